@@ -1,0 +1,34 @@
+// The handlers of the drawing class, each taking the library base, the class, the object
+// and the message, and the helpers they share.
+#pragma once
+#include <datatypes/datatypesclass.h>
+#include "classbase.h"
+#include "drawingdata.h"
+
+struct RastPort;
+struct IFFHandle;
+
+inline DrawingData *drawing_data(Class *cl, Object *o) {
+  return static_cast<DrawingData *>(INST_DATA(cl, o));
+}
+
+// The model: appending records and the palette.
+IPTR setsize(ClassBase *base, Class *cl, Object *o, struct ddtSize *msg);
+IPTR addattr(ClassBase *base, Class *cl, Object *o, struct ddtAttr *msg);
+IPTR addpoly(ClassBase *base, Class *cl, Object *o, struct ddtPolygon *msg);
+LONG findcolour(const DrawingData *data, ULONG colour);
+LONG addcolour(DrawingData *data, ULONG colour);
+
+// The walker: draws the records into rp, or saves them as chunks on iff.
+LONG render_object(ClassBase *base, DrawingData *data, struct RastPort *rp, struct IFFHandle *iff);
+
+// GM_RENDER, GM_LAYOUT, DTM_WRITE.
+LONG render(ClassBase *base, Class *cl, Object *o, struct gpRender *msg);
+ULONG layout(ClassBase *base, Class *cl, Object *o, struct gpLayout *msg);
+ULONG write(ClassBase *base, Class *cl, Object *o, struct dtWrite *msg);
+
+// The dispatcher and its attribute routines.
+IPTR dispatch(Class *cl, Object *o, Msg msg);
+ULONG getattr(Class *cl, Object *o, struct opGet *msg);
+ULONG setattrs(Class *cl, Object *o, struct opSet *msg);
+ULONG notifyAttrChanges(Class *cl, Object *o, struct GadgetInfo *ginfo, ULONG flags, ...);

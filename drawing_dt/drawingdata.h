@@ -1,0 +1,25 @@
+// The instance data of a drawing object and the nodes of its record list.
+#pragma once
+#include <datatypes/drawingclass.h>
+#include <exec/lists.h>
+#include <intuition/gadgetclass.h>
+
+#define DRAWING_MAXCOLOURS 256
+
+enum : ULONG { DRAWOBJ_ATTR = 1, DRAWOBJ_POLY = 2 };
+
+struct DrawObject {
+  struct MinNode do_Node;
+  ULONG do_Kind;  // DRAWOBJ_ATTR or DRAWOBJ_POLY
+  APTR do_Data;   // copy of the whole message: a ddtAttr or a ddtPolygon
+};
+
+struct DrawingData {
+  struct IBox dd_Box;         // where the drawing is scaled into, from the last layout
+  struct ddtHeader dd_Header; // bounds, from DDTM_SETSIZE
+  struct MinList dd_Objects;  // DrawObject nodes, in the order they were added
+  STRPTR dd_Name;             // the name given with DTA_Name; not owned
+  APTR dd_Pool;               // every node and copy comes from here
+  UBYTE dd_Palette[DRAWING_MAXCOLOURS][3];  // red, green, blue; filled by saving
+  LONG dd_NumColours;
+};

@@ -1,0 +1,62 @@
+// drawing.datatype: the public interface of the drawing class, for its subclasses and
+// for applications. A drawing is an ordered list of colour records and path steps.
+#pragma once
+#include <exec/types.h>
+
+// Methods: each returns 0.
+#define DDTM_ADDATTR 0x801
+#define DDTM_ADDPOLY 0x802
+#define DDTM_SETSIZE 0x803
+
+// OM_GET: a pointer to the drawing's bounds (struct ddtHeader), valid for the object's life.
+#define DDTA_Header (0x80001000u + 0x801)
+
+// Colour attribute type: ddta_Data is the outline colour, ddta_Data2 the fill colour.
+#define DDTAT_COLOURS 0
+
+// Path step types.
+#define DDTP_LINE 0
+#define DDTP_CURVE 1
+#define DDTP_MOVE 2
+#define DDTP_CLOSE 4
+#define DDTP_END 8
+
+// A colour value is 0xRRGGBB in the low 24 bits; this exact value means "no colour".
+#define DRAWING_NOCOLOUR 0x1000000u
+
+// DDTM_SETSIZE: the bounds of the drawing, in drawing units.
+struct ddtSize {
+  ULONG MethodID;
+  float ddts_Left;
+  float ddts_Right;
+  float ddts_Top;
+  float ddts_Bottom;
+};
+
+// The bounds as the object keeps them (DDTA_Header).
+struct ddtHeader {
+  float ddth_XLeft;
+  float ddth_YTop;
+  float ddth_XRight;
+  float ddth_YBot;
+};
+
+// DDTM_ADDATTR: an attribute record.
+struct ddtAttr {
+  ULONG MethodID;
+  ULONG ddta_Type;
+  ULONG ddta_Data;
+  ULONG ddta_Data2;
+};
+
+// DDTM_ADDPOLY: one path step; a step reads only the positions its type names.
+struct ddtPolygon {
+  ULONG MethodID;
+  ULONG ddtp_Type;
+  float ddtp_PosX;
+  float ddtp_PosY;
+  float ddtp_PosX2;
+  float ddtp_PosY2;
+  float ddtp_PosX3;
+  float ddtp_PosY3;
+};

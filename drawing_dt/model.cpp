@@ -1,0 +1,56 @@
+// The drawing model: records appended as copies into the object's pool, and the palette.
+#include "drawing.h"
+
+IPTR setsize(ClassBase *base, Class *cl, Object *o, struct ddtSize *msg) {
+  DrawingData *data = drawing_data(cl, o);
+  data->dd_Header.ddth_XLeft = msg->ddts_Left;
+  data->dd_Header.ddth_YTop = msg->ddts_Top;
+  data->dd_Header.ddth_XRight = msg->ddts_Right;
+  data->dd_Header.ddth_YBot = msg->ddts_Bottom;
+  return 0;
+}
+
+// Appends a copy of a message as a node of the given kind. A node or copy that the pool
+// cannot supply leaves the record out; the list never holds a node without its copy.
+static void append_record(ClassBase *base, DrawingData *data, ULONG kind, const void *msg, ULONG size) {
+  if (!data->dd_Pool) return;
+  auto *node = static_cast<DrawObject *>(base->IExec->AllocPooled(data->dd_Pool, sizeof(DrawObject)));
+  if (!node) return;
+  APTR copy = base->IExec->AllocPooled(data->dd_Pool, size);
+  if (!copy) return;  // the node stays unlinked in the pool until the pool goes
+  base->IExec->CopyMem(msg, copy, size);
+  node->do_Kind = kind;
+  node->do_Data = copy;
+  base->IExec->AddTail(&data->dd_Objects, &node->do_Node);
+}
+
+IPTR addattr(ClassBase *base, Class *cl, Object *o, struct ddtAttr *msg) {
+  append_record(base, drawing_data(cl, o), DRAWOBJ_ATTR, msg, sizeof(struct ddtAttr));
+  return 0;
+}
+
+IPTR addpoly(ClassBase *base, Class *cl, Object *o, struct ddtPolygon *msg) {
+  append_record(base, drawing_data(cl, o), DRAWOBJ_POLY, msg, sizeof(struct ddtPolygon));
+  return 0;
+}
+
+LONG findcolour(const DrawingData *data, ULONG colour) {
+  const UBYTE r = (colour >> 16) & 0xff, g = (colour >> 8) & 0xff, b = colour & 0xff;
+  LONG found = -1;
+  for (LONG i = 0; i < data->dd_NumColours; i++) {
+    const UBYTE *e = data->dd_Palette[i];
+    if (e[0] == r && e[1] == g && e[2] == b) found = i;  // the highest matching index wins
+  }
+  return found;
+}
+
+LONG addcolour(DrawingData *data, ULONG colour) {
+  LONG index = findcolour(data, colour);
+  if (index >= 0) return index;
+  if (data->dd_NumColours > DRAWING_MAXCOLOURS - 1) return -1;
+  UBYTE *e = data->dd_Palette[data->dd_NumColours];
+  e[0] = (colour >> 16) & 0xff;
+  e[1] = (colour >> 8) & 0xff;
+  e[2] = colour & 0xff;
+  return data->dd_NumColours++;
+}

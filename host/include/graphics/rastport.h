@@ -1,0 +1,43 @@
+#pragma once
+#include <graphics/clip.h>
+
+struct AreaInfo {
+  WORD *VctrTbl;  // vertices gathered so far, x then y
+  WORD *VctrPtr;
+  BYTE *FlagTbl;
+  BYTE *FlagPtr;
+  WORD Count;
+  WORD MaxCount;
+  WORD FirstX, FirstY;
+};
+
+struct TmpRas {
+  BYTE *RasPtr;
+  LONG Size;
+};
+
+struct RastPort {
+  struct Layer *Layer;
+  struct BitMap *BitMap;
+  struct AreaInfo *AreaInfo;
+  struct TmpRas *TmpRas;
+  UWORD Flags;
+  WORD cp_x, cp_y;  // the pen position
+  ULONG APenColor;  // direct 0xAARRGGBB colours
+  ULONG BPenColor;
+  ULONG OPenColor;
+};
+
+// Flags of a RastPort.
+enum : UWORD { FRST_DOT = 0x01, ONE_DOT = 0x02, AREAOUTLINE = 0x08, NOCROSSFILL = 0x20 };
+
+// Tags of SetRPAttrs and GetRPAttrs.
+enum : ULONG {
+  RPTAG_APen = 0x80000000u,
+  RPTAG_BPen = 0x80000001u,
+  RPTAG_DrMd = 0x80000002u,
+  RPTAG_OutlinePen = 0x80000003u,
+  RPTAG_APenColor = 0x80000080u,
+  RPTAG_BPenColor = 0x80000081u,
+  RPTAG_OPenColor = 0x80000082u,
+};

@@ -1,0 +1,14 @@
+#pragma once
+#include <graphics/gfx.h>
+
+struct RegionRectangle {
+  struct RegionRectangle *Next;
+  struct RegionRectangle *Prev;
+  struct Rectangle bounds;  // absolute coordinates on this host
+};
+
+// The union of its rectangles; bounds encloses them all.
+struct Region {
+  struct Rectangle bounds;
+  struct RegionRectangle *RegionRectangle;
+};

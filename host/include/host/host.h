@@ -1,0 +1,46 @@
+// What this host offers beyond the platform API: starting it, finding libraries on disk,
+// and the seams that tests use (debug output, unavailable libraries, failing allocations).
+#pragma once
+#include <string>
+#include <vector>
+#include <exec/interfaces.h>
+
+struct ExecIFace;
+
+namespace host {
+
+// Starts the host once and returns exec's "main" interface, the door to everything else.
+ExecIFace *Exec();
+
+// The folder that holds the "datatypes/" folder of loadable class libraries. By default
+// the folder of the running program, or its "../lib" when it has no "datatypes/" folder.
+void SetLibraryPath(const std::string &dir);
+std::string LibraryPath();
+
+// Debug output of DebugPrintF: silent by default.
+enum class DebugMode { Silent, Stderr, Capture };
+void SetDebugMode(DebugMode mode);
+std::string TakeCapturedDebug();  // what was captured since the last call
+
+// Makes a platform library (by name, e.g. "graphics.library") fail to open, or open again.
+void SetLibraryAvailable(const std::string &name, bool available);
+
+// Makes the Nth allocation from now (1 = the next one) of exec's allocators fail
+// (AllocVecTags, AllocSysObject, AllocPooled); 0 turns failing off.
+void FailAllocation(unsigned nth);
+// Number of exec allocations (vectors and pools) that are live now.
+long LiveAllocations();
+
+// The builtin libraries: each module of the host makes its library's "main" interface.
+struct Interface *MakeExecMain(struct Library *base);
+struct Interface *MakeDosMain(struct Library *base);
+struct Interface *MakeUtilityMain(struct Library *base);
+struct Interface *MakeIntuitionMain(struct Library *base);
+struct Interface *MakeGraphicsMain(struct Library *base);
+struct Interface *MakeLayersMain(struct Library *base);
+struct Interface *MakeDataTypesMain(struct Library *base);
+struct Interface *MakeIFFParseMain(struct Library *base);
+struct Interface *MakeNewlibMain(struct Library *base);
+struct Interface *MakeElfMain(struct Library *base);
+
+}  // namespace host

@@ -1,0 +1,9 @@
+// newlib.library's "main" interface: the runtime functions the class libraries call.
+#pragma once
+#include <exec/interfaces.h>
+
+struct NewlibIFace {
+  AMIGA_IFACE_BASE
+  AMIGA_IFACE_FN(double, pow, (double x, double y), (x, y))
+  AMIGA_IFACE_FN(size_t, strlen, (const char *s), (s))
+};

@@ -1,0 +1,12 @@
+#pragma once
+#include <exec/nodes.h>
+
+struct Hook;
+typedef IPTR (*HOOKFUNC)(APTR, APTR, APTR);
+
+struct Hook {
+  struct MinNode h_MinNode;
+  HOOKFUNC h_Entry;
+  HOOKFUNC h_SubEntry;
+  APTR h_Data;
+};
