@@ -8,6 +8,8 @@
 struct RastPort;
 struct IFFHandle;
 
+inline ClassBase *class_base(Class *cl) { return reinterpret_cast<ClassBase *>(cl->cl_UserData); }
+
 inline DrawingData *drawing_data(Class *cl, Object *o) {
   return static_cast<DrawingData *>(INST_DATA(cl, o));
 }
@@ -31,4 +33,13 @@ ULONG write(ClassBase *base, Class *cl, Object *o, struct dtWrite *msg);
 IPTR dispatch(Class *cl, Object *o, Msg msg);
 ULONG getattr(Class *cl, Object *o, struct opGet *msg);
 ULONG setattrs(Class *cl, Object *o, struct opSet *msg);
-ULONG notifyAttrChanges(Class *cl, Object *o, struct GadgetInfo *ginfo, ULONG flags, ...);
+
+// Sends OM_NOTIFY to the object itself with the tag list given as "tag, data, ..., TAG_END";
+// the tag items live on the caller's stack for the call.
+template <class... A>
+ULONG notifyAttrChanges(Class *cl, Object *o, struct GadgetInfo *ginfo, ULONG flags, A... tags) {
+  auto *base = reinterpret_cast<ClassBase *>(cl->cl_UserData);
+  amiga::TagArray list(tags...);
+  struct opUpdate notify = {OM_NOTIFY, list.items, ginfo, flags};
+  return (ULONG)base->IIntuition->IDoMethodA(o, reinterpret_cast<Msg>(&notify));
+}

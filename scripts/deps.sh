@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
+# Prints the prefix of the libsvgtiny build on stdout.
 # Installs what the project needs on a Debian 12 machine (run as root), and builds
 # libsvgtiny with its libraries from Debian's netsurf source package into a prefix
 # outside the source tree. Safe to run again: it only does what is missing.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
-PREFIX=${DRAWDT_DEPS:-$(dirname "$here")/.drawdt-deps}
+# The prefix lives outside the source tree and is kept between runs and clones.
+PREFIX=${DRAWDT_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/drawdt-deps}
 log() { printf 'deps: %s\n' "$*" >&2; }
 
 packages=(build-essential cmake pkg-config gperf libexpat1-dev libpng-dev libsdl2-dev
@@ -45,7 +47,7 @@ enable_sources() {
 }
 
 updated=0
-apt_update() { [ "$updated" = 1 ] || { apt-get update -qq; updated=1; }; }
+apt_update() { [ "$updated" = 1 ] || { apt-get update -qq >&2; updated=1; }; }
 
 if [ ${#missing[@]} -gt 0 ]; then
   log "installing ${missing[*]}"
@@ -54,6 +56,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 if [ -f "$PREFIX/lib/libsvgtiny.a" ] && [ -f "$PREFIX/lib/libdom.a" ]; then
+  echo "$PREFIX"
   exit 0
 fi
 
@@ -86,3 +89,4 @@ mkdir -p "$PREFIX/share/svgtiny-testdata"
 cp -r "$src/libsvgtiny/test/data" "$PREFIX/share/svgtiny-testdata/" 2>/dev/null || true
 cp -r "$src/libsvgtiny/test/ns-afl-svg" "$PREFIX/share/svgtiny-testdata/" 2>/dev/null || true
 log "done"
+echo "$PREFIX"

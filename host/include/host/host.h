@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 #include <exec/interfaces.h>
+#include <intuition/classes.h>
 
 struct ExecIFace;
 
@@ -30,6 +31,17 @@ void SetLibraryAvailable(const std::string &name, bool available);
 void FailAllocation(unsigned nth);
 // Number of exec allocations (vectors and pools) that are live now.
 long LiveAllocations();
+
+// Notifications (OM_NOTIFY) that datatype objects sent, recorded whether or not they
+// reached a window. Each holds the tag items in order, without the closing TAG_END.
+struct Notification {
+  Object *object;
+  std::vector<TagItem> tags;
+  ULONG flags;  // opu_Flags
+};
+// Returns and forgets the notifications of one object (all objects when NULL), oldest
+// first. A new object starts with none; only the most recent few thousand are kept.
+std::vector<Notification> TakeNotifications(Object *object = nullptr);
 
 // The builtin libraries: each module of the host makes its library's "main" interface.
 struct Interface *MakeExecMain(struct Library *base);

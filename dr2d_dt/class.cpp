@@ -1,0 +1,184 @@
+// dr2d.datatype's class: the chunks of an IFF DR2D form become the records of the
+// drawing class. A damaged file is no error: the drawing keeps what was read.
+#include "class.h"
+#include <chunks.h>
+#include <datatypes/drawingclass.h>
+
+namespace {
+
+// The state of one load.
+struct Load {
+  ClassBase *base;
+  Class *cl;
+  Object *o;
+  struct IFFHandle *iff;
+  struct ddtHeader bounds = {0.0f, 0.0f, 100.0f, 100.0f};
+  UBYTE *colours = nullptr;  // the last CMAP read
+  ULONG numColourBytes = 0;
+  struct ddtAttr attr = {DDTM_ADDATTR, DDTAT_COLOURS, DRAWING_NOCOLOUR, DRAWING_NOCOLOUR};
+
+  void send(void *msg) { base->IIntuition->IDoSuperMethodA(cl, o, static_cast<Msg>(msg)); }
+  APTR alloc(ULONG size) { return base->IExec->AllocVecTags(size, AVT_ClearWithValue, 0, TAG_END); }
+  void step(ULONG type, const Dr2dEntry *p = nullptr, const Dr2dEntry *c1 = nullptr, const Dr2dEntry *c2 = nullptr);
+
+  void drhd();
+  void cmap(ULONG size);
+  void attrChunk();
+  void poly(bool closed);
+};
+
+void Load::step(ULONG type, const Dr2dEntry *p, const Dr2dEntry *c1, const Dr2dEntry *c2) {
+  struct ddtPolygon msg = {DDTM_ADDPOLY, type, 0, 0, 0, 0, 0, 0};
+  if (type == DDTP_CURVE) {
+    msg.ddtp_PosX = c1->x;
+    msg.ddtp_PosY = c1->y;
+    msg.ddtp_PosX2 = c2->x;
+    msg.ddtp_PosY2 = c2->y;
+    msg.ddtp_PosX3 = p->x;
+    msg.ddtp_PosY3 = p->y;
+  } else if (p) {
+    msg.ddtp_PosX = p->x;
+    msg.ddtp_PosY = p->y;
+  }
+  send(&msg);
+}
+
+void Load::drhd() {
+  UBYTE bytes[DR2D_DRHD_SIZE];
+  LONG got = base->IIFFParse->ReadChunkBytes(iff, bytes, sizeof bytes);
+  if (got < 0) got = 0;
+  decode_drhd(bytes, (ULONG)got, &bounds);
+  struct ddtSize size = {DDTM_SETSIZE, bounds.ddth_XLeft, bounds.ddth_XRight, bounds.ddth_YTop, bounds.ddth_YBot};
+  send(&size);
+}
+
+void Load::cmap(ULONG size) {
+  // A table that cannot be had passes the chunk over; the earlier table stays.
+  auto *table = static_cast<UBYTE *>(alloc(size ? size : 1));
+  if (!table) return;
+  LONG got = base->IIFFParse->ReadChunkBytes(iff, table, (LONG)size);
+  if (colours) base->IExec->FreeVec(colours);
+  colours = table;
+  numColourBytes = got > 0 ? (ULONG)got : 0;
+}
+
+void Load::attrChunk() {
+  if (!colours) return;  // no palette yet: the chunk is passed over
+  UBYTE bytes[16];
+  LONG got = base->IIFFParse->ReadChunkBytes(iff, bytes, sizeof bytes);
+  if (got < 8) return;  // too short to hold the colour fields
+  Dr2dAttr a = decode_attr(bytes, (ULONG)got);
+  attr.ddta_Data = a.DashPattern ? cmap_colour(colours, numColourBytes, a.EdgeValue) : DRAWING_NOCOLOUR;
+  if (a.FillType == 1) attr.ddta_Data2 = cmap_colour(colours, numColourBytes, a.FillValue);
+  else if (a.FillType == 0 || a.FillType == 2) attr.ddta_Data2 = DRAWING_NOCOLOUR;
+  send(&attr);
+}
+
+void Load::poly(bool closed) {
+  UBYTE countBytes[2] = {0, 0};
+  base->IIFFParse->ReadChunkBytes(iff, countBytes, 2);
+  const ULONG count = get_uword(countBytes);
+  const ULONG size = count * DR2D_ENTRY_SIZE;
+  UBYTE *entries = nullptr;
+  if (count) {
+    entries = static_cast<UBYTE *>(alloc(size));
+    if (!entries) return;  // no buffer: the chunk is passed over
+    base->IIFFParse->ReadChunkBytes(iff, entries, (LONG)size);
+  }
+
+  bool fresh = true;
+  auto moveOrLine = [&](const Dr2dEntry &p) {
+    step(fresh ? DDTP_MOVE : DDTP_LINE, &p);
+    fresh = false;
+  };
+  ULONG i = 0;
+  while (i < count) {
+    Dr2dEntry e = poly_entry(entries, size, i);
+    if (!e.indicator) {
+      moveOrLine(e);
+      i += 1;
+    } else if (e.flags == DR2D_IND_MOVETO) {
+      if (i + 1 >= count) break;  // the point it announces is missing: the entries end here
+      Dr2dEntry p = poly_entry(entries, size, i + 1);
+      step(DDTP_MOVE, &p);
+      fresh = false;
+      i += 2;
+    } else if (e.flags == DR2D_IND_SPLINE) {
+      if (i + 4 >= count) break;
+      Dr2dEntry p0 = poly_entry(entries, size, i + 1), c1 = poly_entry(entries, size, i + 2),
+                c2 = poly_entry(entries, size, i + 3), p3 = poly_entry(entries, size, i + 4);
+      moveOrLine(p0);
+      step(DDTP_CURVE, &p3, &c1, &c2);
+      i += 5;
+    } else {
+      i += 1;  // an indicator of no known kind is passed over alone
+    }
+  }
+  if (entries) base->IExec->FreeVec(entries);
+  if (closed) step(DDTP_CLOSE);
+  step(DDTP_END);
+}
+
+// Scans the IFF handle; returns the load's error number (0: the object stays).
+LONG load(Load &ld) {
+  ClassBase *base = ld.base;
+  const LONG stops[] = {ID_DRHD, ID_ATTR, ID_CPLY, ID_OPLY, ID_CMAP};
+  for (LONG id : stops)
+    if (base->IIFFParse->StopChunk(ld.iff, ID_DR2D, id) != 0) return DTERROR_INVALID_DATA;
+
+  for (;;) {
+    LONG rc = base->IIFFParse->ParseIFF(ld.iff, IFFPARSE_SCAN);
+    if (rc == IFFERR_EOC) continue;
+    if (rc != 0) break;
+    struct ContextNode *cn = base->IIFFParse->CurrentChunk(ld.iff);
+    if (!cn || cn->cn_Type != ID_DR2D) continue;
+    switch (cn->cn_ID) {
+      case ID_DRHD: ld.drhd(); break;
+      case ID_CMAP: ld.cmap((ULONG)cn->cn_Size); break;
+      case ID_ATTR: ld.attrChunk(); break;
+      case ID_CPLY: ld.poly(true); break;
+      case ID_OPLY: ld.poly(false); break;
+    }
+  }
+  if (ld.colours) base->IExec->FreeVec(ld.colours);
+
+  auto extent = [](float from, float to) {
+    float d = to - from;
+    if (!(d > -2147483648.0f && d < 2147483648.0f)) return 0L;  // NaN or beyond a LONG
+    long v = (long)d;
+    return v < 0 ? -v : v;
+  };
+  LONG level = 0, error = 0;
+  base->IDataTypes->SetDTAttrs(ld.o, nullptr, nullptr, DTA_NominalHoriz,
+                               extent(ld.bounds.ddth_XLeft, ld.bounds.ddth_XRight), DTA_NominalVert,
+                               extent(ld.bounds.ddth_YTop, ld.bounds.ddth_YBot), DTA_ErrorLevel, &level,
+                               DTA_ErrorNumber, &error, TAG_END);
+  return error;
+}
+
+IPTR om_new(ClassBase *base, Class *cl, Object *o, Msg msg) {
+  Object *obj = reinterpret_cast<Object *>(base->IIntuition->IDoSuperMethodA(cl, o, msg));
+  if (!obj) return 0;
+
+  IPTR handle = 0, source = 0;
+  base->IDataTypes->GetDTAttrs(obj, DTA_Handle, &handle, DTA_SourceType, &source, TAG_END);
+  if (source == DTST_RAM) return reinterpret_cast<IPTR>(obj);  // an empty drawing
+
+  LONG error = ERROR_OBJECT_NOT_FOUND;
+  if (handle && (source == DTST_FILE || source == DTST_CLIPBOARD)) {
+    Load ld{base, cl, obj, reinterpret_cast<struct IFFHandle *>(handle)};
+    error = load(ld);
+  }
+  if (error == 0) return reinterpret_cast<IPTR>(obj);
+  base->IIntuition->ICoerceMethod(cl, obj, OM_DISPOSE);
+  base->IDOS->SetIoErr(error);
+  return 0;
+}
+
+}  // namespace
+
+IPTR ClassDispatch(Class *cl, Object *o, Msg msg) {
+  auto *base = reinterpret_cast<ClassBase *>(cl->cl_UserData);
+  if (msg->MethodID == OM_NEW) return om_new(base, cl, o, msg);
+  return base->IIntuition->IDoSuperMethodA(cl, o, msg);
+}

@@ -1,0 +1,60 @@
+// Scale factors, pixel mapping and curve points of the walker.
+#include "geometry.h"
+#include <cmath>
+#include "drawing.h"
+
+// Truncates toward zero; clamped so that the absolute value of the result always fits.
+static LONG trunc_long(float v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483648.0f) return 0x7fffffff;
+  if (v <= -2147483648.0f) return -0x7fffffff;
+  return (LONG)v;
+}
+
+LONG header_extent(float low, float high) {
+  const LONG extent = trunc_long(high - low);
+  return extent < 0 ? -extent : extent;
+}
+
+static float axis_scale(WORD size, LONG extent) { return extent ? (float)size / (float)extent : 1.0f; }
+
+Scale scale_factors(WORD width, WORD height, const struct ddtHeader &header) {
+  return {axis_scale(width, header_extent(header.ddth_XLeft, header.ddth_XRight)),
+          axis_scale(height, header_extent(header.ddth_YTop, header.ddth_YBot))};
+}
+
+SaveFrame save_frame(const DrawingData *data) {
+  const IBox &box = data->dd_Box;
+  if (box.Width > 0 && box.Height > 0)
+    return {scale_factors(box.Width, box.Height, data->dd_Header), (float)box.Width, (float)box.Height};
+  const ddtHeader &h = data->dd_Header;
+  return {{1.0f, 1.0f}, (float)header_extent(h.ddth_XLeft, h.ddth_XRight),
+          (float)header_extent(h.ddth_YTop, h.ddth_YBot)};
+}
+
+WORD to_word(float v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 32767.0f) return 32767;
+  if (v <= -32768.0f) return -32768;
+  return (WORD)(LONG)v;
+}
+
+WORD map_pixel(float v, float scale, WORD origin) { return to_word(std::fma(v, scale, (float)origin)); }
+
+// One coordinate of the cubic at t: squares as plain single-precision products, cubes
+// from pow, the weighted sum in double precision.
+static float bezier(float t, float a, float b, float c, float d) {
+  const float mt = 1.0f - t, t3 = 3.0f * t, mt3 = 3.0f * mt;
+  const double mtcube = INewlib->pow(mt, 3.0), tcube = INewlib->pow(t, 3.0);
+  const float w1 = t3 * (mt * mt), w2 = mt3 * (t * t);
+  return (float)(mtcube * a + (double)w1 * b + (double)w2 * c + tcube * d);
+}
+
+void curve_points(FPoint p0, FPoint p1, FPoint p2, FPoint p3, FPoint out[CURVE_POINTS]) {
+  float t = 0.0f;
+  for (int i = 0; i < CURVE_POINTS - 1; i++) {
+    out[i] = {bezier(t, p0.x, p1.x, p2.x, p3.x), bezier(t, p0.y, p1.y, p2.y, p3.y)};
+    t = (float)(t + 0.1);
+  }
+  out[CURVE_POINTS - 1] = p3;
+}

@@ -1,0 +1,43 @@
+// The walker's arithmetic: scale factors, the box a save is made for, pixel mapping and the
+// points of a flattened curve. Plain functions over numbers; only the curve uses the runtime
+// library (INewlib->pow).
+#pragma once
+#include <datatypes/drawingclass.h>
+
+struct DrawingData;
+
+struct Scale {
+  float x, y;
+};
+
+struct FPoint {
+  float x, y;
+};
+
+// |trunc(high - low)| as a 32-bit integer; NaN gives 0, and huge values are clamped.
+LONG header_extent(float low, float high);
+
+// Pixels (or saved units) per drawing unit for a box of width by height: the box size over
+// the header's extent, single precision. An extent of 0 gives the scale 1 on that axis.
+Scale scale_factors(WORD width, WORD height, const struct ddtHeader &header);
+
+// What a save is made for: the scales of the saved coordinates and the right and bottom of
+// the DRHD written, (0, 0) to (width, height). A laid-out box gives its scales and its size;
+// a box never laid out (width or height <= 0) gives the scale 1 and the drawing's own extent.
+struct SaveFrame {
+  Scale scale;
+  float width, height;
+};
+SaveFrame save_frame(const DrawingData *data);
+
+// A float truncated toward zero into the 16-bit range of the drawing calls; NaN gives 0 and
+// values beyond the range are clamped.
+WORD to_word(float v);
+
+// v * scale + origin as one fused multiply-add in single precision, as a drawing coordinate.
+WORD map_pixel(float v, float scale, WORD origin);
+
+// The 11 points of a curve from p0 through p1 and p2 to p3: the cubic at t = 0, 0.1, ... 0.9
+// (t stepped in single precision) and then p3 itself, so the curve ends exactly there.
+enum { CURVE_POINTS = 11 };
+void curve_points(FPoint p0, FPoint p1, FPoint p2, FPoint p3, FPoint out[CURVE_POINTS]);

@@ -1,0 +1,77 @@
+// DTM_WRITE: the drawing as an IFF DR2D file on the message's file handle. The FORM and the
+// header chunks are written here, the ATTR, CPLY and OPLY chunks by the walker.
+#include "chunks.h"
+#include "drawing.h"
+#include "geometry.h"
+
+namespace {
+
+const char ANNOTATION[] = "Created by drawing.datatype";  // 27 characters and the zero: 28 bytes
+
+// Writes one chunk of the given bytes; a chunk that cannot be opened is left out.
+void write_chunk(ClassBase *base, IFFHandle *iff, LONG id, LONG size, const void *bytes, LONG length) {
+  if (base->IIFFParse->PushChunk(iff, 0, id, size) != 0) return;
+  if (length > 0) base->IIFFParse->WriteChunkBytes(iff, bytes, length);
+  base->IIFFParse->PopChunk(iff);
+}
+
+// The palette gets the colours of the colour records, in order of first use, fill first.
+void fill_palette(ClassBase *base, DrawingData *data) {
+  for (MinNode *node = base->IExec->GetHead(&data->dd_Objects); node; node = base->IExec->GetSucc(node)) {
+    const auto *obj = reinterpret_cast<const DrawObject *>(node);
+    if (obj->do_Kind != DRAWOBJ_ATTR) continue;
+    const auto *attr = static_cast<const ddtAttr *>(obj->do_Data);
+    if (attr->ddta_Type != DDTAT_COLOURS) continue;
+    if (attr->ddta_Data2 != DRAWING_NOCOLOUR) addcolour(data, attr->ddta_Data2);
+    if (attr->ddta_Data != DRAWING_NOCOLOUR) addcolour(data, attr->ddta_Data);
+  }
+}
+
+void write_headers(ClassBase *base, DrawingData *data, IFFHandle *iff) {
+  // A drawing without a name gets an empty NAME (its zero byte alone), so that every save
+  // has the same chunks in the same order.
+  const char *name = data->dd_Name ? data->dd_Name : "";
+  write_chunk(base, iff, ID_NAME, IFFSIZE_UNKNOWN, name, (LONG)INewlib->strlen(name) + 1);
+  write_chunk(base, iff, ID_ANNO, sizeof ANNOTATION, ANNOTATION, sizeof ANNOTATION);
+
+  const SaveFrame frame = save_frame(data);
+  UBYTE drhd[DR2D_DRHD_SIZE];
+  encode_drhd(drhd, {0.0f, 0.0f, frame.width, frame.height});
+  write_chunk(base, iff, ID_DRHD, DR2D_DRHD_SIZE, drhd, sizeof drhd);
+
+  UBYTE dash[DR2D_DASH_SIZE];
+  encode_dash(dash, {1, 0});  // pattern 1 without dashes: a solid outline
+  write_chunk(base, iff, ID_DASH, IFFSIZE_UNKNOWN, dash, sizeof dash);
+
+  // The palette is filled only when CMAP opens.
+  if (base->IIFFParse->PushChunk(iff, 0, ID_CMAP, IFFSIZE_UNKNOWN) == 0) {
+    fill_palette(base, data);
+    if (data->dd_NumColours > 0) base->IIFFParse->WriteChunkBytes(iff, data->dd_Palette, data->dd_NumColours * 3);
+    base->IIFFParse->PopChunk(iff);
+  }
+}
+
+}  // namespace
+
+ULONG write(ClassBase *base, Class *cl, Object *o, struct dtWrite *msg) {
+  DrawingData *data = drawing_data(cl, o);
+  IFFParseIFace *iffparse = base->IIFFParse;
+  IFFHandle *iff = iffparse->AllocIFF();
+  if (!iff) return 0;
+  iff->iff_Stream = (IPTR)msg->dtw_FileHandle;
+  iffparse->InitIFFasDOS(iff);
+  if (iffparse->OpenIFF(iff, IFFF_WRITE) != 0) {
+    iffparse->FreeIFF(iff);
+    return 0;
+  }
+
+  ULONG result = 0;
+  if (iffparse->PushChunk(iff, ID_DR2D, ID_FORM, IFFSIZE_UNKNOWN) == 0) {
+    write_headers(base, data, iff);
+    result = render_object(base, data, nullptr, iff) ? 1 : 0;
+    iffparse->PopChunk(iff);
+  }
+  iffparse->CloseIFF(iff);
+  iffparse->FreeIFF(iff);
+  return result;
+}

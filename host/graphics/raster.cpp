@@ -1,0 +1,110 @@
+// Clipping and the pixel writers under every drawing call.
+#include "raster.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <graphics/regions.h>
+
+namespace host::gfx {
+
+static bool Intersect(const Box &a, const Box &b, Box *out) {
+  Box r{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+  if (r.x0 > r.x1 || r.y0 > r.y1) return false;
+  *out = r;
+  return true;
+}
+
+Target::Target(const RastPort *rp) {
+  if (!rp || !rp->BitMap || !rp->BitMap->Pixels) return;
+  bm_ = rp->BitMap;
+  const Box bitmap{0, 0, int(bm_->Width) - 1, int(bm_->Height) - 1};
+  const Layer *layer = rp->Layer;
+  if (!layer) {
+    Add(bitmap);
+    return;
+  }
+  dx_ = layer->bounds.MinX;
+  dy_ = layer->bounds.MinY;
+  Box visible;
+  const Box lb{layer->bounds.MinX, layer->bounds.MinY, layer->bounds.MaxX, layer->bounds.MaxY};
+  if (!Intersect(lb, bitmap, &visible)) return;
+  if (!layer->ClipRegion) {
+    Add(visible);
+    return;
+  }
+  // Region rectangles are disjoint (OrRectRegion keeps them so), hence so are these.
+  for (const RegionRectangle *rr = layer->ClipRegion->RegionRectangle; rr; rr = rr->Next) {
+    const Box r{rr->bounds.MinX + dx_, rr->bounds.MinY + dy_, rr->bounds.MaxX + dx_, rr->bounds.MaxY + dy_};
+    Box c;
+    if (Intersect(r, visible, &c)) Add(c);
+  }
+}
+
+void Target::Add(const Box &b) {
+  if (count_ == 0) {
+    bounds_ = b;
+  } else {
+    bounds_ = {std::min(bounds_.x0, b.x0), std::min(bounds_.y0, b.y0), std::max(bounds_.x1, b.x1),
+               std::max(bounds_.y1, b.y1)};
+  }
+  if (count_ < kInline) {
+    inline_[count_++] = b;
+    return;
+  }
+  if (spill_.empty()) spill_.assign(inline_, inline_ + kInline);
+  spill_.push_back(b);
+  rects_ = spill_.data();
+  count_++;
+}
+
+void Target::Span(int y, int x0, int x1, ULONG pixel) const {
+  if (y < bounds_.y0 || y > bounds_.y1 || x1 < bounds_.x0 || x0 > bounds_.x1) return;
+  ULONG *row = bm_->Pixels + size_t(y) * (bm_->BytesPerRow / 4);
+  for (int i = 0; i < count_; i++) {
+    const Box &r = rects_[i];
+    if (y < r.y0 || y > r.y1) continue;
+    const int a = std::max(x0, r.x0), b = std::min(x1, r.x1);
+    if (a <= b) std::fill(row + a, row + b + 1, pixel);
+  }
+}
+
+bool Target::Plot(int x, int y, ULONG pixel) const {
+  for (int i = 0; i < count_; i++) {
+    const Box &r = rects_[i];
+    if (x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1) {
+      bm_->Pixels[size_t(y) * (bm_->BytesPerRow / 4) + x] = pixel;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Bresenham, both end points set.
+void Line(const Target &t, int x0, int y0, int x1, int y1, ULONG pixel) {
+  const Box &b = t.Bounds();
+  if (t.Empty() || std::max(x0, x1) < b.x0 || std::min(x0, x1) > b.x1 || std::max(y0, y1) < b.y0 ||
+      std::min(y0, y1) > b.y1)
+    return;
+  if (y0 == y1) {  // the common horizontal case as one span
+    t.Span(y0, std::min(x0, x1), std::max(x0, x1), pixel);
+    return;
+  }
+  const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+  const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+  int err = dx + dy;
+  for (;;) {
+    t.Plot(x0, y0, pixel);
+    if (x0 == x1 && y0 == y1) break;
+    const int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x0 += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y0 += sy;
+    }
+  }
+}
+
+}  // namespace host::gfx

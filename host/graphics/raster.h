@@ -1,0 +1,53 @@
+// What the drawing calls share: the pixels a RastPort reaches and the rectangles that
+// drawing through it may touch, both in bitmap coordinates.
+#pragma once
+#include <vector>
+#include <graphics/clip.h>
+#include <graphics/rastport.h>
+
+namespace host::gfx {
+
+// Inclusive rectangle in bitmap coordinates; wider than WORD so that a layer offset
+// added to a RastPort coordinate cannot wrap.
+struct Box {
+  int x0, y0, x1, y1;
+};
+
+// A colour as it is stored in a pixel: red, green and blue of the pen, always opaque.
+inline ULONG PixelColor(ULONG argb) { return 0xFF000000u | (argb & 0x00FFFFFFu); }
+
+// The drawing target of one call: bitmap, RastPort-to-bitmap offset and the disjoint
+// rectangles drawing is clipped to (the bitmap; within a layer, its bounds and the
+// rectangles of its clip region).
+class Target {
+ public:
+  explicit Target(const RastPort *rp);
+
+  bool Empty() const { return count_ == 0; }
+  const Box &Bounds() const { return bounds_; }  // encloses all clip rectangles
+  int OffsetX() const { return dx_; }
+  int OffsetY() const { return dy_; }
+
+  // Fills pixels x0..x1 (inclusive, bitmap coordinates) of row y, clipped.
+  void Span(int y, int x0, int x1, ULONG pixel) const;
+  // Sets one pixel (bitmap coordinates) if it is inside the clip; false otherwise.
+  bool Plot(int x, int y, ULONG pixel) const;
+
+ private:
+  void Add(const Box &b);
+
+  BitMap *bm_ = nullptr;
+  int dx_ = 0, dy_ = 0;
+  Box bounds_{0, 0, -1, -1};
+  // Most drawing has one or a few rectangles: keep those inline, spill beyond.
+  static constexpr int kInline = 8;
+  Box inline_[kInline];
+  std::vector<Box> spill_;
+  const Box *rects_ = inline_;
+  int count_ = 0;
+};
+
+// A line in bitmap coordinates, both end points drawn.
+void Line(const Target &t, int x0, int y0, int x1, int y1, ULONG pixel);
+
+}  // namespace host::gfx

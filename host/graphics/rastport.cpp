@@ -1,0 +1,135 @@
+// Bitmaps, RastPorts and their pens, and the pen-and-pixel drawing calls.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "calls.h"
+#include "raster.h"
+
+namespace host::gfx {
+
+void InitRastPort(Interface *, RastPort *rp) {
+  if (!rp) return;
+  std::memset(rp, 0, sizeof *rp);
+  rp->APenColor = PixelColor(0);
+  rp->BPenColor = PixelColor(0);
+  rp->OPenColor = PixelColor(0);
+}
+
+// A new bitmap is cleared: every pixel 0.
+BitMap *AllocBitMap(Interface *, ULONG width, ULONG height) {
+  auto *bm = static_cast<BitMap *>(std::calloc(1, sizeof(BitMap)));
+  if (!bm) return nullptr;
+  bm->Width = width;
+  bm->Height = height;
+  bm->BytesPerRow = width * 4;
+  if (width && height) {
+    bm->Pixels = static_cast<ULONG *>(std::calloc(size_t(width) * height, sizeof(ULONG)));
+    if (!bm->Pixels) {
+      std::free(bm);
+      return nullptr;
+    }
+  }
+  return bm;
+}
+
+void FreeBitMap(Interface *, BitMap *bm) {
+  if (!bm) return;
+  std::free(bm->Pixels);
+  std::free(bm);
+}
+
+// The next tag of a list, following TAG_MORE and passing TAG_IGNORE and TAG_SKIP.
+static const TagItem *NextTag(const TagItem **cursor) {
+  while (*cursor) {
+    const TagItem *t = (*cursor)++;
+    switch (t->ti_Tag) {
+      case TAG_DONE: *cursor = nullptr; return nullptr;
+      case TAG_IGNORE: break;
+      case TAG_MORE: *cursor = reinterpret_cast<const TagItem *>(t->ti_Data); break;
+      case TAG_SKIP: *cursor += t->ti_Data; break;
+      default: return t;
+    }
+  }
+  return nullptr;
+}
+
+void SetRPAttrsA(Interface *, RastPort *rp, const TagItem *tags) {
+  if (!rp) return;
+  const TagItem *cursor = tags;
+  while (const TagItem *t = NextTag(&cursor)) {
+    switch (t->ti_Tag) {
+      case RPTAG_APenColor: rp->APenColor = PixelColor(ULONG(t->ti_Data)); break;
+      case RPTAG_BPenColor: rp->BPenColor = PixelColor(ULONG(t->ti_Data)); break;
+      case RPTAG_OPenColor:
+        // An outline colour asks for outlined area fills.
+        rp->OPenColor = PixelColor(ULONG(t->ti_Data));
+        rp->Flags |= AREAOUTLINE;
+        break;
+      default: break;  // pens by number and draw modes: no palette, one mode here
+    }
+  }
+}
+
+void GetRPAttrsA(Interface *, RastPort *rp, const TagItem *tags) {
+  if (!rp) return;
+  const TagItem *cursor = tags;
+  while (const TagItem *t = NextTag(&cursor)) {
+    auto *out = reinterpret_cast<ULONG *>(t->ti_Data);
+    if (!out) continue;
+    switch (t->ti_Tag) {
+      case RPTAG_APenColor: *out = rp->APenColor; break;
+      case RPTAG_BPenColor: *out = rp->BPenColor; break;
+      case RPTAG_OPenColor: *out = rp->OPenColor; break;
+      default: break;
+    }
+  }
+}
+
+void Move(Interface *, RastPort *rp, WORD x, WORD y) {
+  if (!rp) return;
+  rp->cp_x = x;
+  rp->cp_y = y;
+}
+
+void Draw(Interface *, RastPort *rp, WORD x, WORD y) {
+  if (!rp) return;
+  const Target t(rp);
+  Line(t, rp->cp_x + t.OffsetX(), rp->cp_y + t.OffsetY(), x + t.OffsetX(), y + t.OffsetY(),
+       PixelColor(rp->APenColor));
+  rp->cp_x = x;
+  rp->cp_y = y;
+}
+
+void RectFill(Interface *, RastPort *rp, WORD xmin, WORD ymin, WORD xmax, WORD ymax) {
+  if (!rp || xmax < xmin || ymax < ymin) return;
+  const Target t(rp);
+  if (t.Empty()) return;
+  const Box &b = t.Bounds();
+  const int x0 = xmin + t.OffsetX(), x1 = xmax + t.OffsetX();
+  const int y0 = std::max(ymin + t.OffsetY(), b.y0), y1 = std::min(ymax + t.OffsetY(), b.y1);
+  const ULONG pixel = PixelColor(rp->APenColor);
+  for (int y = y0; y <= y1; y++) t.Span(y, x0, x1, pixel);
+}
+
+// 0 when the pixel was set, -1 when it lies outside what the RastPort may draw.
+LONG WritePixel(Interface *, RastPort *rp, WORD x, WORD y) {
+  if (!rp) return -1;
+  const Target t(rp);
+  return t.Plot(x + t.OffsetX(), y + t.OffsetY(), PixelColor(rp->APenColor)) ? 0 : -1;
+}
+
+// The stored pixel (clip regions do not hide pixels from reading); 0 outside the bitmap.
+ULONG ReadPixelColor(Interface *, RastPort *rp, WORD x, WORD y) {
+  if (!rp || !rp->BitMap || !rp->BitMap->Pixels) return 0;
+  const BitMap *bm = rp->BitMap;
+  long bx = x, by = y;
+  if (rp->Layer) {
+    bx += rp->Layer->bounds.MinX;
+    by += rp->Layer->bounds.MinY;
+  }
+  if (bx < 0 || by < 0 || bx >= long(bm->Width) || by >= long(bm->Height)) return 0;
+  return bm->Pixels[size_t(by) * (bm->BytesPerRow / 4) + size_t(bx)];
+}
+
+}  // namespace host::gfx

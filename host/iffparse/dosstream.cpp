@@ -1,0 +1,58 @@
+// The DOS stream of an IFF handle: iff_Stream is a dos file handle, reached through
+// dos.library, which is held open while the handle is open. Buffering is the file
+// handle's.
+#include <host/host.h>
+#include <interfaces/dos.h>
+#include <interfaces/exec.h>
+
+#include "iffparse/iffstate.h"
+
+namespace iffp {
+
+namespace {
+
+BPTR FileOf(const IFFHandle *iff) { return (BPTR)iff->iff_Stream; }
+
+void DropDos(State *st) {
+  ExecIFace *exec = host::Exec();
+  if (st->dos)
+    exec->DropInterface(reinterpret_cast<struct Interface *>(st->dos));
+  if (st->dosBase)
+    exec->CloseLibrary(st->dosBase);
+  st->dos = nullptr;
+  st->dosBase = nullptr;
+}
+
+LONG Open(IFFHandle *iff, State *st, bool write) {
+  if (!FileOf(iff))
+    return write ? IFFERR_WRITE : IFFERR_READ;
+  ExecIFace *exec = host::Exec();
+  st->dosBase = exec->OpenLibrary("dos.library", 0);
+  if (st->dosBase)
+    st->dos = reinterpret_cast<DOSIFace *>(exec->GetInterface(st->dosBase, "main", 1, nullptr));
+  if (!st->dos) {
+    DropDos(st);
+    return IFFERR_NOHOOK;
+  }
+  return 0;
+}
+
+void Close(IFFHandle *, State *st, bool) { DropDos(st); }
+
+LONG Read(IFFHandle *iff, State *st, APTR buf, LONG n) { return st->dos->Read(FileOf(iff), buf, n); }
+
+LONG Write(IFFHandle *iff, State *st, CONST_APTR buf, LONG n) { return st->dos->Write(FileOf(iff), buf, n); }
+
+bool Seek(IFFHandle *iff, State *st, QUAD pos, LONG mode) {
+  return st->dos->ChangeFilePosition(FileOf(iff), pos, mode) != 0;
+}
+
+QUAD Tell(IFFHandle *iff, State *st) { return st->dos->GetFilePosition(FileOf(iff)); }
+
+const StreamOps kDos = {Open, Close, Read, Write, Seek, Tell};
+
+}  // namespace
+
+const StreamOps *DosStream() { return &kDos; }
+
+}  // namespace iffp

@@ -1,0 +1,9 @@
+// The "main" interface of a datatype class library: it hands out the library's class.
+#pragma once
+#include <exec/interfaces.h>
+#include <intuition/classes.h>
+
+struct DTClassIFace {
+  AMIGA_IFACE_BASE
+  AMIGA_IFACE_FN(Class *, ObtainEngine, (), ())
+};

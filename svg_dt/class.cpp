@@ -1,0 +1,128 @@
+// svg.datatype's class: an SVG document, parsed with libsvgtiny, becomes the records of
+// the drawing class. Everything else is the drawing class's.
+#include "class.h"
+#include <datatypes/drawingclass.h>
+extern "C" {
+#include <svgtiny.h>
+}
+
+namespace {
+
+// Sends the shapes of a parsed diagram to the drawing class as records.
+void convert(ClassBase *base, Class *cl, Object *o, const struct svgtiny_diagram *diagram) {
+  auto send = [&](void *msg) { base->IIntuition->IDoSuperMethodA(cl, o, static_cast<Msg>(msg)); };
+
+  struct ddtSize size = {DDTM_SETSIZE, 0.0f, (float)diagram->width, 0.0f, (float)diagram->height};
+  send(&size);
+
+  struct ddtAttr attr = {DDTM_ADDATTR, DDTAT_COLOURS, 0, 0};
+  struct ddtPolygon step = {DDTM_ADDPOLY, 0, 0, 0, 0, 0, 0, 0};
+  for (unsigned i = 0; i < diagram->shape_count; i++) {
+    const struct svgtiny_shape *shape = &diagram->shape[i];
+    attr.ddta_Data = (ULONG)shape->stroke;
+    attr.ddta_Data2 = (ULONG)shape->fill;
+    send(&attr);
+    if (!shape->path) continue;  // text is not drawn
+
+    const float *path = shape->path;
+    const unsigned length = shape->path_length;
+    unsigned j = 0;
+    while (j < length) {
+      // The command code is the float truncated toward zero; anything outside 0 to 3
+      // (NaN included) is no command. A command whose coordinates would run past the
+      // end of the path is passed over like an unknown code, one float at a time.
+      const float f = path[j];
+      const int code = (f > -1.0f && f < 4.0f) ? (int)f : -1;
+      auto has = [&](unsigned n) { return j + n < length; };
+      if (code == svgtiny_PATH_MOVE && has(2)) {
+        step.ddtp_Type = DDTP_MOVE;
+        step.ddtp_PosX = path[j + 1];
+        step.ddtp_PosY = path[j + 2];
+        send(&step);
+        j += 3;
+      } else if (code == svgtiny_PATH_CLOSE) {
+        step.ddtp_Type = DDTP_CLOSE;
+        send(&step);
+        j += 1;
+      } else if (code == svgtiny_PATH_LINE && has(2)) {
+        step.ddtp_Type = DDTP_LINE;
+        step.ddtp_PosX = path[j + 1];
+        step.ddtp_PosY = path[j + 2];
+        send(&step);
+        j += 3;
+      } else if (code == svgtiny_PATH_BEZIER && has(6)) {
+        step.ddtp_Type = DDTP_CURVE;
+        step.ddtp_PosX = path[j + 1];
+        step.ddtp_PosY = path[j + 2];
+        step.ddtp_PosX2 = path[j + 3];
+        step.ddtp_PosY2 = path[j + 4];
+        step.ddtp_PosX3 = path[j + 5];
+        step.ddtp_PosY3 = path[j + 6];
+        send(&step);
+        j += 7;
+      } else {
+        j += 1;
+      }
+    }
+    step.ddtp_Type = DDTP_END;
+    send(&step);
+  }
+}
+
+// Reads the whole file and turns it into records; returns 0 or the error number.
+LONG load(ClassBase *base, Class *cl, Object *o, BPTR file) {
+  struct ExamineData *exam = base->IDOS->ExamineObjectTags(EX_FileHandleInput, file, TAG_END);
+  if (!exam) return ERROR_NO_FREE_STORE;
+  const ULONG size = (ULONG)(exam->FileSize & 0xffffffffu);
+  base->IDOS->FreeDosObject(DOS_EXAMINEDATA, exam);
+  if (size == 0) return DTERROR_COULDNT_OPEN;  // an empty file is no SVG document
+
+  auto *block = static_cast<char *>(base->IExec->AllocVecTags(size, AVT_ClearWithValue, 0, TAG_END));
+  if (!block) return ERROR_NO_FREE_STORE;
+  base->IDOS->ChangeFilePosition(file, 0, OFFSET_BEGINNING);
+  base->IDOS->Read(file, block, (LONG)size);
+
+  struct svgtiny_diagram *diagram = svgtiny_create();
+  if (!diagram) {
+    base->IExec->FreeVec(block);
+    return ERROR_NO_FREE_STORE;
+  }
+  svgtiny_code code = svgtiny_parse(diagram, block, size, "", 1000, 1000);
+  base->IExec->FreeVec(block);
+  if (code != svgtiny_OK) {
+    svgtiny_free(diagram);
+    return DTERROR_COULDNT_OPEN;
+  }
+
+  convert(base, cl, o, diagram);
+  LONG level = 0, error = 0;
+  base->IDataTypes->SetDTAttrs(o, nullptr, nullptr, DTA_NominalHoriz, diagram->width, DTA_NominalVert,
+                               diagram->height, DTA_ErrorLevel, &level, DTA_ErrorNumber, &error, TAG_END);
+  svgtiny_free(diagram);
+  return error;
+}
+
+IPTR om_new(ClassBase *base, Class *cl, Object *o, Msg msg) {
+  Object *obj = reinterpret_cast<Object *>(base->IIntuition->IDoSuperMethodA(cl, o, msg));
+  if (!obj) return 0;
+
+  IPTR handle = 0, source = 0;
+  base->IDataTypes->GetDTAttrs(obj, DTA_Handle, &handle, DTA_SourceType, &source, TAG_END);
+  if (source == DTST_RAM) return reinterpret_cast<IPTR>(obj);  // an empty drawing
+
+  LONG error = (handle && source == DTST_FILE) ? load(base, cl, obj, (BPTR)handle) : ERROR_OBJECT_NOT_FOUND;
+  if (error == 0) return reinterpret_cast<IPTR>(obj);
+  base->IIntuition->ICoerceMethod(cl, obj, OM_DISPOSE);
+  base->IDOS->SetIoErr(error);
+  return 0;
+}
+
+}  // namespace
+
+IPTR ClassDispatch(Class *cl, Object *o, Msg msg) {
+  auto *base = reinterpret_cast<ClassBase *>(cl->cl_UserData);
+  base->IExec->DebugPrintF("[svg.dt] Method ID %lx, Object %lx\n", (unsigned long)msg->MethodID,
+                           (unsigned long)reinterpret_cast<IPTR>(o));
+  if (msg->MethodID == OM_NEW) return om_new(base, cl, o, msg);
+  return base->IIntuition->IDoSuperMethodA(cl, o, msg);
+}

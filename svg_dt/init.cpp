@@ -1,0 +1,35 @@
+// svg.datatype's library: opens drawing.datatype and registers the public class
+// "svg.datatype" on "drawing.datatype".
+#include <libframe.h>
+#include "class.h"
+
+struct NewlibIFace *INewlib;
+
+namespace {
+
+#define LIB(field, ifield) \
+  [](ClassBase *b) -> struct Library *& { return b->field; }, \
+  [](ClassBase *b) -> struct Interface *& { return reinterpret_cast<struct Interface *&>(b->ifield); }
+
+const frame::PlatformLibrary<ClassBase> libraries[] = {
+    {"dos.library", 52, LIB(DOSBase, IDOS)},
+    {"utility.library", 52, LIB(UtilityBase, IUtility)},
+    {"intuition.library", 52, LIB(IntuitionBase, IIntuition)},
+    {"datatypes.library", 52, LIB(DataTypesBase, IDataTypes)},
+    {"newlib.library", 52, [](ClassBase *b) -> struct Library *& { return b->NewlibBase; },
+     [](ClassBase *) -> struct Interface *& { return reinterpret_cast<struct Interface *&>(INewlib); }},
+    {"graphics.library", 52, LIB(GfxBase, IGraphics)},
+};
+// graphics, datatypes, intuition, utility, dos, newlib
+const int closeOrder[] = {5, 3, 2, 1, 0, 4};
+
+
+Class *initClass(ClassBase *base) { return frame::initDTClass(base, "svg.datatype", ClassDispatch); }
+void removeClass(ClassBase *base) { frame::freeDTClass(base); }
+
+const frame::LibraryConfig<ClassBase> config = {
+    "svg.datatype", 6, "svg.datatype 53.6 (8.7.2021)\r\n", libraries, 6, closeOrder,
+    nullptr, initClass, removeClass};
+}  // namespace
+
+DEFINE_CLASS_LIBRARY(ClassBase, config, "$VER: svg.datatype 53.6 (8.7.2021)")

@@ -1,0 +1,95 @@
+// Recording fakes of the exec, graphics, layers, iffparse and newlib interfaces for tests of
+// the drawing class, a library base that uses them, and drawings made by hand.
+#pragma once
+#include <deque>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+#include "drawing.h"
+
+namespace drawing_test {
+
+// The fake interfaces and what was done through them. One is in use at a time (`fake`).
+struct FakeSystem {
+  FakeSystem();
+  ~FakeSystem();
+  FakeSystem(const FakeSystem &) = delete;
+  FakeSystem &operator=(const FakeSystem &) = delete;
+
+  ExecIFace exec{};
+  GraphicsIFace gfx{};
+  LayersIFace layers{};
+  IFFParseIFace iffparse{};
+  NewlibIFace newlib{};
+  ClassBase base{};
+
+  // Graphics, layers and iffparse calls as text, e.g. "AreaDraw 30,40" or "PushChunk ATTR".
+  std::vector<std::string> calls;
+  std::string debug;  // DebugPrintF output
+
+  // exec: vectors handed out and not yet freed, sizes asked for, and a failing allocation.
+  std::map<void *, ULONG> live;
+  std::vector<ULONG> alloc_sizes;
+  unsigned fail_alloc = 0;  // the Nth AllocVecTags from now fails (1 = the next); 0: none
+
+  // graphics: the area vector list takes this many more vertices, then AreaDraw gives -1.
+  long area_room = 1L << 30;
+
+  // layers: regions made by NewRegion and not yet disposed of.
+  std::set<Region *> regions;
+
+  // iffparse: the file written, failures, and chunks whose written size differs from the
+  // size given to PushChunk.
+  std::vector<UBYTE> file;
+  bool fail_alloc_iff = false;
+  bool fail_open = false;
+  std::set<std::string> refused;  // chunk IDs whose PushChunk fails, e.g. "FORM"
+  std::vector<std::string> size_errors;
+
+  // Only the calls of the named functions (prefix match on the recorded text).
+  std::vector<std::string> calls_of(std::initializer_list<const char *> names) const;
+  void clear() { calls.clear(); debug.clear(); }
+
+  struct Frame {
+    LONG id, size;
+    std::vector<UBYTE> bytes;
+  };
+  std::vector<Frame> stack;
+  std::string write_stream;  // iff_Stream values seen by InitIFFasDOS
+};
+extern FakeSystem *fake;
+
+std::string id_text(LONG id);
+
+// A fake class whose instance data starts at the object, so that a DrawingData's address
+// serves as the object for render() and write().
+Class *fake_class();
+
+// A drawing built by hand, its records in test-owned storage.
+struct TestDrawing {
+  TestDrawing(IBox box, ddtHeader header);
+  TestDrawing(const TestDrawing &) = delete;
+
+  DrawingData data{};
+  std::deque<DrawObject> nodes;
+  std::deque<ddtAttr> attrs;
+  std::deque<ddtPolygon> polys;
+
+  Object *object() { return reinterpret_cast<Object *>(&data); }
+  TestDrawing &attr(ULONG type, ULONG outline, ULONG fill);
+  TestDrawing &colours(ULONG outline, ULONG fill) { return attr(DDTAT_COLOURS, outline, fill); }
+  TestDrawing &step(ULONG type, float x = 0, float y = 0, float x2 = 0, float y2 = 0, float x3 = 0, float y3 = 0);
+  TestDrawing &move(float x, float y) { return step(DDTP_MOVE, x, y); }
+  TestDrawing &line(float x, float y) { return step(DDTP_LINE, x, y); }
+  TestDrawing &curve(float x1, float y1, float x2, float y2, float x3, float y3) {
+    return step(DDTP_CURVE, x1, y1, x2, y2, x3, y3);
+  }
+  TestDrawing &close() { return step(DDTP_CLOSE); }
+  TestDrawing &end() { return step(DDTP_END); }
+
+ private:
+  void append(ULONG kind, APTR record);
+};
+
+}  // namespace drawing_test

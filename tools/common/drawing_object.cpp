@@ -1,0 +1,64 @@
+#include "drawing_object.h"
+#include <cstdio>
+#include <cstring>
+#include <drawingdata.h>
+
+Object *open_drawing(Session &s, const std::string &file, std::string &error) {
+  s.IDOS->SetIoErr(0);
+  Object *o = s.IDataTypes->NewDTObject(file.c_str(), TAG_END);
+  if (!o) error = error_text(s.IDOS->IoErr());
+  return o;
+}
+
+DrawingData *drawing_records(Object *o) {
+  for (Class *cl = OCLASS(o); cl; cl = cl->cl_Super)
+    if (cl->cl_ID && std::strcmp(cl->cl_ID, "drawing.datatype") == 0)
+      return static_cast<DrawingData *>(INST_DATA(cl, o));
+  return nullptr;
+}
+
+void nominal_size(Session &s, Object *o, long &width, long &height) {
+  IPTR w = 0, h = 0;
+  s.IDataTypes->GetDTAttrs(o, DTA_NominalHoriz, &w, DTA_NominalVert, &h, TAG_END);
+  width = (long)(LONG)w;
+  height = (long)(LONG)h;
+}
+
+Canvas::~Canvas() {
+  if (layer) s.ILayers->DeleteLayer(layer);
+  if (bitmap) s.IGraphics->FreeBitMap(bitmap);
+}
+
+bool Canvas::create(long width, long height) {
+  bitmap = s.IGraphics->AllocBitMap((ULONG)width, (ULONG)height);
+  if (!bitmap) return false;
+  struct Rectangle bounds = {0, 0, (WORD)(width - 1), (WORD)(height - 1)};
+  layer = s.ILayers->CreateLayer(bitmap, &bounds);
+  if (!layer) return false;
+  window.Width = (WORD)width;
+  window.Height = (WORD)height;
+  window.RPort = layer->rp;
+  window.WLayer = layer;
+  ginfo.gi_Window = &window;
+  ginfo.gi_RastPort = layer->rp;
+  ginfo.gi_Layer = layer;
+  ginfo.gi_Domain = {0, 0, (WORD)width, (WORD)height};
+  return true;
+}
+
+void layout_drawing(Session &s, Object *o, long width, long height, Canvas *canvas) {
+  s.IIntuition->SetAttrs(o, GA_Left, 0, GA_Top, 0, GA_Width, width, GA_Height, height, TAG_END);
+  struct GadgetInfo none = {};
+  struct gpLayout msg = {GM_LAYOUT, canvas ? &canvas->ginfo : &none, 1};
+  s.IIntuition->IDoMethodA(o, reinterpret_cast<Msg>(&msg));
+}
+
+bool parse_size(const std::string &text, long &width, long &height) {
+  char x = 0, extra = 0;
+  long w = 0, h = 0;
+  if (std::sscanf(text.c_str(), "%ld%c%ld%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X')) return false;
+  if (w <= 0 || h <= 0 || w > 32767 || h > 32767) return false;
+  width = w;
+  height = h;
+  return true;
+}

@@ -1,0 +1,160 @@
+// PNG output through libpng. Drawings without anti-aliasing hold few colours, so the
+// picture is first counted: up to 256 colours go out as a palette picture (1, 2, 4 or
+// 8 bits per pixel), more as 8-bit RGB.
+#include "png_writer.h"
+
+#include <png.h>
+
+#include <memory>
+#include <vector>
+
+namespace drawdt {
+
+namespace {
+
+// Open addressing over 1024 slots for at most 256 colours: short probes, no allocation.
+class ColourTable {
+ public:
+  // The palette index of rgb, adding it if new; -1 once a 257th colour turns up.
+  int Insert(uint32_t rgb) {
+    const uint32_t key = rgb | 0x01000000u;  // never 0, the empty slot
+    for (uint32_t s = Slot(key);; s = (s + 1) & (kSlots - 1)) {
+      if (keys_[s] == key) return index_[s];
+      if (keys_[s] == 0) {
+        if (count_ == 256) return -1;
+        keys_[s] = key;
+        index_[s] = uint8_t(count_);
+        colours_[count_] = rgb;
+        return count_++;
+      }
+    }
+  }
+  int Count() const { return count_; }
+  uint32_t Colour(int i) const { return colours_[i]; }
+
+ private:
+  static constexpr uint32_t kSlots = 1024;
+  static uint32_t Slot(uint32_t key) { return (key * 2654435761u) >> 22; }
+  uint32_t keys_[kSlots] = {};
+  uint8_t index_[kSlots];
+  uint32_t colours_[256];
+  int count_ = 0;
+};
+
+// The picture as PNG rows, ready for libpng.
+struct Encoded {
+  uint32_t width, height;
+  int bitDepth;  // palette pictures: 1, 2, 4 or 8; RGB: 8
+  bool palette;
+  png_color colours[256];
+  int colourCount;
+  size_t rowBytes;
+  std::vector<png_byte> data;
+};
+
+bool CountColours(const uint32_t *pixels, uint32_t w, uint32_t h, size_t stride, ColourTable &table) {
+  uint32_t last = 0xFFFFFFFFu;  // no rgb value; runs of one colour skip the lookup
+  for (uint32_t y = 0; y < h; y++) {
+    const uint32_t *row = pixels + y * stride;
+    for (uint32_t x = 0; x < w; x++) {
+      const uint32_t rgb = row[x] & 0x00FFFFFFu;
+      if (rgb == last) continue;
+      last = rgb;
+      if (table.Insert(rgb) < 0) return false;
+    }
+  }
+  return true;
+}
+
+void EncodePalette(const uint32_t *pixels, size_t stride, ColourTable &table, Encoded &e) {
+  const int n = table.Count();
+  e.palette = true;
+  e.bitDepth = n <= 2 ? 1 : n <= 4 ? 2 : n <= 16 ? 4 : 8;
+  e.colourCount = n;
+  for (int i = 0; i < n; i++) {
+    const uint32_t c = table.Colour(i);
+    e.colours[i] = {png_byte(c >> 16), png_byte(c >> 8), png_byte(c)};
+  }
+  e.rowBytes = (size_t(e.width) * e.bitDepth + 7) / 8;
+  e.data.assign(e.rowBytes * e.height, 0);
+  const int perByte = 8 / e.bitDepth;
+  for (uint32_t y = 0; y < e.height; y++) {
+    const uint32_t *row = pixels + y * stride;
+    png_byte *out = e.data.data() + y * e.rowBytes;
+    uint32_t last = 0xFFFFFFFFu;
+    int index = 0;
+    for (uint32_t x = 0; x < e.width; x++) {
+      const uint32_t rgb = row[x] & 0x00FFFFFFu;
+      if (rgb != last) {
+        last = rgb;
+        index = table.Insert(rgb);  // present already: a lookup
+      }
+      const int shift = 8 - e.bitDepth * (int(x % perByte) + 1);
+      out[x / perByte] |= png_byte(index << shift);
+    }
+  }
+}
+
+void EncodeRgb(const uint32_t *pixels, size_t stride, Encoded &e) {
+  e.palette = false;
+  e.bitDepth = 8;
+  e.colourCount = 0;
+  e.rowBytes = size_t(e.width) * 3;
+  e.data.resize(e.rowBytes * e.height);
+  png_byte *out = e.data.data();
+  for (uint32_t y = 0; y < e.height; y++) {
+    const uint32_t *row = pixels + y * stride;
+    for (uint32_t x = 0; x < e.width; x++) {
+      *out++ = png_byte(row[x] >> 16);
+      *out++ = png_byte(row[x] >> 8);
+      *out++ = png_byte(row[x]);
+    }
+  }
+}
+
+void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void OnWarning(png_structp, png_const_charp) {}
+
+// Only plain data lives in this frame, as libpng leaves it by longjmp on errors.
+bool Emit(FILE *out, const Encoded &e) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, out);
+  png_set_IHDR(png, info, e.width, e.height, e.bitDepth, e.palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (e.palette) png_set_PLTE(png, info, e.colours, e.colourCount);
+  // Flat colour compresses well unfiltered; RGB gains from the cheap Sub filter.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, e.palette ? PNG_FILTER_NONE : PNG_FILTER_SUB);
+  png_set_compression_level(png, 2);
+  png_write_info(png, info);
+  for (uint32_t y = 0; y < e.height; y++) png_write_row(png, e.data.data() + y * e.rowBytes);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+bool WritePng(FILE *out, const uint32_t *pixels, uint32_t width, uint32_t height, size_t stride) {
+  if (!out || !pixels || width == 0 || height == 0) return false;
+  if (stride == 0) stride = width;
+  auto e = std::make_unique<Encoded>();
+  e->width = width;
+  e->height = height;
+  auto table = std::make_unique<ColourTable>();
+  if (CountColours(pixels, width, height, stride, *table)) EncodePalette(pixels, stride, *table, *e);
+  else EncodeRgb(pixels, stride, *e);
+  if (!Emit(out, *e)) return false;
+  return std::fflush(out) == 0 && !std::ferror(out);
+}
+
+}  // namespace drawdt

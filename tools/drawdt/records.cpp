@@ -1,0 +1,49 @@
+// drawdt records FILE: prints the drawing's bounds and records, one line each.
+#include <cstdio>
+#include <drawingdata.h>
+#include "commands.h"
+#include "drawing_object.h"
+
+static void print_record(const DrawObject *node) {
+  if (node->do_Kind == DRAWOBJ_ATTR) {
+    auto *a = static_cast<const ddtAttr *>(node->do_Data);
+    std::printf("attr %u 0x%08x 0x%08x\n", a->ddta_Type, a->ddta_Data, a->ddta_Data2);
+    return;
+  }
+  if (node->do_Kind != DRAWOBJ_POLY) return;
+  auto *p = static_cast<const ddtPolygon *>(node->do_Data);
+  switch (p->ddtp_Type) {
+    case DDTP_MOVE: std::printf("move %.9g %.9g\n", (double)p->ddtp_PosX, (double)p->ddtp_PosY); break;
+    case DDTP_LINE: std::printf("line %.9g %.9g\n", (double)p->ddtp_PosX, (double)p->ddtp_PosY); break;
+    case DDTP_CURVE:
+      std::printf("curve %.9g %.9g %.9g %.9g %.9g %.9g\n", (double)p->ddtp_PosX, (double)p->ddtp_PosY,
+                  (double)p->ddtp_PosX2, (double)p->ddtp_PosY2, (double)p->ddtp_PosX3, (double)p->ddtp_PosY3);
+      break;
+    case DDTP_CLOSE: std::printf("close\n"); break;
+    case DDTP_END: std::printf("end\n"); break;
+    default: std::printf("step %u\n", p->ddtp_Type);
+  }
+}
+
+int cmd_records(const Args &args) {
+  if (args.size() != 1) return fail("usage: drawdt records FILE");
+  Session s;
+  std::string error;
+  if (!s.open(error)) return fail(error);
+  Object *o = open_drawing(s, args[0], error);
+  if (!o) return fail(args[0] + ": " + error);
+
+  long nominalW, nominalH;
+  nominal_size(s, o, nominalW, nominalH);
+  IPTR header = 0;
+  s.IIntuition->GetAttr(DDTA_Header, o, &header);
+  auto *h = reinterpret_cast<const ddtHeader *>(header);
+  std::printf("nominal %ld %ld\n", nominalW, nominalH);
+  std::printf("header %.9g %.9g %.9g %.9g\n", (double)h->ddth_XLeft, (double)h->ddth_YTop, (double)h->ddth_XRight,
+              (double)h->ddth_YBot);
+  DrawingData *data = drawing_records(o);
+  for (MinNode *n = s.IExec->GetHead(&data->dd_Objects); n; n = s.IExec->GetSucc(n))
+    print_record(reinterpret_cast<const DrawObject *>(n));
+  s.IDataTypes->DisposeDTObject(o);
+  return std::fflush(stdout) == 0 ? 0 : fail("cannot write the output");
+}
