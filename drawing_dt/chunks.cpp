@@ -1,7 +1,6 @@
 // DR2D chunk layouts: encoding and decoding of fields, chunks and point entries.
 #include "chunks.h"
 #include <bit>
-#include "drawing.h"
 
 void put_uword(UBYTE *p, UWORD v) {
   p[0] = v >> 8;
@@ -73,20 +72,6 @@ Dr2dAttr decode_attr(const UBYTE *data, ULONG size) {
   UBYTE b[DR2D_ATTR_SIZE];
   copy_zero_padded(b, sizeof b, data, size);
   return {b[0], b[1], b[2], b[3], get_uword(b + 4), get_uword(b + 6), get_uword(b + 8), get_ieee(b + 10)};
-}
-
-Dr2dAttr attr_for_colours(const DrawingData *data, ULONG outline, ULONG fill) {
-  Dr2dAttr attr = {};
-  attr.EdgeThick = 1.0f;
-  if (fill != DRAWING_NOCOLOUR) {
-    attr.FillType = 1;
-    attr.FillValue = (UWORD)findcolour(data, fill);  // -1, not in the palette, becomes 0xFFFF
-  }
-  if (outline != DRAWING_NOCOLOUR) {
-    attr.DashPattern = 1;
-    attr.EdgeValue = (UWORD)findcolour(data, outline);
-  }
-  return attr;
 }
 
 ULONG cmap_colour(const UBYTE *data, ULONG size, ULONG index) {

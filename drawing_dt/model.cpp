@@ -1,4 +1,5 @@
 // The drawing model: records appended as copies into the object's pool, and the palette.
+#include "chunks.h"
 #include "drawing.h"
 
 IPTR setsize(ClassBase *base, Class *cl, Object *o, struct ddtSize *msg) {
@@ -53,4 +54,19 @@ LONG addcolour(DrawingData *data, ULONG colour) {
   e[1] = (colour >> 8) & 0xff;
   e[2] = colour & 0xff;
   return data->dd_NumColours++;
+}
+
+// The ATTR chunk that saves a colour record, with the colours looked up in the palette.
+Dr2dAttr attr_for_colours(const DrawingData *data, ULONG outline, ULONG fill) {
+  Dr2dAttr attr = {};
+  attr.EdgeThick = 1.0f;
+  if (fill != DRAWING_NOCOLOUR) {
+    attr.FillType = 1;
+    attr.FillValue = (UWORD)findcolour(data, fill);  // -1, not in the palette, becomes 0xFFFF
+  }
+  if (outline != DRAWING_NOCOLOUR) {
+    attr.DashPattern = 1;
+    attr.EdgeValue = (UWORD)findcolour(data, outline);
+  }
+  return attr;
 }

@@ -231,7 +231,7 @@ bool walk_record(Walk &w, const DrawObject *obj) {
 LONG render_object(ClassBase *base, DrawingData *data, struct RastPort *rp, struct IFFHandle *iff) {
   Walk w{base, data, rp, iff, {}};
   if (iff) {
-    w.points = static_cast<UBYTE *>(base->IExec->AllocVecTags(POINT_BUFFER_ENTRIES * DR2D_ENTRY_SIZE, TAG_DONE));
+    w.points = static_cast<UBYTE *>(base->IExec->AllocVecTags((ULONG)POINT_BUFFER_ENTRIES * DR2D_ENTRY_SIZE, TAG_DONE));
     if (!w.points) return 0;
     w.scale = save_frame(data).scale;
   } else {

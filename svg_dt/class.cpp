@@ -6,10 +6,8 @@ extern "C" {
 #include <svgtiny.h>
 }
 
-namespace {
-
 // Sends the shapes of a parsed diagram to the drawing class as records.
-void convert(ClassBase *base, Class *cl, Object *o, const struct svgtiny_diagram *diagram) {
+void convert_diagram(ClassBase *base, Class *cl, Object *o, const struct svgtiny_diagram *diagram) {
   auto send = [&](void *msg) { base->IIntuition->IDoSuperMethodA(cl, o, static_cast<Msg>(msg)); };
 
   struct ddtSize size = {DDTM_SETSIZE, 0.0f, (float)diagram->width, 0.0f, (float)diagram->height};
@@ -69,6 +67,8 @@ void convert(ClassBase *base, Class *cl, Object *o, const struct svgtiny_diagram
   }
 }
 
+namespace {
+
 // Reads the whole file and turns it into records; returns 0 or the error number.
 LONG load(ClassBase *base, Class *cl, Object *o, BPTR file) {
   struct ExamineData *exam = base->IDOS->ExamineObjectTags(EX_FileHandleInput, file, TAG_END);
@@ -94,7 +94,7 @@ LONG load(ClassBase *base, Class *cl, Object *o, BPTR file) {
     return DTERROR_COULDNT_OPEN;
   }
 
-  convert(base, cl, o, diagram);
+  convert_diagram(base, cl, o, diagram);
   LONG level = 0, error = 0;
   base->IDataTypes->SetDTAttrs(o, nullptr, nullptr, DTA_NominalHoriz, diagram->width, DTA_NominalVert,
                                diagram->height, DTA_ErrorLevel, &level, DTA_ErrorNumber, &error, TAG_END);

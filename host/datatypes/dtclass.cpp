@@ -3,6 +3,7 @@
 // application.
 #include <host/host.h>
 #include <interfaces/exec.h>
+#include <intuition/intuition.h>
 
 #include "datatypes/dtobject.h"
 #include "intuition/objects.h"

@@ -3,10 +3,12 @@
 #include <cstdarg>
 #include <string>
 
+#include <exec/interfaces.h>
 #include <exec/libraries.h>
 #include <exec/lists.h>
 #include <exec/ports.h>
 #include <exec/semaphores.h>
+#include <utility/tagitem.h>
 
 struct ExecIFace;
 

@@ -2,6 +2,7 @@
 #include "raster.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <graphics/regions.h>
 
@@ -79,7 +80,9 @@ bool Target::Plot(int x, int y, ULONG pixel) const {
   return false;
 }
 
-// Bresenham, both end points set.
+// Both end points set. Step i along the major axis puts the minor coordinate at
+// round(i * dminor / dmajor), halves towards the end point; only the steps whose major
+// coordinate lies in the clip bounds are walked, so lines far outside cost nothing.
 void Line(const Target &t, int x0, int y0, int x1, int y1, ULONG pixel) {
   const Box &b = t.Bounds();
   if (t.Empty() || std::max(x0, x1) < b.x0 || std::min(x0, x1) > b.x1 || std::max(y0, y1) < b.y0 ||
@@ -89,20 +92,26 @@ void Line(const Target &t, int x0, int y0, int x1, int y1, ULONG pixel) {
     t.Span(y0, std::min(x0, x1), std::max(x0, x1), pixel);
     return;
   }
-  const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
-  const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-  int err = dx + dy;
-  for (;;) {
-    t.Plot(x0, y0, pixel);
-    if (x0 == x1 && y0 == y1) break;
-    const int e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x0 += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      y0 += sy;
+  const bool xMajor = std::abs(x1 - x0) >= std::abs(y1 - y0);
+  const int m0 = xMajor ? x0 : y0, m1 = xMajor ? x1 : y1;
+  const int n0 = xMajor ? y0 : x0, n1 = xMajor ? y1 : x1;
+  const int lo = xMajor ? b.x0 : b.y0, hi = xMajor ? b.x1 : b.y1;
+  const int sm = m1 > m0 ? 1 : -1, sn = n1 > n0 ? 1 : -1;
+  const int64_t steps = std::abs(m1 - m0), dminor = std::abs(n1 - n0);
+  const int64_t first = std::max<int64_t>(0, sm > 0 ? lo - m0 : m0 - hi);
+  const int64_t last = std::min<int64_t>(steps, sm > 0 ? hi - m0 : m0 - lo);
+  if (first > last) return;
+  // minor offset q = floor((2 i dminor + steps) / (2 steps)), remainder r, stepped exactly.
+  const int64_t den = 2 * steps;
+  int64_t q = (2 * first * dminor + steps) / den, r = (2 * first * dminor + steps) % den;
+  for (int64_t i = first; i <= last; i++) {
+    const int m = m0 + sm * int(i), n = n0 + sn * int(q);
+    if (xMajor) t.Plot(m, n, pixel);
+    else t.Plot(n, m, pixel);
+    r += 2 * dminor;
+    if (r >= den) {
+      r -= den;
+      q++;
     }
   }
 }

@@ -22,6 +22,8 @@ inline ULONG PixelColor(ULONG argb) { return 0xFF000000u | (argb & 0x00FFFFFFu);
 class Target {
  public:
   explicit Target(const RastPort *rp);
+  Target(const Target &) = delete;  // rects_ may point into the object itself
+  Target &operator=(const Target &) = delete;
 
   bool Empty() const { return count_ == 0; }
   const Box &Bounds() const { return bounds_; }  // encloses all clip rectangles

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
@@ -77,7 +78,10 @@ LONG Open(IFFHandle *iff, iffp::State *, bool write) {
     u->fp = std::fopen(u->path, "rb");  // an empty unit reads as an empty stream
     return 0;
   }
-  std::snprintf(u->temp, sizeof u->temp, "%s.XXXXXX", u->path);
+  // OpenClipboard left room for the suffix.
+  size_t len = std::strlen(u->path);
+  std::memcpy(u->temp, u->path, len);
+  std::memcpy(u->temp + len, ".XXXXXX", 8);
   int fd = mkstemp(u->temp);
   if (fd < 0)
     return IFFERR_WRITE;

@@ -1,10 +1,10 @@
 // iffparse.library on this host: the handle (allocation, opening and closing, stop
 // chunks, the context stack) and the library's interface. Reading and writing live
 // in iffread.cpp and iffwrite.cpp, the streams in dosstream.cpp and clipboard.cpp.
-#include <cstdlib>
 #include <host/host.h>
 #include <interfaces/exec.h>
 
+#include "exec/builtin.h"
 #include "iffparse/iffstate.h"
 
 namespace iffp {
@@ -198,8 +198,6 @@ ContextNode *ParentChunk(struct Interface *, const ContextNode *cn) {
   return parent ? &parent->cn : nullptr;
 }
 
-ULONG Obtain(struct Interface *self) { return ++self->Data.RefCount; }
-ULONG Release(struct Interface *self) { return --self->Data.RefCount; }
 void Expunge(struct Interface *) {}
 struct Interface *Clone(struct Interface *) { return nullptr; }
 
@@ -209,13 +207,7 @@ struct Interface *Clone(struct Interface *) { return nullptr; }
 namespace host {
 
 struct Interface *MakeIFFParseMain(struct Library *base) {
-  auto *i = static_cast<IFFParseIFace *>(std::calloc(1, sizeof(IFFParseIFace)));
-  if (!i)
-    return nullptr;
-  i->Data.LibBase = base;
-  i->Data.Version = 1;
-  i->v_Obtain = iffp::Obtain;
-  i->v_Release = iffp::Release;
+  auto *i = detail::NewInterface<IFFParseIFace>(base);
   i->v_Expunge = iffp::Expunge;
   i->v_Clone = iffp::Clone;
   i->v_AllocIFF = iffp::AllocIFF;

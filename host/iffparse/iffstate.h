@@ -2,6 +2,7 @@
 // contexts and the registered stop chunks. Shared by the reader, the writer and the
 // handle functions of iffparse.library.
 #pragma once
+#include <dos/dos.h>
 #include <interfaces/iffparse.h>
 
 struct DOSIFace;

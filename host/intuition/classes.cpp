@@ -1,4 +1,5 @@
 // Classes and objects: the class registry, rootclass, and sending methods.
+#include "../dos/dos_private.h"
 #include <cstring>
 #include <list>
 #include <mutex>
@@ -97,7 +98,10 @@ IPTR RootClassDispatch(Class *cl, Object *o, Msg msg) {
       Class *trueClass = reinterpret_cast<Class *>(o);
       ULONG size = sizeof(struct _Object) + trueClass->cl_InstOffset + trueClass->cl_InstSize;
       auto *head = static_cast<struct _Object *>(host::Exec()->AllocVecTags(size, AVT_ClearWithValue, 0));
-      if (!head) return 0;
+      if (!head) {
+        host::detail::ThreadIoErr() = ERROR_NO_FREE_STORE;
+        return 0;
+      }
       head->o_Class = trueClass;
       {
         std::lock_guard<std::mutex> g(Reg().lock);

@@ -32,3 +32,8 @@ struct ClassBase {
 extern struct NewlibIFace *INewlib;
 
 IPTR ClassDispatch(Class *cl, Object *o, Msg msg);
+
+struct svgtiny_diagram;
+// The conversion: the diagram's size, and for each shape its colours and path steps, sent
+// to the drawing class with IDoSuperMethodA.
+void convert_diagram(ClassBase *base, Class *cl, Object *o, const struct svgtiny_diagram *diagram);

@@ -36,8 +36,9 @@ struct FakeSystem {
   // graphics: the area vector list takes this many more vertices, then AreaDraw gives -1.
   long area_room = 1L << 30;
 
-  // layers: regions made by NewRegion and not yet disposed of.
+  // graphics/layers: regions made by NewRegion and not yet disposed of.
   std::set<Region *> regions;
+  bool fail_new_region = false;
 
   // iffparse: the file written, failures, and chunks whose written size differs from the
   // size given to PushChunk.

@@ -38,7 +38,7 @@ int cmd_render(const Args &args) {
         status = fail(opt.output + ": " + std::strerror(errno));
       } else {
         FILE *f = std::fopen(out.temp_path().c_str(), "wb");
-        bool ok = f && write_png(f, canvas.bitmap->Pixels, (unsigned)width, (unsigned)height);
+        bool ok = f && drawdt::WritePng(f, canvas.bitmap->Pixels, (uint32_t)width, (uint32_t)height, canvas.bitmap->BytesPerRow / 4);
         if (f && std::fclose(f) != 0) ok = false;
         if (!ok || !out.commit()) status = fail(opt.output + ": cannot write the picture");
       }

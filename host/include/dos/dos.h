@@ -1,6 +1,7 @@
 #pragma once
 #include <exec/types.h>
 
+enum : LONG { DOSFALSE = 0, DOSTRUE = -1 };
 enum : LONG { MODE_OLDFILE = 1005, MODE_NEWFILE = 1006, MODE_READWRITE = 1004 };
 enum : LONG { OFFSET_BEGINNING = -1, OFFSET_CURRENT = 0, OFFSET_END = 1 };
 
@@ -31,6 +32,9 @@ enum : ULONG {
 
 // Object types of AllocDosObject/FreeDosObject.
 enum : ULONG { DOS_FILEHANDLE = 0, DOS_EXAMINEDATA = 12 };
+
+// ExamineData Type values.
+enum : ULONG { FSO_TYPE_FILE = 1, FSO_TYPE_DIRECTORY = 2 };
 
 struct ExamineData {
   ULONG StructSize;

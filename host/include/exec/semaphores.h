@@ -3,6 +3,6 @@
 
 // A recursive lock that one task may obtain several times.
 struct SignalSemaphore {
-  APTR ss_Impl;  // host mutex, made on first use
+  APTR ss_Impl;  // the owning thread on this host, NULL when free
   ULONG ss_NestCount;
 };

@@ -26,6 +26,11 @@ std::string TakeCapturedDebug();  // what was captured since the last call
 // Makes a platform library (by name, e.g. "graphics.library") fail to open, or open again.
 void SetLibraryAvailable(const std::string &name, bool available);
 
+// Asks the resident library of that name (e.g. "datatypes/svg.datatype") to expunge itself
+// and unloads it when it did; false when it is not loaded or still open (it then goes
+// away at its last close).
+bool ExpungeLibrary(const std::string &name);
+
 // Makes the Nth allocation from now (1 = the next one) of exec's allocators fail
 // (AllocVecTags, AllocSysObject, AllocPooled); 0 turns failing off.
 void FailAllocation(unsigned nth);
@@ -42,6 +47,11 @@ struct Notification {
 // Returns and forgets the notifications of one object (all objects when NULL), oldest
 // first. A new object starts with none; only the most recent few thousand are kept.
 std::vector<Notification> TakeNotifications(Object *object = nullptr);
+
+// The folder that holds the clipboard units of iffparse (unit N is the file "N"). By
+// default "$TMPDIR/amiga-clipboard-<uid>" ("/tmp" when TMPDIR is not set).
+void SetClipboardPath(const std::string &dir);  // "" returns to the default
+std::string ClipboardPath();
 
 // The builtin libraries: each module of the host makes its library's "main" interface.
 struct Interface *MakeExecMain(struct Library *base);

@@ -1,0 +1,233 @@
+// dos.library: buffered file handles over the host's files.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "dos/dos_private.h"
+
+namespace host::detail {
+namespace {
+
+constexpr ULONG kHandleMagic = 0x46484e44;  // "FHND"
+constexpr size_t kBufferSize = 8192;
+
+FileHandle *NewHandle(int fd, bool ownsFd, bool unbuffered, const char *name) {
+  auto *fh = new (std::nothrow) FileHandle{kHandleMagic, fd, ownsFd, unbuffered, name, nullptr, 0, 0, 0};
+  if (!fh) return nullptr;
+  fh->buffer = new (std::nothrow) char[kBufferSize];
+  if (!fh->buffer) {
+    delete fh;
+    return nullptr;
+  }
+  return fh;
+}
+
+void DeleteHandle(FileHandle *fh) {
+  fh->magic = 0;
+  delete[] fh->buffer;
+  delete fh;
+}
+
+bool WriteAll(FileHandle *fh, const char *data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fh->fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ThreadIoErr() = ErrorFromErrno(n < 0 ? errno : ENOSPC, true);
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Reads until size bytes came or the end of the file; -1 on an error.
+ssize_t ReadAll(FileHandle *fh, char *data, size_t size) {
+  size_t got = 0;
+  while (got < size) {
+    ssize_t n = ::read(fh->fd, data + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ThreadIoErr() = ErrorFromErrno(errno, false);
+      return got ? static_cast<ssize_t>(got) : -1;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(got);
+}
+
+}  // namespace
+
+FileHandle *HandleOf(BPTR file) {
+  auto *fh = reinterpret_cast<FileHandle *>(file);
+  return fh && fh->magic == kHandleMagic ? fh : nullptr;
+}
+
+bool SyncHandle(FileHandle *fh) {
+  bool ok = true;
+  if (fh->writeLen) {
+    ok = WriteAll(fh, fh->buffer, fh->writeLen);
+    fh->writeLen = 0;
+  }
+  if (fh->readPos < fh->readLen)  // give back what was read ahead (fails harmlessly on pipes)
+    ::lseek(fh->fd, -static_cast<off_t>(fh->readLen - fh->readPos), SEEK_CUR);
+  fh->readPos = fh->readLen = 0;
+  return ok;
+}
+
+BPTR Open(Interface *, CONST_STRPTR name, LONG mode) {
+  int flags;
+  switch (mode) {
+    case MODE_OLDFILE: flags = O_RDWR; break;
+    case MODE_NEWFILE: flags = O_RDWR | O_CREAT | O_TRUNC; break;
+    case MODE_READWRITE: flags = O_RDWR | O_CREAT; break;
+    default: ThreadIoErr() = ERROR_BAD_NUMBER; return 0;
+  }
+  if (!name) {
+    ThreadIoErr() = ERROR_REQUIRED_ARG_MISSING;
+    return 0;
+  }
+  bool writing = mode != MODE_OLDFILE;
+  int fd = ::open(name, flags | O_CLOEXEC, 0666);
+  // An existing file that may only be read (or a folder) still opens for reading.
+  if (fd < 0 && mode == MODE_OLDFILE && (errno == EACCES || errno == EROFS || errno == EISDIR))
+    fd = ::open(name, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    ThreadIoErr() = ErrorFromErrno(errno, writing);
+    return 0;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    ThreadIoErr() = ERROR_OBJECT_WRONG_TYPE;
+    return 0;
+  }
+  FileHandle *fh = NewHandle(fd, true, false, name);
+  if (!fh) {
+    ::close(fd);
+    ThreadIoErr() = ERROR_NO_FREE_STORE;
+    return 0;
+  }
+  return reinterpret_cast<BPTR>(fh);
+}
+
+LONG Close(Interface *, BPTR file) {
+  if (!file) return DOSTRUE;
+  FileHandle *fh = HandleOf(file);
+  if (!fh) return DOSFALSE;
+  bool ok = SyncHandle(fh);
+  if (!fh->ownsFd) return ok ? DOSTRUE : DOSFALSE;  // stdin and stdout stay
+  if (::close(fh->fd) != 0 && ok) {
+    ThreadIoErr() = ErrorFromErrno(errno, true);
+    ok = false;
+  }
+  DeleteHandle(fh);
+  return ok ? DOSTRUE : DOSFALSE;
+}
+
+LONG Read(Interface *, BPTR file, APTR buffer, LONG length) {
+  FileHandle *fh = HandleOf(file);
+  if (!fh || length < 0 || (!buffer && length)) return -1;
+  if (fh->writeLen && !SyncHandle(fh)) return -1;
+  char *out = static_cast<char *>(buffer);
+  size_t want = static_cast<size_t>(length);
+  size_t got = std::min(want, fh->readLen - fh->readPos);
+  std::memcpy(out, fh->buffer + fh->readPos, got);
+  fh->readPos += got;
+  if (got == want) return static_cast<LONG>(got);
+
+  // The buffer is used up: large requests go straight to the file, small ones refill it.
+  if (want - got >= kBufferSize) {
+    ssize_t n = ReadAll(fh, out + got, want - got);
+    if (n < 0) return got ? static_cast<LONG>(got) : -1;
+    return static_cast<LONG>(got + static_cast<size_t>(n));
+  }
+  ssize_t n = ReadAll(fh, fh->buffer, kBufferSize);
+  if (n < 0) return got ? static_cast<LONG>(got) : -1;
+  fh->readPos = 0;
+  fh->readLen = static_cast<size_t>(n);
+  size_t more = std::min(want - got, fh->readLen);
+  std::memcpy(out + got, fh->buffer, more);
+  fh->readPos = more;
+  return static_cast<LONG>(got + more);
+}
+
+LONG Write(Interface *, BPTR file, CONST_APTR buffer, LONG length) {
+  FileHandle *fh = HandleOf(file);
+  if (!fh || length < 0 || (!buffer && length)) return -1;
+  if (fh->readLen) SyncHandle(fh);  // drops the read-ahead; nothing is pending
+  size_t size = static_cast<size_t>(length);
+  const char *data = static_cast<const char *>(buffer);
+  if (fh->unbuffered || size >= kBufferSize) {
+    if (!SyncHandle(fh) || !WriteAll(fh, data, size)) return -1;
+    return length;
+  }
+  if (fh->writeLen + size > kBufferSize && !SyncHandle(fh)) return -1;
+  std::memcpy(fh->buffer + fh->writeLen, data, size);
+  fh->writeLen += size;
+  return length;
+}
+
+LONG FlushFile(Interface *, BPTR file) {
+  FileHandle *fh = HandleOf(file);
+  return fh && SyncHandle(fh) ? DOSTRUE : DOSFALSE;
+}
+
+QUAD GetFilePosition(Interface *, BPTR file) {
+  FileHandle *fh = HandleOf(file);
+  if (!fh) return -1;
+  off_t offset = ::lseek(fh->fd, 0, SEEK_CUR);
+  if (offset < 0) {
+    ThreadIoErr() = ERROR_SEEK_ERROR;
+    return -1;
+  }
+  return static_cast<QUAD>(offset) - static_cast<QUAD>(fh->readLen - fh->readPos) +
+         static_cast<QUAD>(fh->writeLen);
+}
+
+LONG ChangeFilePosition(Interface *self, BPTR file, QUAD position, LONG mode) {
+  FileHandle *fh = HandleOf(file);
+  if (!fh) return DOSFALSE;
+  QUAD target = position;
+  if (mode == OFFSET_CURRENT) {
+    QUAD current = GetFilePosition(self, file);
+    if (current < 0) return DOSFALSE;
+    target += current;
+  }
+  if (!SyncHandle(fh)) return DOSFALSE;
+  if (mode == OFFSET_END) {
+    struct stat st;
+    if (fstat(fh->fd, &st) != 0) {
+      ThreadIoErr() = ERROR_SEEK_ERROR;
+      return DOSFALSE;
+    }
+    target += st.st_size;
+  } else if (mode != OFFSET_BEGINNING && mode != OFFSET_CURRENT) {
+    ThreadIoErr() = ERROR_BAD_NUMBER;
+    return DOSFALSE;
+  }
+  if (target < 0 || ::lseek(fh->fd, static_cast<off_t>(target), SEEK_SET) < 0) {
+    ThreadIoErr() = ERROR_SEEK_ERROR;
+    return DOSFALSE;
+  }
+  return DOSTRUE;
+}
+
+BPTR Input(Interface *) {
+  static FileHandle *in = NewHandle(STDIN_FILENO, false, false, "stdin");
+  return reinterpret_cast<BPTR>(in);
+}
+
+BPTR Output(Interface *) {
+  static FileHandle *out = NewHandle(STDOUT_FILENO, false, true, "stdout");
+  return reinterpret_cast<BPTR>(out);
+}
+
+}  // namespace host::detail

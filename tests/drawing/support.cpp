@@ -1,0 +1,2 @@
+// The shared helpers of tests/support are compiled into this test program here.
+#include "drawing_fakes.cpp"

@@ -1,0 +1,94 @@
+// The PNG writer: what libpng reads back is what was written.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "png_writer.h"
+
+namespace {
+
+struct ReadBack {
+  bool ok = false;
+  png_uint_32 width = 0, height = 0;
+  int bitDepth = 0, colourType = -1;
+  std::vector<uint32_t> pixels;  // 0xFFRRGGBB
+};
+
+ReadBack Read(FILE *f) {
+  ReadBack r;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  std::vector<png_byte> row;
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return r;
+  }
+  png_init_io(png, f);
+  png_read_info(png, info);
+  int interlace, compression, filter;
+  png_get_IHDR(png, info, &r.width, &r.height, &r.bitDepth, &r.colourType, &interlace, &compression, &filter);
+  png_set_palette_to_rgb(png);
+  png_set_packing(png);
+  png_read_update_info(png, info);
+  row.resize(png_get_rowbytes(png, info));
+  const int channels = png_get_channels(png, info);
+  for (png_uint_32 y = 0; y < r.height; y++) {
+    png_read_row(png, row.data(), nullptr);
+    for (png_uint_32 x = 0; x < r.width; x++) {
+      const png_byte *p = &row[x * channels];
+      r.pixels.push_back(0xFF000000u | p[0] << 16 | p[1] << 8 | p[2]);
+    }
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  r.ok = true;
+  return r;
+}
+
+}  // namespace
+
+TEST(PngWriter, RoundTripsPaletteAndRgbPictures) {
+  const struct {
+    int colours;
+    int colourType, bitDepth;
+  } cases[] = {
+      {1, PNG_COLOR_TYPE_PALETTE, 1},  {2, PNG_COLOR_TYPE_PALETTE, 1},  {3, PNG_COLOR_TYPE_PALETTE, 2},
+      {16, PNG_COLOR_TYPE_PALETTE, 4}, {17, PNG_COLOR_TYPE_PALETTE, 8}, {256, PNG_COLOR_TYPE_PALETTE, 8},
+      {257, PNG_COLOR_TYPE_RGB, 8},
+  };
+  const uint32_t W = 37, H = 29, stride = 40;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.colours << " colours");
+    // Colours in stripes and a scatter; top bytes vary and must not count.
+    std::vector<uint32_t> pixels(stride * H, 0xDEADBEEFu);
+    for (uint32_t y = 0; y < H; y++)
+      for (uint32_t x = 0; x < W; x++) {
+        const uint32_t k = (y * W + x) * 7 % c.colours;
+        pixels[y * stride + x] = ((x & 3) << 24) | k << 12 | k;
+      }
+    FILE *f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(drawdt::WritePng(f, pixels.data(), W, H, stride));
+    std::rewind(f);
+    const ReadBack r = Read(f);
+    std::fclose(f);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.width, W);
+    EXPECT_EQ(r.height, H);
+    EXPECT_EQ(r.colourType, c.colourType);
+    EXPECT_EQ(r.bitDepth, c.bitDepth);
+    for (uint32_t y = 0; y < H; y++)
+      for (uint32_t x = 0; x < W; x++)
+        ASSERT_EQ(r.pixels[y * W + x], 0xFF000000u | pixels[y * stride + x]) << x << "," << y;
+  }
+}
+
+TEST(PngWriter, RefusesAnEmptyPicture) {
+  FILE *f = std::tmpfile();
+  ASSERT_NE(f, nullptr);
+  const uint32_t pixel = 0;
+  EXPECT_FALSE(drawdt::WritePng(f, &pixel, 0, 1));
+  EXPECT_FALSE(drawdt::WritePng(f, &pixel, 1, 0));
+  std::fclose(f);
+}
