@@ -74,6 +74,9 @@ void Load::attrChunk() {
   send(&attr);
 }
 
+// Entry i of a point buffer that holds NumPoints entries.
+static Dr2dEntry entry_at(const UBYTE *entries, ULONG i) { return decode_entry(entries + i * DR2D_ENTRY_SIZE); }
+
 void Load::poly(bool closed) {
   UBYTE countBytes[2] = {0, 0};
   base->IIFFParse->ReadChunkBytes(iff, countBytes, 2);
@@ -93,20 +96,20 @@ void Load::poly(bool closed) {
   };
   ULONG i = 0;
   while (i < count) {
-    Dr2dEntry e = poly_entry(entries, size, i);
+    Dr2dEntry e = entry_at(entries, i);
     if (!e.indicator) {
       moveOrLine(e);
       i += 1;
     } else if (e.flags == DR2D_IND_MOVETO) {
       if (i + 1 >= count) break;  // the point it announces is missing: the entries end here
-      Dr2dEntry p = poly_entry(entries, size, i + 1);
+      Dr2dEntry p = entry_at(entries, i + 1);
       step(DDTP_MOVE, &p);
       fresh = false;
       i += 2;
     } else if (e.flags == DR2D_IND_SPLINE) {
       if (i + 4 >= count) break;
-      Dr2dEntry p0 = poly_entry(entries, size, i + 1), c1 = poly_entry(entries, size, i + 2),
-                c2 = poly_entry(entries, size, i + 3), p3 = poly_entry(entries, size, i + 4);
+      Dr2dEntry p0 = entry_at(entries, i + 1), c1 = entry_at(entries, i + 2),
+                c2 = entry_at(entries, i + 3), p3 = entry_at(entries, i + 4);
       moveOrLine(p0);
       step(DDTP_CURVE, &p3, &c1, &c2);
       i += 5;

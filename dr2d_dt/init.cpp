@@ -5,17 +5,13 @@
 
 namespace {
 
-#define LIB(field, ifield) \
-  [](ClassBase *b) -> struct Library *& { return b->field; }, \
-  [](ClassBase *b) -> struct Interface *& { return reinterpret_cast<struct Interface *&>(b->ifield); }
-
 const frame::PlatformLibrary<ClassBase> libraries[] = {
-    {"dos.library", 52, LIB(DOSBase, IDOS)},
-    {"utility.library", 52, LIB(UtilityBase, IUtility)},
-    {"iffparse.library", 52, LIB(IFFParseBase, IIFFParse)},
-    {"intuition.library", 52, LIB(IntuitionBase, IIntuition)},
-    {"datatypes.library", 52, LIB(DataTypesBase, IDataTypes)},
-    {"graphics.library", 52, LIB(GfxBase, IGraphics)},
+    {"dos.library", 52, FRAME_LIBRARY(b->DOSBase, b->IDOS)},
+    {"utility.library", 52, FRAME_LIBRARY(b->UtilityBase, b->IUtility)},
+    {"iffparse.library", 52, FRAME_LIBRARY(b->IFFParseBase, b->IIFFParse)},
+    {"intuition.library", 52, FRAME_LIBRARY(b->IntuitionBase, b->IIntuition)},
+    {"datatypes.library", 52, FRAME_LIBRARY(b->DataTypesBase, b->IDataTypes)},
+    {"graphics.library", 52, FRAME_LIBRARY(b->GfxBase, b->IGraphics)},
 };
 // graphics, datatypes, iffparse, intuition, utility, dos
 const int closeOrder[] = {5, 4, 2, 3, 1, 0};

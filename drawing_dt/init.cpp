@@ -7,21 +7,16 @@ struct NewlibIFace *INewlib;
 
 namespace {
 
-#define LIB(field, ifield) \
-  [](ClassBase *b) -> struct Library *& { return b->field; }, \
-  [](ClassBase *b) -> struct Interface *& { return reinterpret_cast<struct Interface *&>(b->ifield); }
-
 const frame::PlatformLibrary<ClassBase> libraries[] = {
-    {"intuition.library", 52, LIB(IntuitionBase, IIntuition)},
-    {"graphics.library", 52, LIB(GfxBase, IGraphics)},
-    {"layers.library", 52, LIB(LayersBase, ILayers)},
-    {"dos.library", 52, LIB(DOSBase, IDOS)},
-    {"utility.library", 52, LIB(UtilityBase, IUtility)},
-    {"iffparse.library", 52, LIB(IFFParseBase, IIFFParse)},
-    {"datatypes.library", 52, LIB(DataTypesBase, IDataTypes)},
-    {"newlib.library", 52, [](ClassBase *b) -> struct Library *& { return b->NewlibBase; },
-     [](ClassBase *) -> struct Interface *& { return reinterpret_cast<struct Interface *&>(INewlib); }},
-    {"elf.library", 53, LIB(ElfBase, IElf)},
+    {"intuition.library", 52, FRAME_LIBRARY(b->IntuitionBase, b->IIntuition)},
+    {"graphics.library", 52, FRAME_LIBRARY(b->GfxBase, b->IGraphics)},
+    {"layers.library", 52, FRAME_LIBRARY(b->LayersBase, b->ILayers)},
+    {"dos.library", 52, FRAME_LIBRARY(b->DOSBase, b->IDOS)},
+    {"utility.library", 52, FRAME_LIBRARY(b->UtilityBase, b->IUtility)},
+    {"iffparse.library", 52, FRAME_LIBRARY(b->IFFParseBase, b->IIFFParse)},
+    {"datatypes.library", 52, FRAME_LIBRARY(b->DataTypesBase, b->IDataTypes)},
+    {"newlib.library", 52, FRAME_LIBRARY(b->NewlibBase, INewlib)},
+    {"elf.library", 53, FRAME_LIBRARY(b->ElfBase, b->IElf)},
 };
 // datatypes, iffparse, utility, dos, layers, graphics, intuition, elf, newlib
 const int closeOrder[] = {6, 5, 4, 3, 2, 1, 0, 8, 7};

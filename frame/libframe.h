@@ -7,6 +7,7 @@
 #include <exec/resident.h>
 #include <interfaces/exec.h>
 #include <interfaces/intuition.h>
+#include <type_traits>
 #include <unistd.h>
 
 namespace frame {
@@ -17,9 +18,21 @@ constexpr UWORD kVersion = 53;
 template <class Base> struct PlatformLibrary {
   const char *name;
   ULONG version;
-  struct Library *&(*base)(Base *);
-  struct Interface *&(*iface)(Base *);
+  void (*store)(Base *, struct Library *, struct Interface *);
+  struct Library *(*base)(Base *);
+  struct Interface *(*iface)(Base *);
 };
+
+// The three accessors of a PlatformLibrary for the fields (or globals) BASEFIELD and
+// IFACEFIELD, written in terms of a library base named b.
+#define FRAME_LIBRARY(BASEFIELD, IFACEFIELD)                                                  \
+  [](ClassBase *b, struct Library *lib, struct Interface *iface) {                           \
+    (void)b;                                                                                  \
+    BASEFIELD = lib;                                                                          \
+    IFACEFIELD = reinterpret_cast<std::remove_reference_t<decltype(IFACEFIELD)>>(iface);      \
+  },                                                                                          \
+      [](ClassBase *b) { return BASEFIELD; },                                                 \
+      [](ClassBase *b) { (void)b; return reinterpret_cast<struct Interface *>(IFACEFIELD); }
 
 template <class Base> struct LibraryConfig {
   const char *name;        // library name and class ID
@@ -60,9 +73,10 @@ template <class Base> struct Library *libInit(const LibraryConfig<Base> &cfg, st
   bool ok = true;
   for (size_t i = 0; ok && i < cfg.openCount; i++) {
     const PlatformLibrary<Base> &p = cfg.open[i];
-    p.base(base) = exec->OpenLibrary(p.name, p.version);
-    if (p.base(base)) p.iface(base) = exec->GetInterface(p.base(base), "main", 1, nullptr);
-    ok = p.base(base) && p.iface(base);
+    struct Library *opened = exec->OpenLibrary(p.name, p.version);
+    struct Interface *iface = opened ? exec->GetInterface(opened, "main", 1, nullptr) : nullptr;
+    p.store(base, opened, iface);
+    ok = opened && iface;
   }
   if (ok && cfg.extraInit) ok = cfg.extraInit(base);
   if (ok) ok = cfg.makeClass(base) != nullptr;

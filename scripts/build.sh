@@ -11,5 +11,10 @@ if [ "${1:-}" = "--sanitize" ]; then
   flags=(-DDRAWDT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
 fi
 cmake -S "$top" -B "$top/$dir" -DDRAWDT_DEPS="$deps" "${flags[@]}" >/dev/null
-cmake --build "$top/$dir" -j"$(nproc)" 2>&1 | grep -v '^\[' || true
-test "${PIPESTATUS[0]}" = 0
+log=$top/$dir/build.log
+if ! cmake --build "$top/$dir" -j"$(nproc)" >"$log" 2>&1; then
+  grep -E 'error|Error' "$log" | head -n 40 >&2
+  echo "build failed in $dir; the whole output is in $log" >&2
+  exit 1
+fi
+grep -E 'warning' "$log" >&2 || true

@@ -7,18 +7,13 @@ struct NewlibIFace *INewlib;
 
 namespace {
 
-#define LIB(field, ifield) \
-  [](ClassBase *b) -> struct Library *& { return b->field; }, \
-  [](ClassBase *b) -> struct Interface *& { return reinterpret_cast<struct Interface *&>(b->ifield); }
-
 const frame::PlatformLibrary<ClassBase> libraries[] = {
-    {"dos.library", 52, LIB(DOSBase, IDOS)},
-    {"utility.library", 52, LIB(UtilityBase, IUtility)},
-    {"intuition.library", 52, LIB(IntuitionBase, IIntuition)},
-    {"datatypes.library", 52, LIB(DataTypesBase, IDataTypes)},
-    {"newlib.library", 52, [](ClassBase *b) -> struct Library *& { return b->NewlibBase; },
-     [](ClassBase *) -> struct Interface *& { return reinterpret_cast<struct Interface *&>(INewlib); }},
-    {"graphics.library", 52, LIB(GfxBase, IGraphics)},
+    {"dos.library", 52, FRAME_LIBRARY(b->DOSBase, b->IDOS)},
+    {"utility.library", 52, FRAME_LIBRARY(b->UtilityBase, b->IUtility)},
+    {"intuition.library", 52, FRAME_LIBRARY(b->IntuitionBase, b->IIntuition)},
+    {"datatypes.library", 52, FRAME_LIBRARY(b->DataTypesBase, b->IDataTypes)},
+    {"newlib.library", 52, FRAME_LIBRARY(b->NewlibBase, INewlib)},
+    {"graphics.library", 52, FRAME_LIBRARY(b->GfxBase, b->IGraphics)},
 };
 // graphics, datatypes, intuition, utility, dos, newlib
 const int closeOrder[] = {5, 3, 2, 1, 0, 4};

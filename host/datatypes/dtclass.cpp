@@ -1,6 +1,7 @@
 // "datatypesclass": the root class of every datatype object, on gadgetclass. It keeps the
 // object's source, name, nominal size and domain, and passes notifications to the
 // application.
+#include <cstdlib>
 #include <host/host.h>
 #include <interfaces/exec.h>
 #include <intuition/intuition.h>
@@ -72,7 +73,10 @@ IPTR Dispose(Class *cl, Object *o, Msg msg) {
   DTObjectData *d = Data(cl, o);
   CloseSource(d->ownedKind, d->ownedHandle);
   d->ownedKind = SourceKind::None;
-  return Dispatch(cl->cl_Super, o, msg);
+  char *name = d->ownedName;  // the object's classes may hold it as their name until freed
+  IPTR result = Dispatch(cl->cl_Super, o, msg);
+  std::free(name);
+  return result;
 }
 
 IPTR Get(Class *cl, Object *o, struct opGet *m) {

@@ -29,6 +29,7 @@ struct DTObjectData {
   SourceKind ownedKind;
   IPTR ownedHandle;
   struct Library *classLibrary;
+  char *ownedName;  // the copy of the file name that NewDTObject gave as DTA_Name
 };
 
 // The datatypesclass part of an object, or NULL when o is not a datatype object.

@@ -1,5 +1,6 @@
 // NewDTObject: opening a source, recognising what it holds, and creating an object of
 // the class library that reads it.
+#include <cstring>
 #include <cstdlib>
 
 #include <host/host.h>
@@ -172,10 +173,13 @@ Object *CreateFromSource(CONST_STRPTR name, ULONG sourceType, const Source &src,
     dos->SetIoErr(DTERROR_UNKNOWN_DATATYPE);
     return nullptr;
   }
+  // The object keeps its name by pointer: give it a copy that lives as long as it does,
+  // so that the caller's string may go away.
+  char *ownName = (sourceType == DTST_FILE && name) ? strdup(name) : nullptr;
   const struct TagItem creation[] = {
       {DTA_SourceType, sourceType},
       {DTA_Handle, src.handle},
-      {sourceType == DTST_FILE ? static_cast<Tag>(DTA_Name) : TAG_IGNORE, reinterpret_cast<IPTR>(name)},
+      {ownName ? static_cast<Tag>(DTA_Name) : TAG_IGNORE, reinterpret_cast<IPTR>(ownName)},
       {tags ? static_cast<Tag>(TAG_MORE) : TAG_END, reinterpret_cast<IPTR>(tags)},
   };
   dos->SetIoErr(0);
@@ -187,9 +191,11 @@ Object *CreateFromSource(CONST_STRPTR name, ULONG sourceType, const Source &src,
     host::intui::DisposeObject(o);
     CloseSource(src.kind, src.handle);
     host::Exec()->CloseLibrary(lib);
+    std::free(ownName);
     dos->SetIoErr(err ? err : ERROR_NO_FREE_STORE);
     return nullptr;
   }
+  d->ownedName = ownName;
   d->ownedKind = src.kind;
   d->ownedHandle = src.handle;
   d->classLibrary = lib;

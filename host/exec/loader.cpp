@@ -35,7 +35,9 @@ struct DiskLibrary {
 typedef struct Library *(*InitFunc)(struct Library *base, BPTR seglist, struct ExecIFace *exec);
 
 // Guarded by exec's library lock, except the object set, which dos and elf also read.
-std::map<Library *, DiskLibrary> diskLibraries;
+// Libraries still resident when the program ends stay loaded, as on the platform; the
+// table is never destroyed, so what they hold stays reachable to the end.
+std::map<Library *, DiskLibrary> &diskLibraries = *new std::map<Library *, DiskLibrary>;
 List residents;
 bool residentsReady = false;
 std::mutex objectLock;
@@ -73,7 +75,10 @@ const Resident *FindResident(void *handle) {
 }  // namespace
 
 Library *LoadDiskLibrary(const std::string &path, const std::string &name) {
-  void *handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // The object's code and data stay mapped after it is unloaded: libraries it links in
+  // (libsvgtiny's DOM, for one) keep process-wide tables that must outlive an expunge, and
+  // a later load then starts them where they were.
+  void *handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (!handle) {
     Debug("OpenLibrary: %s\n", dlerror());
     return nullptr;

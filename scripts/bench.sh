@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Benchmarks: SVG and DR2D loading, library opening, and drawdt render against
+# rsvg-convert (whole processes, wall time and peak memory). Installs librsvg2-bin when missing.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+deps=$("$top/scripts/deps.sh")
+"$top/scripts/build.sh" >&2
+command -v rsvg-convert >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq librsvg2-bin >/dev/null
+tiger=$deps/share/svgtiny-testdata/data/tiger.svg
+
+# A drawing of a few megabytes: the tiger's shapes many times over.
+big=/tmp/drawdt-bench-big.svg
+{
+  head -n 3 "$tiger" | grep -v '^$' | head -n 1
+  echo '<svg xmlns="http://www.w3.org/2000/svg" width="900" height="900">'
+  for i in $(seq 0 39); do
+    echo "<g transform=\"translate($(( (i % 8) * 100 )) $(( (i / 8) * 150 ))) scale(0.2)\">"
+    sed -n '/<g/,/<\/svg>/p' "$tiger" | sed '$d'
+    echo '</g>'
+  done
+  echo '</svg>'
+} > "$big"
+
+"$top/build/drawdt_bench" "$top/build" "$tiger" "$big"
+
+measure() {  # prints "best_wall_ms max_rss_kB" over 10 runs
+  local best=999999 rss=0 t0 t1 ms m
+  for _ in $(seq 10); do
+    t0=$(date +%s%N)
+    /usr/bin/time -f '%M' -o /tmp/drawdt-bench-time "$@" >/dev/null 2>&1
+    t1=$(date +%s%N)
+    ms=$(( (t1 - t0) / 1000 ))
+    m=$(tail -n 1 /tmp/drawdt-bench-time)
+    [ "$ms" -lt "$best" ] && best=$ms
+    [ "$m" -gt "$rss" ] && rss=$m
+  done
+  echo "$(awk "BEGIN{printf \"%.1f\", $best / 1000}") $rss"
+}
+command -v /usr/bin/time >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq time >/dev/null
+read -r dt dm <<<"$(measure "$top/build/drawdt" render "$tiger" -o /tmp/drawdt-bench.png --size 1000x800)"
+read -r rt rm <<<"$(measure rsvg-convert -w 1000 -h 800 -o /tmp/drawdt-bench-rsvg.png "$tiger")"
+echo "render tiger 1000x800: drawdt ${dt} ms, ${dm} kB peak; rsvg-convert ${rt} ms, ${rm} kB peak"
