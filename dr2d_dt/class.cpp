@@ -1,6 +1,7 @@
 // dr2d.datatype's class: the chunks of an IFF DR2D form become the records of the
 // drawing class. A damaged file is no error: the drawing keeps what was read.
 #include "class.h"
+#include <loader.h>
 #include <chunks.h>
 #include <datatypes/drawingclass.h>
 
@@ -151,37 +152,18 @@ LONG load(Load &ld) {
     long v = (long)d;
     return v < 0 ? -v : v;
   };
-  LONG level = 0, error = 0;
-  base->IDataTypes->SetDTAttrs(ld.o, nullptr, nullptr, DTA_NominalHoriz,
-                               extent(ld.bounds.ddth_XLeft, ld.bounds.ddth_XRight), DTA_NominalVert,
-                               extent(ld.bounds.ddth_YTop, ld.bounds.ddth_YBot), DTA_ErrorLevel, &level,
-                               DTA_ErrorNumber, &error, TAG_END);
-  return error;
-}
-
-IPTR om_new(ClassBase *base, Class *cl, Object *o, Msg msg) {
-  Object *obj = reinterpret_cast<Object *>(base->IIntuition->IDoSuperMethodA(cl, o, msg));
-  if (!obj) return 0;
-
-  IPTR handle = 0, source = 0;
-  base->IDataTypes->GetDTAttrs(obj, DTA_Handle, &handle, DTA_SourceType, &source, TAG_END);
-  if (source == DTST_RAM) return reinterpret_cast<IPTR>(obj);  // an empty drawing
-
-  LONG error = ERROR_OBJECT_NOT_FOUND;
-  if (handle && (source == DTST_FILE || source == DTST_CLIPBOARD)) {
-    Load ld{base, cl, obj, reinterpret_cast<struct IFFHandle *>(handle)};
-    error = load(ld);
-  }
-  if (error == 0) return reinterpret_cast<IPTR>(obj);
-  base->IIntuition->ICoerceMethod(cl, obj, OM_DISPOSE);
-  base->IDOS->SetIoErr(error);
-  return 0;
+  return frame::setNominalSize(base, ld.o, extent(ld.bounds.ddth_XLeft, ld.bounds.ddth_XRight),
+                               extent(ld.bounds.ddth_YTop, ld.bounds.ddth_YBot));
 }
 
 }  // namespace
 
 IPTR ClassDispatch(Class *cl, Object *o, Msg msg) {
   auto *base = reinterpret_cast<ClassBase *>(cl->cl_UserData);
-  if (msg->MethodID == OM_NEW) return om_new(base, cl, o, msg);
+  if (msg->MethodID == OM_NEW)
+    return frame::newLoadedObject(base, cl, o, msg, true, [&](Object *obj, IPTR handle) {
+      Load ld{base, cl, obj, reinterpret_cast<struct IFFHandle *>(handle)};
+      return load(ld);
+    });
   return base->IIntuition->IDoSuperMethodA(cl, o, msg);
 }

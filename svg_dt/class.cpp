@@ -1,6 +1,7 @@
 // svg.datatype's class: an SVG document, parsed with libsvgtiny, becomes the records of
 // the drawing class. Everything else is the drawing class's.
 #include "class.h"
+#include <loader.h>
 #include <datatypes/drawingclass.h>
 extern "C" {
 #include <svgtiny.h>
@@ -95,26 +96,9 @@ LONG load(ClassBase *base, Class *cl, Object *o, BPTR file) {
   }
 
   convert_diagram(base, cl, o, diagram);
-  LONG level = 0, error = 0;
-  base->IDataTypes->SetDTAttrs(o, nullptr, nullptr, DTA_NominalHoriz, diagram->width, DTA_NominalVert,
-                               diagram->height, DTA_ErrorLevel, &level, DTA_ErrorNumber, &error, TAG_END);
+  LONG error = frame::setNominalSize(base, o, diagram->width, diagram->height);
   svgtiny_free(diagram);
   return error;
-}
-
-IPTR om_new(ClassBase *base, Class *cl, Object *o, Msg msg) {
-  Object *obj = reinterpret_cast<Object *>(base->IIntuition->IDoSuperMethodA(cl, o, msg));
-  if (!obj) return 0;
-
-  IPTR handle = 0, source = 0;
-  base->IDataTypes->GetDTAttrs(obj, DTA_Handle, &handle, DTA_SourceType, &source, TAG_END);
-  if (source == DTST_RAM) return reinterpret_cast<IPTR>(obj);  // an empty drawing
-
-  LONG error = (handle && source == DTST_FILE) ? load(base, cl, obj, (BPTR)handle) : ERROR_OBJECT_NOT_FOUND;
-  if (error == 0) return reinterpret_cast<IPTR>(obj);
-  base->IIntuition->ICoerceMethod(cl, obj, OM_DISPOSE);
-  base->IDOS->SetIoErr(error);
-  return 0;
 }
 
 }  // namespace
@@ -123,6 +107,8 @@ IPTR ClassDispatch(Class *cl, Object *o, Msg msg) {
   auto *base = reinterpret_cast<ClassBase *>(cl->cl_UserData);
   base->IExec->DebugPrintF("[svg.dt] Method ID %lx, Object %lx\n", (unsigned long)msg->MethodID,
                            (unsigned long)reinterpret_cast<IPTR>(o));
-  if (msg->MethodID == OM_NEW) return om_new(base, cl, o, msg);
+  if (msg->MethodID == OM_NEW)
+    return frame::newLoadedObject(base, cl, o, msg, false,
+                                  [&](Object *obj, IPTR handle) { return load(base, cl, obj, (BPTR)handle); });
   return base->IIntuition->IDoSuperMethodA(cl, o, msg);
 }
