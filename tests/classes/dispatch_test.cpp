@@ -96,6 +96,21 @@ TEST_F(Dispatcher, RoutesItsOwnMethodsAndPassesTheRestUp) {
   IIntuition->DisposeObject(o);
 }
 
+TEST_F(Dispatcher, ARecordThePoolCannotHoldIsLeftOut) {
+  Object *o = newDrawing();
+  struct ddtPolygon steps[] = {{DDTM_ADDPOLY, DDTP_MOVE, 1, 1, 0, 0, 0, 0},
+                               {DDTM_ADDPOLY, DDTP_LINE, 2, 2, 0, 0, 0, 0},
+                               {DDTM_ADDPOLY, DDTP_LINE, 3, 3, 0, 0, 0, 0}};
+  host::FailAllocation(1);  // the node of the first step
+  EXPECT_EQ(send(o, &steps[0]), 0u);
+  host::FailAllocation(2);  // the copy of the second step
+  EXPECT_EQ(send(o, &steps[1]), 0u);
+  host::FailAllocation(0);
+  EXPECT_EQ(send(o, &steps[2]), 0u);
+  EXPECT_EQ(recordLines(o), (std::vector<std::string>{"line 3 3"}));
+  IIntuition->DisposeObject(o);
+}
+
 TEST_F(Dispatcher, AnswersItsFiveAttributes) {
   Object *o = newDrawing();
   IPTR value = 1;
