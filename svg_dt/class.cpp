@@ -68,6 +68,12 @@ void convert_diagram(ClassBase *base, Class *cl, Object *o, const struct svgtiny
   }
 }
 
+// libsvgtiny's libraries (libdom, libwapcaplet's interned strings) keep process-wide
+// state without locks of their own, so one parse runs at a time.
+static struct SignalSemaphore parseLock;
+
+void init_svg_class(ClassBase *base) { base->IExec->InitSemaphore(&parseLock); }
+
 namespace {
 
 // Reads the whole file and turns it into records; returns 0 or the error number.
@@ -83,8 +89,10 @@ LONG load(ClassBase *base, Class *cl, Object *o, BPTR file) {
   base->IDOS->ChangeFilePosition(file, 0, OFFSET_BEGINNING);
   base->IDOS->Read(file, block, (LONG)size);
 
+  base->IExec->ObtainSemaphore(&parseLock);
   struct svgtiny_diagram *diagram = svgtiny_create();
   if (!diagram) {
+    base->IExec->ReleaseSemaphore(&parseLock);
     base->IExec->FreeVec(block);
     return ERROR_NO_FREE_STORE;
   }
@@ -92,12 +100,14 @@ LONG load(ClassBase *base, Class *cl, Object *o, BPTR file) {
   base->IExec->FreeVec(block);
   if (code != svgtiny_OK) {
     svgtiny_free(diagram);
+    base->IExec->ReleaseSemaphore(&parseLock);
     return DTERROR_COULDNT_OPEN;
   }
 
   convert_diagram(base, cl, o, diagram);
   LONG error = frame::setNominalSize(base, o, diagram->width, diagram->height);
   svgtiny_free(diagram);
+  base->IExec->ReleaseSemaphore(&parseLock);
   return error;
 }
 

@@ -19,7 +19,10 @@ const frame::PlatformLibrary<ClassBase> libraries[] = {
 const int closeOrder[] = {5, 3, 2, 1, 0, 4};
 
 
-Class *initClass(ClassBase *base) { return frame::initDTClass(base, "svg.datatype", ClassDispatch); }
+Class *initClass(ClassBase *base) {
+  init_svg_class(base);
+  return frame::initDTClass(base, "svg.datatype", ClassDispatch);
+}
 void removeClass(ClassBase *base) { frame::freeDTClass(base); }
 
 const frame::LibraryConfig<ClassBase> config = {

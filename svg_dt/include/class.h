@@ -32,6 +32,8 @@ struct ClassBase {
 extern struct NewlibIFace *INewlib;
 
 IPTR ClassDispatch(Class *cl, Object *o, Msg msg);
+// Prepares what the class shares between tasks; called once before the class is made.
+void init_svg_class(ClassBase *base);
 
 struct svgtiny_diagram;
 // The conversion: the diagram's size, and for each shape its colours and path steps, sent

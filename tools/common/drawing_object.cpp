@@ -3,9 +3,10 @@
 #include <cstring>
 #include <drawingdata.h>
 
-Object *open_drawing(Session &s, const std::string &file, std::string &error) {
+Object *open_drawing(Session &s, const std::string &file, std::string &error, const char *name) {
   s.IDOS->SetIoErr(0);
-  Object *o = s.IDataTypes->NewDTObject(file.c_str(), TAG_END);
+  Object *o = name ? s.IDataTypes->NewDTObject(file.c_str(), DTA_Name, name, TAG_END)
+                   : s.IDataTypes->NewDTObject(file.c_str(), TAG_END);
   if (!o) error = error_text(s.IDOS->IoErr());
   return o;
 }
@@ -46,11 +47,25 @@ bool Canvas::create(long width, long height) {
   return true;
 }
 
-void layout_drawing(Session &s, Object *o, long width, long height, Canvas *canvas) {
+void layout_drawing(Session &s, Object *o, long width, long height, Canvas *canvas, bool initial) {
   s.IIntuition->SetAttrs(o, GA_Left, 0, GA_Top, 0, GA_Width, width, GA_Height, height, TAG_END);
   struct GadgetInfo none = {};
-  struct gpLayout msg = {GM_LAYOUT, canvas ? &canvas->ginfo : &none, 1};
+  struct gpLayout msg = {GM_LAYOUT, canvas ? &canvas->ginfo : &none, initial ? 1u : 0u};
   s.IIntuition->IDoMethodA(o, reinterpret_cast<Msg>(&msg));
+}
+
+void render_drawing(Session &s, Object *o, Canvas &canvas) {
+  struct gpRender msg = {GM_RENDER, &canvas.ginfo, canvas.layer->rp, GREDRAW_REDRAW};
+  s.IIntuition->IDoMethodA(o, reinterpret_cast<Msg>(&msg));
+}
+
+bool save_dr2d(Session &s, Object *o, const std::string &path) {
+  BPTR fh = s.IDOS->Open(path.c_str(), MODE_NEWFILE);
+  if (!fh) return false;
+  struct dtWrite msg = {DTM_WRITE, nullptr, fh, DTWM_IFF, nullptr};
+  bool ok = s.IIntuition->IDoMethodA(o, reinterpret_cast<Msg>(&msg)) != 0;
+  if (!s.IDOS->Close(fh)) ok = false;
+  return ok;
 }
 
 bool parse_size(const std::string &text, long &width, long &height) {

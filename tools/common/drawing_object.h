@@ -6,8 +6,9 @@
 
 struct DrawingData;
 
-// Opens FILE as a drawing object; null with the reason in error.
-Object *open_drawing(Session &s, const std::string &file, std::string &error);
+// Opens FILE as a drawing object; null with the reason in error. A name, when given,
+// replaces the file's as the object's DTA_Name; it must outlive the object.
+Object *open_drawing(Session &s, const std::string &file, std::string &error, const char *name = nullptr);
 
 // The drawing's records, found through the object's class chain.
 DrawingData *drawing_records(Object *o);
@@ -27,9 +28,17 @@ struct Canvas {
   bool create(long width, long height);
 };
 
-// Lays the object out into a box of width x height at (0, 0). With a canvas the first
-// layout draws it there; without one nothing is drawn.
-void layout_drawing(Session &s, Object *o, long width, long height, Canvas *canvas);
+// Lays the object out into a box of width x height at (0, 0). With a canvas an initial
+// layout draws it there; a later one (initial false) only takes the new box, and the
+// caller draws. Without a canvas nothing is drawn.
+void layout_drawing(Session &s, Object *o, long width, long height, Canvas *canvas, bool initial = true);
+
+// Draws the object into the canvas in the box of its last layout.
+void render_drawing(Session &s, Object *o, Canvas &canvas);
+
+// Saves the object as IFF DR2D into the file at PATH (which is created or truncated);
+// the DR2D header holds the box of the last layout. False when saving failed.
+bool save_dr2d(Session &s, Object *o, const std::string &path);
 
 // Width and height from "WxH"; false when it is not two positive numbers.
 bool parse_size(const std::string &text, long &width, long &height);

@@ -26,3 +26,11 @@ bool OutputFile::commit() {
   committed_ = true;
   return true;
 }
+
+bool OutputFile::commit_new(const std::string &path) {
+  // A hard link fails on an existing name, where rename would replace the file.
+  if (link(temp_.c_str(), path.c_str()) != 0) return false;
+  unlink(temp_.c_str());
+  committed_ = true;
+  return true;
+}

@@ -13,6 +13,9 @@ class OutputFile {
   const std::string &path() const { return path_; }
   // Moves the finished file into place; false with errno set.
   bool commit();
+  // Puts the finished file at another path, never replacing a file there: false with
+  // errno EEXIST when that name is taken (the temporary file stays for another try).
+  bool commit_new(const std::string &path);
 
  private:
   std::string path_, temp_;

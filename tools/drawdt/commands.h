@@ -7,8 +7,16 @@
 using Args = std::vector<std::string>;
 
 int cmd_records(const Args &args);
+int cmd_info(const Args &args);
 int cmd_render(const Args &args);
 int cmd_convert(const Args &args);
+int cmd_view(const Args &args);
 
 // Prints "drawdt: message" on stderr and returns 1.
 int fail(const std::string &message);
+
+// Prints the usage of a command on stderr and returns 2.
+int usage_error(const std::string &command);
+
+// Prints the tool's version and the id strings of the class libraries; the exit status.
+int print_version();

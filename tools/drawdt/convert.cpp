@@ -1,43 +1,48 @@
-// drawdt convert FILE -o OUT.dr2d: the drawing saved as IFF DR2D after a layout of W x H.
-#include <cerrno>
-#include <cstring>
+// drawdt convert: drawings saved as IFF DR2D after a layout of W x H, one file to -o or
+// many to --outdir (batch.cpp).
+#include "convert.h"
 #include "commands.h"
 #include "drawing_object.h"
-#include "options.h"
-#include "output_file.h"
+#include "streams.h"
+
+bool convert_drawing(Session &s, const Input &in, const OutputOptions &opt, const std::string &path,
+                     std::string &error) {
+  Object *o = open_drawing(s, in.path(), error, in.object_name());
+  if (!o) {
+    error = in.label() + ": " + error;
+    return false;
+  }
+  long nominalW, nominalH, width, height;
+  nominal_size(s, o, nominalW, nominalH);
+  bool ok = output_size(opt, nominalW, nominalH, width, height);
+  if (!ok) {
+    error = in.label() + ": the drawing has no usable size; give one with --size WxH";
+  } else {
+    layout_drawing(s, o, width, height, nullptr);
+    ok = save_dr2d(s, o, path);
+    if (!ok) error = in.label() + ": cannot save the drawing";
+  }
+  s.IDataTypes->DisposeDTObject(o);
+  return ok;
+}
 
 int cmd_convert(const Args &args) {
   OutputOptions opt;
   std::string error;
   if (!parse_output_options(args, opt, error)) return fail(error);
-  if (opt.inputs.size() != 1 || opt.output.empty() || (!opt.sized && (opt.width || opt.height)))
-    return fail("usage: drawdt convert FILE -o OUT.dr2d [--size WxH]");
+  if (!opt.sized && (opt.width || opt.height)) return fail("convert takes --size WxH, not --width or --height");
+  if (!opt.outdir.empty()) {
+    if (!opt.output.empty()) return fail("give either -o or --outdir");
+    if (opt.inputs.empty()) return usage_error("convert");
+    return convert_batch(opt);
+  }
+  if (opt.inputs.size() != 1 || opt.output.empty()) return usage_error("convert");
 
   Session s;
   if (!s.open(error)) return fail(error);
-  const std::string &file = opt.inputs[0];
-  Object *o = open_drawing(s, file, error);
-  if (!o) return fail(file + ": " + error);
-
-  long nominalW, nominalH, width, height;
-  nominal_size(s, o, nominalW, nominalH);
-  int status = 0;
-  OutputFile out(opt.output);
-  if (!output_size(opt, nominalW, nominalH, width, height)) {
-    status = fail(file + ": the drawing has no usable size; give one with --size WxH");
-  } else if (!out.create()) {
-    status = fail(opt.output + ": " + std::strerror(errno));
-  } else {
-    layout_drawing(s, o, width, height, nullptr);
-    BPTR fh = s.IDOS->Open(out.temp_path().c_str(), MODE_NEWFILE);
-    bool ok = false;
-    if (fh) {
-      struct dtWrite msg = {DTM_WRITE, nullptr, fh, DTWM_IFF, nullptr};
-      ok = s.IIntuition->IDoMethodA(o, reinterpret_cast<Msg>(&msg)) != 0;
-      if (!s.IDOS->Close(fh)) ok = false;
-    }
-    if (!ok || !out.commit()) status = fail(opt.output + ": cannot save the drawing");
-  }
-  s.IDataTypes->DisposeDTObject(o);
-  return status;
+  Input in;
+  Output out(opt.output);
+  if (!in.open(opt.inputs[0], error) || !out.create(error)) return fail(error);
+  if (!convert_drawing(s, in, opt, out.temp_path(), error) || !out.commit(error)) return fail(error);
+  return 0;
 }

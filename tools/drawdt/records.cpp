@@ -3,6 +3,7 @@
 #include <drawingdata.h>
 #include "commands.h"
 #include "drawing_object.h"
+#include "streams.h"
 
 static void print_record(const DrawObject *node) {
   if (node->do_Kind == DRAWOBJ_ATTR) {
@@ -26,12 +27,14 @@ static void print_record(const DrawObject *node) {
 }
 
 int cmd_records(const Args &args) {
-  if (args.size() != 1) return fail("usage: drawdt records FILE");
+  if (args.size() != 1) return usage_error("records");
   Session s;
   std::string error;
   if (!s.open(error)) return fail(error);
-  Object *o = open_drawing(s, args[0], error);
-  if (!o) return fail(args[0] + ": " + error);
+  Input in;
+  if (!in.open(args[0], error)) return fail(error);
+  Object *o = open_drawing(s, in.path(), error, in.object_name());
+  if (!o) return fail(in.label() + ": " + error);
 
   long nominalW, nominalH;
   nominal_size(s, o, nominalW, nominalH);

@@ -1,47 +1,53 @@
 // drawdt render FILE -o OUT.png: the drawing fitted into a picture of W x H pixels.
 #include <cstdio>
-#include <cstring>
-#include <cerrno>
 #include "commands.h"
 #include "drawing_object.h"
 #include "options.h"
-#include "output_file.h"
 #include "png_writer.h"
+#include "streams.h"
+
+namespace {
+
+bool write_picture(const Canvas &canvas, long width, long height, const std::string &path) {
+  FILE *f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = drawdt::WritePng(f, canvas.bitmap->Pixels, (uint32_t)width, (uint32_t)height,
+                             canvas.bitmap->BytesPerRow / 4);
+  return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
 
 int cmd_render(const Args &args) {
   OutputOptions opt;
   std::string error;
   if (!parse_output_options(args, opt, error)) return fail(error);
-  if (opt.inputs.size() != 1 || opt.output.empty())
-    return fail("usage: drawdt render FILE -o OUT.png [--size WxH | --width W | --height H]");
+  if (opt.inputs.size() != 1 || opt.output.empty()) return usage_error("render");
 
   Session s;
   if (!s.open(error)) return fail(error);
-  const std::string &file = opt.inputs[0];
-  Object *o = open_drawing(s, file, error);
-  if (!o) return fail(file + ": " + error);
+  Input in;
+  if (!in.open(opt.inputs[0], error)) return fail(error);
+  Object *o = open_drawing(s, in.path(), error, in.object_name());
+  if (!o) return fail(in.label() + ": " + error);
 
   long nominalW, nominalH, width, height;
   nominal_size(s, o, nominalW, nominalH);
   int status = 0;
   if (!output_size(opt, nominalW, nominalH, width, height)) {
-    status = fail(file + ": the drawing has no usable size; give one with --size WxH");
+    status = fail(in.label() + ": the drawing has no usable size; give one with --size WxH");
   } else {
     Canvas canvas(s);
-    OutputFile out(opt.output);
+    Output out(opt.output);
     if (!canvas.create(width, height)) {
-      status = fail(file + ": out of memory for a picture of " + std::to_string(width) + "x" + std::to_string(height));
+      status = fail(in.label() + ": out of memory for a picture of " + std::to_string(width) + "x" +
+                    std::to_string(height));
     } else {
       // The box rectangle is one pixel wider and taller than the box.
       layout_drawing(s, o, width - 1, height - 1, &canvas);
-      if (!out.create()) {
-        status = fail(opt.output + ": " + std::strerror(errno));
-      } else {
-        FILE *f = std::fopen(out.temp_path().c_str(), "wb");
-        bool ok = f && drawdt::WritePng(f, canvas.bitmap->Pixels, (uint32_t)width, (uint32_t)height, canvas.bitmap->BytesPerRow / 4);
-        if (f && std::fclose(f) != 0) ok = false;
-        if (!ok || !out.commit()) status = fail(opt.output + ": cannot write the picture");
-      }
+      if (!out.create(error)) status = fail(error);
+      else if (!write_picture(canvas, width, height, out.temp_path())) status = fail(out.label() + ": cannot write the picture");
+      else if (!out.commit(error)) status = fail(error);
     }
   }
   s.IDataTypes->DisposeDTObject(o);

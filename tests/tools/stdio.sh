@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# drawdt's command-line conventions: - for standard input and output, --help, --version,
+# --debug, and errors as "drawdt: FILE: reason".
+source "$(dirname "$0")/lib.sh" "$1"
+cd "$TMP"
+
+"$DRAWDT" render - -o - --size 64x48 < "$LIGHTHOUSE" > piped.png
+check "render - -o - succeeds" [ $? -eq 0 ]
+check "render - -o - writes a PNG on stdout" is_png piped.png
+"$DRAWDT" render "$LIGHTHOUSE" -o file.png --size 64x48
+check "the piped picture equals the one from the file" cmp -s piped.png file.png
+
+"$DRAWDT" convert - -o - < "$LIGHTHOUSE" > piped.dr2d
+check "convert - -o - writes DR2D on stdout" is_dr2d piped.dr2d
+check "a drawing from stdin is named stdin" grep -q stdin piped.dr2d
+
+out=$("$DRAWDT" render --help)
+check "render --help" has "$out" "usage: drawdt render FILE -o OUT.png"
+out=$("$DRAWDT" --help)
+check "--help lists the commands" has "$out" "convert"
+out=$("$DRAWDT" --version)
+check "--version: the tool" has "$out" "drawdt 1.0.0"
+for lib in drawing svg dr2d; do
+  check "--version: $lib.datatype's id string" grep -Eq "^$lib\.datatype [0-9]+\.[0-9]+ \(.*\)$" <<< "$out"
+done
+err=$("$DRAWDT" records "$LIGHTHOUSE" --debug 2>&1 > /dev/null)
+check "--debug shows the system debug output" has "$err" "[svg.dt] Method ID"
+
+err=$("$DRAWDT" render missing.svg -o missing.png 2>&1)
+check "a missing file: status 1" [ $? -eq 1 ]
+check "a missing file: the reason" [ "$err" = "drawdt: missing.svg: object not found" ]
+check "a missing file: no output" [ ! -e missing.png ]
+finish

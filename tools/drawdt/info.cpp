@@ -1,0 +1,76 @@
+// drawdt info FILE: what the drawing is: its class, name, sizes, records and colours.
+#include <cstdio>
+#include <cstring>
+#include <drawingdata.h>
+#include <vector>
+#include "commands.h"
+#include "drawing_object.h"
+#include "streams.h"
+
+namespace {
+
+struct Counts {
+  long colourRecords = 0, pathSteps = 0;
+  std::vector<ULONG> colours;  // 0xRRGGBB, in the order of first use, fill before outline
+};
+
+void add_colour(Counts &c, ULONG colour) {
+  if (colour == DRAWING_NOCOLOUR) return;
+  colour &= 0xFFFFFF;
+  for (ULONG known : c.colours)
+    if (known == colour) return;
+  c.colours.push_back(colour);
+}
+
+Counts count_records(Session &s, Object *o) {
+  Counts c;
+  DrawingData *data = drawing_records(o);
+  if (!data) return c;
+  for (MinNode *n = s.IExec->GetHead(&data->dd_Objects); n; n = s.IExec->GetSucc(n)) {
+    auto *node = reinterpret_cast<const DrawObject *>(n);
+    if (node->do_Kind == DRAWOBJ_POLY) {
+      c.pathSteps++;
+    } else if (node->do_Kind == DRAWOBJ_ATTR) {
+      auto *a = static_cast<const ddtAttr *>(node->do_Data);
+      if (a->ddta_Type != DDTAT_COLOURS) continue;
+      c.colourRecords++;
+      add_colour(c, a->ddta_Data2);
+      add_colour(c, a->ddta_Data);
+    }
+  }
+  return c;
+}
+
+}  // namespace
+
+int cmd_info(const Args &args) {
+  if (args.size() != 1) return usage_error("info");
+  Session s;
+  std::string error;
+  if (!s.open(error)) return fail(error);
+  Input in;
+  if (!in.open(args[0], error)) return fail(error);
+  Object *o = open_drawing(s, in.path(), error, in.object_name());
+  if (!o) return fail(in.label() + ": " + error);
+
+  IPTR name = 0, header = 0;
+  s.IIntuition->GetAttr(DTA_Name, o, &name);
+  s.IIntuition->GetAttr(DDTA_Header, o, &header);
+  long nominalW, nominalH;
+  nominal_size(s, o, nominalW, nominalH);
+  const Counts c = count_records(s, o);
+
+  std::printf("file:           %s\n", in.label().c_str());
+  std::printf("class:          %s\n", OCLASS(o)->cl_ID ? OCLASS(o)->cl_ID : "(no name)");
+  std::printf("name:           %s\n", name ? reinterpret_cast<const char *>(name) : "(none)");
+  std::printf("nominal size:   %ld x %ld\n", nominalW, nominalH);
+  if (auto *h = reinterpret_cast<const ddtHeader *>(header))
+    std::printf("bounds:         %g %g %g %g (left top right bottom)\n", (double)h->ddth_XLeft,
+                (double)h->ddth_YTop, (double)h->ddth_XRight, (double)h->ddth_YBot);
+  std::printf("colour records: %ld\n", c.colourRecords);
+  std::printf("path steps:     %ld\n", c.pathSteps);
+  std::printf("colours:        %zu\n", c.colours.size());
+  for (ULONG colour : c.colours) std::printf("  #%06x\n", (unsigned)colour);
+  s.IDataTypes->DisposeDTObject(o);
+  return std::fflush(stdout) == 0 ? 0 : fail("cannot write the output");
+}
