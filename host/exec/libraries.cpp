@@ -135,6 +135,12 @@ bool ExpungeLibrary(const std::string &name) {
   return true;
 }
 
+bool LibraryResident(const std::string &name) {
+  Exec();
+  std::lock_guard<std::recursive_mutex> guard(libLock);
+  return detail::FindResidentLibrary(FilePart(name)) != nullptr;
+}
+
 }  // namespace host
 
 namespace host::detail {

@@ -1,5 +1,4 @@
 // exec libraries: the builtin ones, and loading, opening and expunging one from disk.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,11 +15,7 @@ ExecIFace *IExec = host::Exec();
 const char *const kTestLib = "datatypes/testlib.library";
 const std::string kTestLibFile = std::string(DRAWDT_BUILD_DIR) + "/datatypes/testlib.library";
 
-bool Loaded() {
-  void *handle = dlopen(kTestLibFile.c_str(), RTLD_NOW | RTLD_NOLOAD);
-  if (handle) dlclose(handle);
-  return handle != nullptr;
-}
+bool Loaded() { return host::LibraryResident(kTestLib); }
 
 UWORD OpenCount(const char *builtin) {
   Library *lib = IExec->OpenLibrary(builtin, 0);

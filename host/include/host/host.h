@@ -30,6 +30,8 @@ void SetLibraryAvailable(const std::string &name, bool available);
 // and unloads it when it did; false when it is not loaded or still open (it then goes
 // away at its last close).
 bool ExpungeLibrary(const std::string &name);
+// Whether a library from disk of that name is loaded and resident now.
+bool LibraryResident(const std::string &name);
 
 // Makes the Nth allocation from now (1 = the next one) of exec's allocators fail
 // (AllocVecTags, AllocSysObject, AllocPooled); 0 turns failing off.
