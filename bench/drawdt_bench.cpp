@@ -53,16 +53,27 @@ int main(int argc, char **argv) {
   for (int i = 2; i < argc; i++) {
     const std::string file = argv[i];
     const std::string bytes = slurp(file);
-    const int rounds = bytes.size() > 1000000 ? 5 : 20;
-    double parse = best_ms(rounds, [&] {
-      svgtiny_diagram *d = svgtiny_create();
-      svgtiny_parse(d, bytes.data(), bytes.size(), "", 1000, 1000);
-      svgtiny_free(d);
-    });
-    double load = best_ms(rounds, [&] {
-      Object *o = IDataTypes->NewDTObject(file.c_str(), TAG_END);
-      IDataTypes->DisposeDTObject(o);
-    });
+    // The two are timed in turn, in alternating order (each leaves the heap in a state
+    // that favours or hinders the one after it), and the best of each is kept.
+    const int rounds = bytes.size() > 1000000 ? 8 : 40;
+    double parse = 1e300, load = 1e300;
+    auto timeParse = [&] {
+      parse = std::min(parse, best_ms(1, [&] {
+        svgtiny_diagram *d = svgtiny_create();
+        svgtiny_parse(d, bytes.data(), bytes.size(), "", 1000, 1000);
+        svgtiny_free(d);
+      }));
+    };
+    auto timeLoad = [&] {
+      load = std::min(load, best_ms(1, [&] {
+        Object *o = IDataTypes->NewDTObject(file.c_str(), TAG_END);
+        IDataTypes->DisposeDTObject(o);
+      }));
+    };
+    for (int r = 0; r < rounds; r++) {
+      if (r % 2) timeParse(), timeLoad();
+      else timeLoad(), timeParse();
+    }
     std::printf("svg  %-40s %8.1f KB  svgtiny_parse %8.3f ms  whole load %8.3f ms  (+%.1f%%)\n",
                 file.substr(file.rfind('/') + 1).c_str(), bytes.size() / 1024.0, parse, load,
                 100.0 * (load - parse) / parse);

@@ -19,6 +19,11 @@ void SetDebugMode(DebugMode mode) {
   debugMode = mode;
 }
 
+DebugMode GetDebugMode() {
+  std::lock_guard<std::mutex> guard(debugLock);
+  return debugMode;
+}
+
 std::string TakeCapturedDebug() {
   std::lock_guard<std::mutex> guard(debugLock);
   std::string text;

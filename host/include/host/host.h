@@ -21,6 +21,7 @@ std::string LibraryPath();
 // Debug output of DebugPrintF: silent by default.
 enum class DebugMode { Silent, Stderr, Capture };
 void SetDebugMode(DebugMode mode);
+DebugMode GetDebugMode();
 std::string TakeCapturedDebug();  // what was captured since the last call
 
 // Makes a platform library (by name, e.g. "graphics.library") fail to open, or open again.
