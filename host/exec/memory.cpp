@@ -50,13 +50,17 @@ APTR AllocVecTagList(Interface *, ULONG size, const TagItem *tags) {
   if (AllocationShouldFail()) return nullptr;
   ULONG type = static_cast<ULONG>(TagData(AVT_Type, MEMF_ANY, tags));
   const TagItem *fill = FindTag(AVT_ClearWithValue, tags);
-  auto *header = static_cast<VecHeader *>(std::malloc(sizeof(VecHeader) + size));
+  const int value = fill ? static_cast<int>(fill->ti_Data & 0xFF) : 0;
+  const bool clear = fill || (type & MEMF_CLEAR);
+  // Zero-filled blocks come from calloc: a large one is then fresh pages that cost
+  // nothing until they are touched (a raster that an area fill never uses, say).
+  auto *header = static_cast<VecHeader *>(clear && value == 0 ? std::calloc(1, sizeof(VecHeader) + size)
+                                                              : std::malloc(sizeof(VecHeader) + size));
   if (!header) return nullptr;
   header->size = size;
   header->magic = kVecMagic;
   void *memory = header + 1;
-  if (fill) std::memset(memory, static_cast<int>(fill->ti_Data & 0xFF), size);
-  else if (type & MEMF_CLEAR) std::memset(memory, 0, size);
+  if (clear && value != 0) std::memset(memory, value, size);
   CountAllocation(1);
   return memory;
 }
