@@ -67,7 +67,7 @@ enable_sources
 updated=0
 apt_update
 work=$(mktemp -d)
-chmod 755 "$work"  # apt downloads as its own user
+chown _apt "$work" 2>/dev/null || chmod 777 "$work"  # apt downloads as its own user
 trap 'rm -rf "$work"' EXIT
 (cd "$work" && apt-get source --download-only -qq netsurf >/dev/null)
 orig=$(ls "$work"/netsurf_*.orig.tar.* | head -n 1)

@@ -19,3 +19,4 @@ for drawing in "${drawings[@]}"; do
   echo "  DR2D drawing       $out/$name.dr2d"
   echo "  DR2D drawn again   $out/$name.dr2d.png"
 done
+echo "Look at one in a window with: $drawdt view $out/$name.dr2d"
