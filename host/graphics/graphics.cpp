@@ -1,30 +1,14 @@
 // graphics.library's "main" interface on this host.
-#include <cstdlib>
-
 #include <host/host.h>
 #include <interfaces/graphics.h>
 
 #include "calls.h"
-
-namespace {
-
-ULONG Obtain(Interface *self) { return ++self->Data.RefCount; }
-ULONG Release(Interface *self) { return self->Data.RefCount ? --self->Data.RefCount : 0; }
-void Expunge(Interface *) {}
-Interface *Clone(Interface *) { return nullptr; }  // one shared instance, no clones
-
-}  // namespace
+#include "exec/builtin.h"
 
 namespace host {
 
 Interface *MakeGraphicsMain(Library *base) {
-  auto *i = static_cast<GraphicsIFace *>(std::calloc(1, sizeof(GraphicsIFace)));
-  if (!i) return nullptr;
-  i->Data.LibBase = base;
-  i->v_Obtain = Obtain;
-  i->v_Release = Release;
-  i->v_Expunge = Expunge;
-  i->v_Clone = Clone;
+  auto *i = detail::NewInterface<GraphicsIFace>(base);
   i->v_InitRastPort = gfx::InitRastPort;
   i->v_AllocBitMap = gfx::AllocBitMap;
   i->v_FreeBitMap = gfx::FreeBitMap;

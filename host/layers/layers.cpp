@@ -6,12 +6,10 @@
 #include <host/host.h>
 #include <interfaces/layers.h>
 
+#include "exec/builtin.h"
+
 namespace {
 
-ULONG Obtain(Interface *self) { return ++self->Data.RefCount; }
-ULONG Release(Interface *self) { return self->Data.RefCount ? --self->Data.RefCount : 0; }
-void Expunge(Interface *) {}
-Interface *Clone(Interface *) { return nullptr; }  // one shared instance, no clones
 
 // The RastPort comes in the same block as the layer, so they live and die together.
 struct LayerBlock {
@@ -50,13 +48,7 @@ Region *InstallClipRegion(Interface *, Layer *layer, Region *region) {
 namespace host {
 
 Interface *MakeLayersMain(Library *base) {
-  auto *i = static_cast<LayersIFace *>(std::calloc(1, sizeof(LayersIFace)));
-  if (!i) return nullptr;
-  i->Data.LibBase = base;
-  i->v_Obtain = Obtain;
-  i->v_Release = Release;
-  i->v_Expunge = Expunge;
-  i->v_Clone = Clone;
+  auto *i = detail::NewInterface<LayersIFace>(base);
   i->v_CreateLayer = CreateLayer;
   i->v_DeleteLayer = DeleteLayer;
   i->v_InstallClipRegion = InstallClipRegion;
