@@ -3,12 +3,17 @@
 #include <cstring>
 #include <drawingdata.h>
 
-Object *open_drawing(Session &s, const std::string &file, std::string &error, const char *name) {
+Object *open_drawing(Session &s, const Input &in, std::string &error) {
   s.IDOS->SetIoErr(0);
-  Object *o = name ? s.IDataTypes->NewDTObject(file.c_str(), DTA_Name, name, TAG_END)
-                   : s.IDataTypes->NewDTObject(file.c_str(), TAG_END);
-  if (!o) error = error_text(s.IDOS->IoErr());
+  const char *name = in.object_name();
+  Object *o = name ? s.IDataTypes->NewDTObject(in.path().c_str(), DTA_Name, name, TAG_END)
+                   : s.IDataTypes->NewDTObject(in.path().c_str(), TAG_END);
+  if (!o) error = in.label() + ": " + error_text(s.IDOS->IoErr());
   return o;
+}
+
+Object *open_input(Session &s, Input &in, const std::string &arg, std::string &error) {
+  return in.open(arg, error) ? open_drawing(s, in, error) : nullptr;
 }
 
 DrawingData *drawing_records(Object *o) {

@@ -3,12 +3,17 @@
 #pragma once
 #include <string>
 #include "session.h"
+#include "streams.h"
 
 struct DrawingData;
 
-// Opens FILE as a drawing object; null with the reason in error. A name, when given,
-// replaces the file's as the object's DTA_Name; it must outlive the object.
-Object *open_drawing(Session &s, const std::string &file, std::string &error, const char *name = nullptr);
+// Opens an input as a drawing object; null with a message that names the input in error.
+// Standard input gets the name "stdin" in place of its temporary file's.
+Object *open_drawing(Session &s, const Input &in, std::string &error);
+
+// Opens the input named by a command-line argument ("-": standard input, kept in in) as
+// a drawing object; null with a message in error.
+Object *open_input(Session &s, Input &in, const std::string &arg, std::string &error);
 
 // The drawing's records, found through the object's class chain.
 DrawingData *drawing_records(Object *o);

@@ -7,11 +7,8 @@
 
 bool convert_drawing(Session &s, const Input &in, const OutputOptions &opt, const std::string &path,
                      std::string &error) {
-  Object *o = open_drawing(s, in.path(), error, in.object_name());
-  if (!o) {
-    error = in.label() + ": " + error;
-    return false;
-  }
+  Object *o = open_drawing(s, in, error);
+  if (!o) return false;
   long nominalW, nominalH, width, height;
   nominal_size(s, o, nominalW, nominalH);
   bool ok = output_size(opt, nominalW, nominalH, width, height);

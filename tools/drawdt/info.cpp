@@ -49,9 +49,8 @@ int cmd_info(const Args &args) {
   std::string error;
   if (!s.open(error)) return fail(error);
   Input in;
-  if (!in.open(args[0], error)) return fail(error);
-  Object *o = open_drawing(s, in.path(), error, in.object_name());
-  if (!o) return fail(in.label() + ": " + error);
+  Object *o = open_input(s, in, args[0], error);
+  if (!o) return fail(error);
 
   IPTR name = 0, header = 0;
   s.IIntuition->GetAttr(DTA_Name, o, &name);

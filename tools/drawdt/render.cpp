@@ -27,9 +27,8 @@ int cmd_render(const Args &args) {
   Session s;
   if (!s.open(error)) return fail(error);
   Input in;
-  if (!in.open(opt.inputs[0], error)) return fail(error);
-  Object *o = open_drawing(s, in.path(), error, in.object_name());
-  if (!o) return fail(in.label() + ": " + error);
+  Object *o = open_input(s, in, opt.inputs[0], error);
+  if (!o) return fail(error);
 
   long nominalW, nominalH, width, height;
   nominal_size(s, o, nominalW, nominalH);

@@ -300,9 +300,8 @@ int run_viewer(const ViewerOptions &opt) {
   std::string error;
   if (!s.open(error)) return fail(error);
   Input in;
-  if (!in.open(opt.file, error)) return fail(error);
-  Object *o = open_drawing(s, in.path(), error, in.object_name());
-  if (!o) return fail(in.label() + ": " + error);
+  Object *o = open_input(s, in, opt.file, error);
+  if (!o) return fail(error);
 
   long width = opt.width, height = opt.height;
   if (width <= 0 || height <= 0) {
