@@ -70,8 +70,12 @@ int fail(const std::string &message) {
   return 1;
 }
 
+// Wrong arguments to a command: one line that shows its usage and where the help is.
 int usage_error(const std::string &command) {
-  if (const Command *c = find_command(command)) print_command_usage(*c, stderr);
+  if (const Command *c = find_command(command)) {
+    const std::string usage(c->usage, std::strcspn(c->usage, "\n"));
+    std::fprintf(stderr, "drawdt: usage: drawdt %s %s (see drawdt %s --help)\n", c->name, usage.c_str(), c->name);
+  }
   return 2;
 }
 
@@ -94,8 +98,7 @@ int main(int argc, char **argv) {
   if (first == "--version") return print_version();
   const Command *c = find_command(first);
   if (!c) {
-    std::fprintf(stderr, "drawdt: unknown command '%s'\n\n", first.c_str());
-    print_usage(stderr);
+    std::fprintf(stderr, "drawdt: unknown command '%s' (see drawdt --help)\n", first.c_str());
     return 2;
   }
   Args args(all.begin() + 1, all.end());
