@@ -1,5 +1,6 @@
 // exec.library: opening libraries and getting their interfaces. The platform libraries
 // are builtin; class libraries are loaded from disk (loader.cpp).
+#include <malloc.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,6 +100,10 @@ namespace host {
 
 ExecIFace *Exec() {
   static ExecIFace *exec = [] {
+    // Memory that pools give back stays with the process for the next pools: a drawing's
+    // records come and go in many small puddles, and returning them to the system at each
+    // disposal made the next load fault every page in again (three times slower).
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
     InitBuiltinBases();
     Builtin *b = FindBuiltin("exec.library");
     b->main = MakeExecMain(&b->base);

@@ -20,7 +20,7 @@ struct alignas(16) VecHeader {
 constexpr ULONG kVecMagic = 0x56454321;  // "VEC!"
 
 std::mutex failLock;
-unsigned failCountdown = 0;
+std::atomic<unsigned> failCountdown{0};
 std::atomic<long> liveAllocations{0};
 
 }  // namespace
@@ -39,6 +39,7 @@ long LiveAllocations() { return liveAllocations.load(); }
 namespace host::detail {
 
 bool AllocationShouldFail() {
+  if (failCountdown.load(std::memory_order_relaxed) == 0) return false;  // the usual case
   std::lock_guard<std::mutex> guard(failLock);
   if (failCountdown == 0) return false;
   return --failCountdown == 0;

@@ -38,6 +38,7 @@ struct Pool {
   size_t threshold = 0;
   MinList puddles;  // the last one is carved from
   MinList large;
+  bool isProtected = false;  // ASOPOOL_Protected: callers from several tasks at once
   std::mutex lock;
 };
 
@@ -103,6 +104,7 @@ APTR AllocSysObject(Interface *, ULONG type, const TagItem *tags) {
   auto *pool = new (std::nothrow) Pool;
   if (!pool) return nullptr;
   pool->flags = static_cast<ULONG>(TagData(ASOPOOL_MFlags, MEMF_ANY, tags));
+  pool->isProtected = TagData(ASOPOOL_Protected, FALSE, tags) != FALSE;
   pool->puddleSize = RoundUp(TagData(ASOPOOL_Puddle, 8192, tags));
   if (pool->puddleSize == 0) pool->puddleSize = kAlign;
   pool->threshold = TagData(ASOPOOL_Threshold, pool->puddleSize / 2, tags);
@@ -131,7 +133,9 @@ APTR AllocPooled(Interface *, APTR p, ULONG size) {
   Pool *pool = AsPool(p);
   if (!pool || size == 0) return nullptr;
   if (AllocationShouldFail()) return nullptr;
-  std::lock_guard<std::mutex> guard(pool->lock);
+  // Only a protected pool is locked; any other belongs to one task at a time.
+  std::unique_lock<std::mutex> guard(pool->lock, std::defer_lock);
+  if (pool->isProtected) guard.lock();
   void *memory;
   if (size > pool->threshold) {
     auto *block = static_cast<LargeBlock *>(std::malloc(sizeof(LargeBlock) + size));
@@ -149,7 +153,9 @@ APTR AllocPooled(Interface *, APTR p, ULONG size) {
 void FreePooled(Interface *, APTR p, APTR memory, ULONG size) {
   Pool *pool = AsPool(p);
   if (!pool || !memory) return;
-  std::lock_guard<std::mutex> guard(pool->lock);
+  // Only a protected pool is locked; any other belongs to one task at a time.
+  std::unique_lock<std::mutex> guard(pool->lock, std::defer_lock);
+  if (pool->isProtected) guard.lock();
   if (size > pool->threshold) {
     LargeBlock *block = static_cast<LargeBlock *>(memory) - 1;
     Remove(nullptr, &block->node);
