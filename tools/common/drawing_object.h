@@ -15,6 +15,21 @@ Object *open_drawing(Session &s, const Input &in, std::string &error);
 // a drawing object; null with a message in error.
 Object *open_input(Session &s, Input &in, const std::string &arg, std::string &error);
 
+// A drawing opened from a command-line argument, with the libraries it needs; the object
+// is disposed of before its input and libraries go.
+struct OpenedDrawing {
+  Session s;
+  Input in;
+  Object *o = nullptr;
+  // False with a message in error.
+  bool open(const std::string &arg, std::string &error) {
+    return s.open(error) && (o = open_input(s, in, arg, error)) != nullptr;
+  }
+  ~OpenedDrawing() {
+    if (o) s.IDataTypes->DisposeDTObject(o);
+  }
+};
+
 // The drawing's records, found through the object's class chain.
 DrawingData *drawing_records(Object *o);
 

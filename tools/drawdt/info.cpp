@@ -45,12 +45,12 @@ Counts count_records(Session &s, Object *o) {
 
 int cmd_info(const Args &args) {
   if (args.size() != 1) return usage_error("info");
-  Session s;
   std::string error;
-  if (!s.open(error)) return fail(error);
-  Input in;
-  Object *o = open_input(s, in, args[0], error);
-  if (!o) return fail(error);
+  OpenedDrawing drawing;
+  if (!drawing.open(args[0], error)) return fail(error);
+  Session &s = drawing.s;
+  const Input &in = drawing.in;
+  Object *o = drawing.o;
 
   IPTR name = 0, header = 0;
   s.IIntuition->GetAttr(DTA_Name, o, &name);
@@ -70,6 +70,5 @@ int cmd_info(const Args &args) {
   std::printf("path steps:     %ld\n", c.pathSteps);
   std::printf("colours:        %zu\n", c.colours.size());
   for (ULONG colour : c.colours) std::printf("  #%06x\n", (unsigned)colour);
-  s.IDataTypes->DisposeDTObject(o);
   return std::fflush(stdout) == 0 ? 0 : fail("cannot write the output");
 }

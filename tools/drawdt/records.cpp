@@ -28,12 +28,11 @@ static void print_record(const DrawObject *node) {
 
 int cmd_records(const Args &args) {
   if (args.size() != 1) return usage_error("records");
-  Session s;
   std::string error;
-  if (!s.open(error)) return fail(error);
-  Input in;
-  Object *o = open_input(s, in, args[0], error);
-  if (!o) return fail(error);
+  OpenedDrawing drawing;
+  if (!drawing.open(args[0], error)) return fail(error);
+  Session &s = drawing.s;
+  Object *o = drawing.o;
 
   long nominalW, nominalH;
   nominal_size(s, o, nominalW, nominalH);
@@ -46,6 +45,5 @@ int cmd_records(const Args &args) {
   DrawingData *data = drawing_records(o);
   for (MinNode *n = s.IExec->GetHead(&data->dd_Objects); n; n = s.IExec->GetSucc(n))
     print_record(reinterpret_cast<const DrawObject *>(n));
-  s.IDataTypes->DisposeDTObject(o);
   return std::fflush(stdout) == 0 ? 0 : fail("cannot write the output");
 }

@@ -24,11 +24,11 @@ int cmd_render(const Args &args) {
   if (!parse_output_options(args, opt, error)) return fail(error);
   if (opt.inputs.size() != 1 || opt.output.empty()) return usage_error("render");
 
-  Session s;
-  if (!s.open(error)) return fail(error);
-  Input in;
-  Object *o = open_input(s, in, opt.inputs[0], error);
-  if (!o) return fail(error);
+  OpenedDrawing drawing;
+  if (!drawing.open(opt.inputs[0], error)) return fail(error);
+  Session &s = drawing.s;
+  const Input &in = drawing.in;
+  Object *o = drawing.o;
 
   long nominalW, nominalH, width, height;
   nominal_size(s, o, nominalW, nominalH);
@@ -49,6 +49,5 @@ int cmd_render(const Args &args) {
       else if (!out.commit(error)) status = fail(error);
     }
   }
-  s.IDataTypes->DisposeDTObject(o);
   return status;
 }

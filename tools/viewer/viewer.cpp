@@ -296,12 +296,12 @@ int Viewer::run() {
 }  // namespace
 
 int run_viewer(const ViewerOptions &opt) {
-  Session s;
   std::string error;
-  if (!s.open(error)) return fail(error);
-  Input in;
-  Object *o = open_input(s, in, opt.file, error);
-  if (!o) return fail(error);
+  OpenedDrawing drawing;
+  if (!drawing.open(opt.file, error)) return fail(error);
+  Session &s = drawing.s;
+  const Input &in = drawing.in;
+  Object *o = drawing.o;
 
   long width = opt.width, height = opt.height;
   if (width <= 0 || height <= 0) {
@@ -321,6 +321,5 @@ int run_viewer(const ViewerOptions &opt) {
     Viewer v(s, o, in, opt);
     status = v.open(width, height, error) ? v.run() : fail(error);
   }
-  s.IDataTypes->DisposeDTObject(o);
   return status;
 }
