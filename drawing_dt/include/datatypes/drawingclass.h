@@ -11,8 +11,16 @@
 // OM_GET: a pointer to the drawing's bounds (struct ddtHeader), valid for the object's life.
 #define DDTA_Header (0x80001000u + 0x801)
 
+// OM_NEW, OM_SET, OM_GET: BOOL, default FALSE. TRUE draws and saves a drawing as its document
+// means it: every subpath of a shape filled together by the parity rule (holes stay open),
+// outlines as wide as their DDTAT_LINEWIDTH records. FALSE is the platform's own drawing.
+#define DDTA_Faithful (0x80001000u + 0x802)
+
 // Colour attribute type: ddta_Data is the outline colour, ddta_Data2 the fill colour.
 #define DDTAT_COLOURS 0
+// Line width attribute type: ddta_Data holds the width in drawing units as the bits of an
+// IEEE single, ddta_Data2 is 0. Only a faithful drawing reads it.
+#define DDTAT_LINEWIDTH 1
 
 // Path step types.
 #define DDTP_LINE 0
