@@ -9,7 +9,8 @@
 // shape's first row and column and just beyond its last row and column.
 //
 // Fill rule: even-odd over all polygons gathered since the last AreaEnd, as a parity
-// fill does. Scanline fill with an edge table; crossings are computed exactly in
+// fill does. Into a bitmap with BMF_ANTIALIAS the same polygons are filled with smooth
+// edges (smooth.cpp), and outlines are smooth lines centred on the edges. Scanline fill with an edge table; crossings are computed exactly in
 // integers, so an edge shared by two shapes yields the same pixel boundary in both.
 #include <algorithm>
 #include <cstdint>
@@ -111,6 +112,20 @@ void Fill(const Target &t, const AreaInfo *ai, ULONG pixel) {
   }
 }
 
+// The gathered polygons with smooth edges, in the A-pen colour.
+void FillSmooth(const Target &t, const AreaInfo *ai, ULONG pixel) {
+  thread_local std::vector<PointF> points;
+  thread_local std::vector<int> ends;
+  points.clear();
+  ends.clear();
+  for (int i = 0; i < ai->Count; i++) {
+    if (i > 0 && ai->FlagTbl[i] == kMoveFlag) ends.push_back(i);
+    points.push_back({float(ai->VctrTbl[2 * i] + t.OffsetX()), float(ai->VctrTbl[2 * i + 1] + t.OffsetY())});
+  }
+  ends.push_back(ai->Count);
+  FillSmooth(t, points.data(), ends.data(), int(ends.size()), pixel);
+}
+
 }  // namespace
 
 // The buffer holds maxvectors vertices of two WORDs, then one flag byte per vertex.
@@ -157,11 +172,15 @@ LONG AreaEnd(Interface *, RastPort *rp) {
   }
   const Target t(rp);
   if (!t.Empty() && ai->Count > 0) {
-    Fill(t, ai, PixelColor(rp->APenColor));
+    const bool smooth = t.Smooth();
+    if (smooth) FillSmooth(t, ai, PixelColor(rp->APenColor));
+    else Fill(t, ai, PixelColor(rp->APenColor));
     if (rp->Flags & AREAOUTLINE) {
       const ULONG outline = PixelColor(rp->OPenColor);
-      ForEachEdge(ai, t.OffsetX(), t.OffsetY(),
-                  [&](int x0, int y0, int x1, int y1) { Line(t, x0, y0, x1, y1, outline); });
+      ForEachEdge(ai, t.OffsetX(), t.OffsetY(), [&](int x0, int y0, int x1, int y1) {
+        if (smooth) LineSmooth(t, x0, y0, x1, y1, outline);
+        else Line(t, x0, y0, x1, y1, outline);
+      });
     }
   }
   ResetArea(ai);

@@ -26,6 +26,7 @@ class Target {
   Target &operator=(const Target &) = delete;
 
   bool Empty() const { return count_ == 0; }
+  bool Smooth() const { return bm_ && (bm_->Flags & BMF_ANTIALIAS); }
   const Box &Bounds() const { return bounds_; }  // encloses all clip rectangles
   int OffsetX() const { return dx_; }
   int OffsetY() const { return dy_; }
@@ -34,6 +35,18 @@ class Target {
   void Span(int y, int x0, int x1, ULONG pixel) const;
   // Sets one pixel (bitmap coordinates) if it is inside the clip; false otherwise.
   bool Plot(int x, int y, ULONG pixel) const;
+  // Calls fn(row, a, b) for each clipped part a..b (inclusive) of x0..x1 on row y, row
+  // pointing at the pixels of row y.
+  template <class Fn> void ForEachPart(int y, int x0, int x1, Fn fn) const {
+    if (y < bounds_.y0 || y > bounds_.y1 || x1 < bounds_.x0 || x0 > bounds_.x1) return;
+    ULONG *row = bm_->Pixels + size_t(y) * (bm_->BytesPerRow / 4);
+    for (int i = 0; i < count_; i++) {
+      const Box &r = rects_[i];
+      if (y < r.y0 || y > r.y1) continue;
+      const int a = x0 > r.x0 ? x0 : r.x0, b = x1 < r.x1 ? x1 : r.x1;
+      if (a <= b) fn(row, a, b);
+    }
+  }
 
  private:
   void Add(const Box &b);
@@ -51,5 +64,16 @@ class Target {
 
 // A line in bitmap coordinates, both end points drawn.
 void Line(const Target &t, int x0, int y0, int x1, int y1, ULONG pixel);
+
+// Smooth edges (smooth.cpp), for bitmaps with BMF_ANTIALIAS.
+struct PointF {
+  float x, y;
+};
+// Fills the polygons (each closed; ends[i] is one past the last point of polygon i) by the
+// even-odd rule, every pixel blended by the share of it that lies inside.
+void FillSmooth(const Target &t, const PointF *points, const int *ends, int polygons, ULONG pixel);
+// A line one pixel wide centred on the segment between the two pixel corners, its ends
+// reaching half a pixel beyond them so that lines joined end to end leave no notch.
+void LineSmooth(const Target &t, int x0, int y0, int x1, int y1, ULONG pixel);
 
 }  // namespace host::gfx

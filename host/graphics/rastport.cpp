@@ -95,8 +95,12 @@ void Move(Interface *, RastPort *rp, WORD x, WORD y) {
 void Draw(Interface *, RastPort *rp, WORD x, WORD y) {
   if (!rp) return;
   const Target t(rp);
-  Line(t, rp->cp_x + t.OffsetX(), rp->cp_y + t.OffsetY(), x + t.OffsetX(), y + t.OffsetY(),
-       PixelColor(rp->APenColor));
+  if (t.Smooth())
+    LineSmooth(t, rp->cp_x + t.OffsetX(), rp->cp_y + t.OffsetY(), x + t.OffsetX(), y + t.OffsetY(),
+               PixelColor(rp->APenColor));
+  else
+    Line(t, rp->cp_x + t.OffsetX(), rp->cp_y + t.OffsetY(), x + t.OffsetX(), y + t.OffsetY(),
+         PixelColor(rp->APenColor));
   rp->cp_x = x;
   rp->cp_y = y;
 }
@@ -129,7 +133,9 @@ ULONG ReadPixelColor(Interface *, RastPort *rp, WORD x, WORD y) {
     by += rp->Layer->bounds.MinY;
   }
   if (bx < 0 || by < 0 || bx >= long(bm->Width) || by >= long(bm->Height)) return 0;
-  return bm->Pixels[size_t(by) * (bm->BytesPerRow / 4) + size_t(bx)];
+  const ULONG pixel = bm->Pixels[size_t(by) * (bm->BytesPerRow / 4) + size_t(bx)];
+  // A smooth bitmap keeps coverage in the top byte; what is seen is opaque.
+  return (bm->Flags & BMF_ANTIALIAS) ? (pixel | 0xFF000000u) : pixel;
 }
 
 }  // namespace host::gfx

@@ -11,4 +11,11 @@ struct BitMap {
   ULONG Height;
   ULONG BytesPerRow;  // Width * 4
   ULONG *Pixels;
+  ULONG Flags;        // BMF_ flags below, 0 from AllocBitMap
 };
+
+// Flags of a BitMap (this host's own). BMF_ANTIALIAS: area fills and lines drawn into it
+// get smooth edges, each edge pixel blended by the share of it that the shape covers;
+// the top byte of a pixel then keeps that share for the next shape that meets it, so
+// shapes that share an edge leave no seam. Pixels read through ReadPixelColor are opaque.
+enum : ULONG { BMF_ANTIALIAS = 1 };
