@@ -15,6 +15,7 @@ ULONG getattr(Class *cl, Object *o, struct opGet *msg) {
     case DTA_ObjName: value = reinterpret_cast<IPTR>(data->dd_Name); break;
     case DTA_Methods: value = reinterpret_cast<IPTR>(methods); break;
     case DDTA_Header: value = reinterpret_cast<IPTR>(&data->dd_Header); break;
+    case DDTA_Faithful: value = data->dd_Faithful; break;
     default: return 0;
   }
   *msg->opg_Storage = value;
@@ -29,6 +30,9 @@ ULONG setattrs(Class *cl, Object *o, struct opSet *msg) {
   while ((tag = base->IUtility->NextTagItem(&state))) {
     if (tag->ti_Tag == DTA_Name) {
       data->dd_Name = reinterpret_cast<STRPTR>(tag->ti_Data);
+      count++;
+    } else if (tag->ti_Tag == DDTA_Faithful) {
+      data->dd_Faithful = tag->ti_Data ? TRUE : FALSE;
       count++;
     }
   }

@@ -22,4 +22,5 @@ struct DrawingData {
   APTR dd_Pool;               // every node and copy comes from here
   UBYTE dd_Palette[DRAWING_MAXCOLOURS][3];  // red, green, blue; filled by saving
   LONG dd_NumColours;
+  BOOL dd_Faithful;           // DDTA_Faithful: draw and save as the document means it
 };

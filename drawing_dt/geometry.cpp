@@ -39,7 +39,11 @@ WORD to_word(float v) {
   return (WORD)(LONG)v;
 }
 
-WORD map_pixel(float v, float scale, WORD origin) { return to_word(std::fma(v, scale, (float)origin)); }
+WORD map_pixel(float v, float scale, WORD origin) { return to_word(map_position(v, scale, origin)); }
+
+float map_position(float v, float scale, WORD origin) { return std::fma(v, scale, (float)origin); }
+
+WORD nearest_word(float v) { return to_word(std::floor(v + 0.5f)); }
 
 // One coordinate of the cubic at t: squares as plain single-precision products, cubes
 // from pow, the weighted sum in double precision.

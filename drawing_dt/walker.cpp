@@ -1,8 +1,18 @@
 // The object walker: turns a drawing's records into area fills and lines in a RastPort
 // (draw mode, rp given) or into ATTR, CPLY and OPLY chunks on an IFF handle (save mode).
+//
+// A faithful drawing (DDTA_Faithful) is walked the same way, with these differences: all
+// subpaths of a shape (the steps up to DDTP_END) are filled by one AreaEnd, so the parity
+// fill keeps holes open; every subpath is outlined, after the fill, as wide as the line
+// width record in force; points go to the nearest pixel corner; and a save writes one
+// polygon chunk per shape, its closed subpaths ended by explicit points back to their
+// starts, with the line width in each ATTR.
+#include <cmath>
+#include <cstring>
 #include "chunks.h"
 #include "drawing.h"
 #include "geometry.h"
+#include "stroke.h"
 
 namespace {
 
@@ -20,10 +30,17 @@ struct Walk {
   RastPort *rp;
   IFFHandle *iff;
   Scale scale;
+  bool faithful = false;
+  float width = 0.0f;            // faithful: line width in force, drawing units; <= 1 hairline
+  const MinNode *shape = nullptr;  // faithful draw mode: first step of the shape being drawn
+  const MinNode *last_step = nullptr;
+  bool closed = false;           // faithful save mode: the last subpath pending was closed
+  Stroker stroker{0.0f, nullptr, nullptr};  // faithful draw mode: outlines wider than a pixel
   ULONG fill = DRAWING_NOCOLOUR;
   ULONG outline = DRAWING_NOCOLOUR;
   FPoint current = {0.0f, 0.0f};
   FPoint start = {0.0f, 0.0f};   // of the current subpath
+  FPoint shape_current = {0.0f, 0.0f}, shape_start = {0.0f, 0.0f};  // where the shape began
   bool area_pending = false;     // draw mode: vertices gathered and not yet filled
   UBYTE *points = nullptr;       // save mode: entries of the next CPLY or OPLY
   ULONG pending = 0;
@@ -32,12 +49,24 @@ struct Walk {
 
   bool filled() const { return fill != DRAWING_NOCOLOUR; }
   bool outlined() const { return outline != DRAWING_NOCOLOUR; }
+  bool hairline() const { return !(width > 1.0f); }
 };
+
+float float_bits(ULONG bits) {
+  float f;
+  std::memcpy(&f, &bits, sizeof f);
+  return f;
+}
 
 // ---- draw mode ----
 
-WORD pixel_x(const Walk &w, float x) { return map_pixel(x, w.scale.x, w.data->dd_Box.Left); }
-WORD pixel_y(const Walk &w, float y) { return map_pixel(y, w.scale.y, w.data->dd_Box.Top); }
+FPoint position(const Walk &w, FPoint p) {
+  return {map_position(p.x, w.scale.x, w.data->dd_Box.Left), map_position(p.y, w.scale.y, w.data->dd_Box.Top)};
+}
+// A faithful drawing takes the nearest pixel corner, the platform's drawing truncates.
+WORD to_pixel(const Walk &w, float v) { return w.faithful ? nearest_word(v) : to_word(v); }
+WORD pixel_x(const Walk &w, float x) { return to_pixel(w, map_position(x, w.scale.x, w.data->dd_Box.Left)); }
+WORD pixel_y(const Walk &w, float y) { return to_pixel(w, map_position(y, w.scale.y, w.data->dd_Box.Top)); }
 
 void draw_colours(Walk &w) {
   GraphicsIFace *gfx = w.base->IGraphics;
@@ -49,6 +78,48 @@ void draw_colours(Walk &w) {
     // Lines are drawn with the A-pen; the outline pen gets "no colour" and is never used.
     gfx->SetRPAttrs(w.rp, RPTAG_APenColor, w.outline, TAG_DONE);
     gfx->SetRPAttrs(w.rp, RPTAG_OPenColor, w.fill, TAG_DONE);
+  }
+  // A faithful drawing outlines its shapes itself, after the fill.
+  if (w.faithful) w.rp->Flags &= ~AREAOUTLINE;
+}
+
+// Outlines of a faithful drawing: one pixel wide with Move and Draw, or wider as the
+// filled pieces of the stroker, in the outline colour (the A-pen).
+void fill_piece(void *ctx, const FPoint *points, int count) {
+  Walk &w = *static_cast<Walk *>(ctx);
+  GraphicsIFace *gfx = w.base->IGraphics;
+  gfx->AreaMove(w.rp, nearest_word(points[0].x), nearest_word(points[0].y));
+  for (int i = 1; i < count; i++) gfx->AreaDraw(w.rp, nearest_word(points[i].x), nearest_word(points[i].y));
+  gfx->AreaEnd(w.rp);
+}
+
+void outline_to(Walk &w, FPoint p, bool move) {
+  if (!w.hairline()) {
+    if (move) w.stroker.move(position(w, p));
+    else w.stroker.line(position(w, p));
+  } else if (move) {
+    w.base->IGraphics->Move(w.rp, pixel_x(w, p.x), pixel_y(w, p.y));
+  } else {
+    w.base->IGraphics->Draw(w.rp, pixel_x(w, p.x), pixel_y(w, p.y));
+  }
+}
+
+// One step of an outline, from the pen at current with the subpath begun at start.
+void outline_step(Walk &w, const ddtPolygon &s, FPoint current, FPoint start) {
+  switch (s.ddtp_Type) {
+    case DDTP_MOVE: outline_to(w, {s.ddtp_PosX, s.ddtp_PosY}, true); break;
+    case DDTP_LINE: outline_to(w, {s.ddtp_PosX, s.ddtp_PosY}, false); break;
+    case DDTP_CURVE: {
+      FPoint pts[CURVE_POINTS];
+      curve_points(current, {s.ddtp_PosX, s.ddtp_PosY}, {s.ddtp_PosX2, s.ddtp_PosY2}, {s.ddtp_PosX3, s.ddtp_PosY3},
+                   pts);
+      for (const FPoint &q : pts) outline_to(w, q, false);
+      break;
+    }
+    case DDTP_CLOSE:
+      if (w.hairline()) outline_to(w, start, false);
+      else w.stroker.close();
+      break;
   }
 }
 
@@ -81,8 +152,51 @@ void fill_area(Walk &w) {
   w.area_pending = false;
 }
 
-void draw_step(Walk &w, const ddtPolygon &s) {
+void advance(FPoint &current, FPoint &start, const ddtPolygon &s, bool saving);
+
+// A faithful shape ends: its subpaths are filled together, then outlined one by one by
+// walking its steps (from w.shape to last) once more with the outline colour.
+void finish_shape(Walk &w, const MinNode *last) {
+  if (w.area_pending) fill_area(w);
+  const MinNode *node = w.shape;
+  w.shape = nullptr;
+  if (!node || !w.filled() || !w.outlined()) return;
+  GraphicsIFace *gfx = w.base->IGraphics;
+  gfx->SetRPAttrs(w.rp, RPTAG_APenColor, w.outline, TAG_DONE);
+  FPoint current = w.shape_current, start = w.shape_start;
+  for (;; node = w.base->IExec->GetSucc(const_cast<MinNode *>(node))) {
+    const auto *obj = reinterpret_cast<const DrawObject *>(node);
+    if (obj->do_Kind == DRAWOBJ_POLY) {
+      const auto *step = static_cast<const ddtPolygon *>(obj->do_Data);
+      outline_step(w, *step, current, start);
+      advance(current, start, *step, false);
+    }
+    if (node == last) break;
+  }
+  gfx->SetRPAttrs(w.rp, RPTAG_APenColor, w.fill, TAG_DONE);
+}
+
+void draw_step(Walk &w, const MinNode *node, const ddtPolygon &s) {
   const FPoint p = {s.ddtp_PosX, s.ddtp_PosY};
+  if (w.faithful) {
+    if (!w.shape && s.ddtp_Type != DDTP_END) {
+      w.shape = node;
+      w.shape_current = w.current;
+      w.shape_start = w.start;
+    }
+    if (!w.filled()) {
+      // Only outlined, or not drawn at all: the outline follows the steps at once.
+      if (w.outlined()) outline_step(w, s, w.current, w.start);
+      if (s.ddtp_Type == DDTP_END) w.shape = nullptr;
+      return;
+    }
+    // Filled: gathered up to the shape's end; a close needs no vertex of its own.
+    if (s.ddtp_Type == DDTP_CLOSE) return;
+    if (s.ddtp_Type == DDTP_END) {
+      finish_shape(w, node);
+      return;
+    }
+  }
   switch (s.ddtp_Type) {
     case DDTP_MOVE: draw_move(w, p); break;
     case DDTP_LINE: draw_to(w, p, false); break;
@@ -130,7 +244,9 @@ void write_points(Walk &w, LONG id) {
 bool save_colours(Walk &w) {
   auto *block = static_cast<UBYTE *>(w.base->IExec->AllocVecTags(ATTR_BLOCK_SIZE, AVT_ClearWithValue, 0, TAG_DONE));
   if (!block) return false;
-  encode_attr(block, attr_for_colours(w.data, w.outline, w.fill));
+  Dr2dAttr attr = attr_for_colours(w.data, w.outline, w.fill);
+  if (w.faithful && !w.hairline()) attr.EdgeThick = w.width * (w.scale.x + w.scale.y) / 2;
+  encode_attr(block, attr);
   IFFParseIFace *iffparse = w.base->IIFFParse;
   if (iffparse->PushChunk(w.iff, 0, ID_ATTR, IFFSIZE_UNKNOWN) == 0) {
     iffparse->WriteChunkBytes(w.iff, block, DR2D_ATTR_SIZE);
@@ -150,8 +266,35 @@ void resume_at_current(Walk &w) {
   w.continued = true;
 }
 
+// The chunk for a shape's entries: a faithful save writes a CPLY when its last subpath
+// was closed within this chunk, the platform's save writes a CPLY at every close.
+LONG shape_chunk(const Walk &w) { return w.closed && !w.continued ? ID_CPLY : ID_OPLY; }
+
+// A faithful save keeps a shape in one chunk: a closed subpath ends with a point back at
+// its start (unless it stands there already) and the next one follows after an indicator.
+void save_step_faithful(Walk &w, const ddtPolygon &s) {
+  switch (s.ddtp_Type) {
+    case DDTP_CLOSE:
+      resume_at_current(w);
+      if (w.current.x != w.start.x || w.current.y != w.start.y) add_point(w, w.start);
+      w.closed = true;
+      return;
+    case DDTP_END:
+      w.resume = false;
+      write_points(w, shape_chunk(w));
+      w.closed = false;
+      return;
+  }
+  w.closed = false;
+}
+
 void save_step(Walk &w, const ddtPolygon &s) {
   const FPoint p = {s.ddtp_PosX, s.ddtp_PosY};
+  if (w.faithful && (s.ddtp_Type == DDTP_CLOSE || s.ddtp_Type == DDTP_END)) {
+    save_step_faithful(w, s);
+    return;
+  }
+  if (w.faithful) w.closed = false;
   switch (s.ddtp_Type) {
     case DDTP_MOVE:
       add_indicator(w, DR2D_IND_MOVETO);
@@ -196,23 +339,37 @@ void split_points(Walk &w) {
 
 // ---- both modes ----
 
-void update_position(Walk &w, const ddtPolygon &s) {
+void advance(FPoint &current, FPoint &start, const ddtPolygon &s, bool saving) {
   switch (s.ddtp_Type) {
-    case DDTP_MOVE: w.start = w.current = {s.ddtp_PosX, s.ddtp_PosY}; break;
-    case DDTP_LINE: w.current = {s.ddtp_PosX, s.ddtp_PosY}; break;
-    case DDTP_CURVE: w.current = {s.ddtp_PosX3, s.ddtp_PosY3}; break;
-    case DDTP_CLOSE: w.current = w.start; break;
+    case DDTP_MOVE: start = current = {s.ddtp_PosX, s.ddtp_PosY}; break;
+    case DDTP_LINE: current = {s.ddtp_PosX, s.ddtp_PosY}; break;
+    case DDTP_CURVE: current = {s.ddtp_PosX3, s.ddtp_PosY3}; break;
+    case DDTP_CLOSE: current = start; break;
     case DDTP_END:
-      if (w.iff) w.start = w.current;
+      if (saving) start = current;
       break;
   }
 }
 
+void line_width(Walk &w, ULONG bits) {
+  const float width = float_bits(bits);
+  w.width = std::isfinite(width) ? width : 0.0f;
+  w.stroker = Stroker(w.width * (w.scale.x + w.scale.y) / 2, fill_piece, &w);
+}
+
 // False when save mode runs out of memory.
-bool walk_record(Walk &w, const DrawObject *obj) {
+bool walk_record(Walk &w, const MinNode *node) {
+  const auto *obj = reinterpret_cast<const DrawObject *>(node);
   if (obj->do_Kind == DRAWOBJ_ATTR) {
     const auto *attr = static_cast<const ddtAttr *>(obj->do_Data);
-    if (attr->ddta_Type != DDTAT_COLOURS) return true;
+    const bool colours = attr->ddta_Type == DDTAT_COLOURS;
+    if (!colours && !(w.faithful && attr->ddta_Type == DDTAT_LINEWIDTH)) return true;
+    // A faithful shape is drawn in the colours and width it began with.
+    if (w.shape) finish_shape(w, w.last_step);
+    if (!colours) {
+      line_width(w, attr->ddta_Data);
+      return true;
+    }
     w.fill = attr->ddta_Data2;
     w.outline = attr->ddta_Data;
     if (w.iff) return save_colours(w);
@@ -220,8 +377,9 @@ bool walk_record(Walk &w, const DrawObject *obj) {
   } else if (obj->do_Kind == DRAWOBJ_POLY) {
     const auto *step = static_cast<const ddtPolygon *>(obj->do_Data);
     if (w.iff) save_step(w, *step);
-    else draw_step(w, *step);
-    update_position(w, *step);
+    else draw_step(w, node, *step);
+    advance(w.current, w.start, *step, w.iff != nullptr);
+    w.last_step = node;
   }
   return true;
 }
@@ -230,6 +388,7 @@ bool walk_record(Walk &w, const DrawObject *obj) {
 
 LONG render_object(ClassBase *base, DrawingData *data, struct RastPort *rp, struct IFFHandle *iff) {
   Walk w{base, data, rp, iff, {}};
+  w.faithful = data->dd_Faithful != FALSE;
   if (iff) {
     w.points = static_cast<UBYTE *>(base->IExec->AllocVecTags((ULONG)POINT_BUFFER_ENTRIES * DR2D_ENTRY_SIZE, TAG_DONE));
     if (!w.points) return 0;
@@ -240,7 +399,7 @@ LONG render_object(ClassBase *base, DrawingData *data, struct RastPort *rp, stru
 
   LONG result = 1;
   for (MinNode *node = base->IExec->GetHead(&data->dd_Objects); node; node = base->IExec->GetSucc(node)) {
-    if (!walk_record(w, reinterpret_cast<const DrawObject *>(node))) {
+    if (!walk_record(w, node)) {
       result = 0;
       break;
     }
@@ -248,8 +407,10 @@ LONG render_object(ClassBase *base, DrawingData *data, struct RastPort *rp, stru
   }
 
   if (iff) {
-    if (result) write_points(w, ID_OPLY);  // a path never ended
+    if (result) write_points(w, w.faithful ? shape_chunk(w) : ID_OPLY);  // a path never ended
     base->IExec->FreeVec(w.points);
+  } else if (w.shape) {
+    finish_shape(w, w.last_step);  // a faithful shape never ended
   }
   return result;
 }
