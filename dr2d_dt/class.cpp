@@ -1,6 +1,7 @@
 // dr2d.datatype's class: the chunks of an IFF DR2D form become the records of the
 // drawing class. A damaged file is no error: the drawing keeps what was read.
 #include "class.h"
+#include <cstring>
 #include <loader.h>
 #include <chunks.h>
 #include <datatypes/drawingclass.h>
@@ -17,6 +18,9 @@ struct Load {
   UBYTE *colours = nullptr;  // the last CMAP read
   ULONG numColourBytes = 0;
   struct ddtAttr attr = {DDTM_ADDATTR, DDTAT_COLOURS, DRAWING_NOCOLOUR, DRAWING_NOCOLOUR};
+  // A faithful drawing: line widths from EdgeThick, and no step that repeats the pen.
+  bool faithful = false;
+  float width = 1.0f;  // the line width in force, a hairline at the start
 
   void send(void *msg) { base->IIntuition->IDoSuperMethodA(cl, o, static_cast<Msg>(msg)); }
   APTR alloc(ULONG size) { return base->IExec->AllocVecTags(size, AVT_ClearWithValue, 0, TAG_END); }
@@ -69,6 +73,12 @@ void Load::attrChunk() {
   LONG got = base->IIFFParse->ReadChunkBytes(iff, bytes, sizeof bytes);
   if (got < 8) return;  // too short to hold the colour fields
   Dr2dAttr a = decode_attr(bytes, (ULONG)got);
+  if (faithful && (ULONG)got >= DR2D_ATTR_SIZE && a.EdgeThick != width) {
+    width = a.EdgeThick;
+    struct ddtAttr line = {DDTM_ADDATTR, DDTAT_LINEWIDTH, 0, 0};
+    std::memcpy(&line.ddta_Data, &width, sizeof width);
+    send(&line);
+  }
   attr.ddta_Data = a.DashPattern ? cmap_colour(colours, numColourBytes, a.EdgeValue) : DRAWING_NOCOLOUR;
   if (a.FillType == 1) attr.ddta_Data2 = cmap_colour(colours, numColourBytes, a.FillValue);
   else if (a.FillType == 0 || a.FillType == 2) attr.ddta_Data2 = DRAWING_NOCOLOUR;
@@ -90,10 +100,16 @@ void Load::poly(bool closed) {
     base->IIFFParse->ReadChunkBytes(iff, entries, (LONG)size);
   }
 
-  bool fresh = true;
+  // Where the pen stands, where its subpath began and whether it has drawn since.
+  bool fresh = true, drawn = false;
+  Dr2dEntry pen = {}, start = {};
+  auto at = [](const Dr2dEntry &a, const Dr2dEntry &b) { return a.x == b.x && a.y == b.y; };
   auto moveOrLine = [&](const Dr2dEntry &p) {
     step(fresh ? DDTP_MOVE : DDTP_LINE, &p);
+    if (fresh) start = p;
+    else drawn = true;
     fresh = false;
+    pen = p;
   };
   ULONG i = 0;
   while (i < count) {
@@ -104,15 +120,21 @@ void Load::poly(bool closed) {
     } else if (e.flags == DR2D_IND_MOVETO) {
       if (i + 1 >= count) break;  // the point it announces is missing: the entries end here
       Dr2dEntry p = entry_at(entries, i + 1);
+      // A faithful save ends each closed subpath back at its start before the next one.
+      if (faithful && drawn && at(pen, start)) step(DDTP_CLOSE);
       step(DDTP_MOVE, &p);
-      fresh = false;
+      fresh = drawn = false;
+      pen = start = p;
       i += 2;
     } else if (e.flags == DR2D_IND_SPLINE) {
       if (i + 4 >= count) break;
       Dr2dEntry p0 = entry_at(entries, i + 1), c1 = entry_at(entries, i + 2),
                 c2 = entry_at(entries, i + 3), p3 = entry_at(entries, i + 4);
-      moveOrLine(p0);
+      // The curve starts where the pen stands: a faithful drawing gets no line to there.
+      if (fresh || !faithful || !at(pen, p0)) moveOrLine(p0);
       step(DDTP_CURVE, &p3, &c1, &c2);
+      drawn = true;
+      pen = p3;
       i += 5;
     } else {
       i += 1;  // an indicator of no known kind is passed over alone
@@ -163,6 +185,7 @@ IPTR ClassDispatch(Class *cl, Object *o, Msg msg) {
   if (msg->MethodID == OM_NEW)
     return frame::newLoadedObject(base, cl, o, msg, true, [&](Object *obj, IPTR handle) {
       Load ld{base, cl, obj, reinterpret_cast<struct IFFHandle *>(handle)};
+      ld.faithful = frame::faithful(base, cl, obj);
       return load(ld);
     });
   return base->IIntuition->IDoSuperMethodA(cl, o, msg);

@@ -1,6 +1,7 @@
 // What the two loader classes share: creating an object and reading its source into it.
 #pragma once
 #include <datatypes/datatypesclass.h>
+#include <datatypes/drawingclass.h>
 #include <dos/dos.h>
 
 namespace frame {
@@ -33,6 +34,14 @@ template <class Base> LONG setNominalSize(Base *base, Object *o, LONG width, LON
   base->IDataTypes->SetDTAttrs(o, nullptr, nullptr, DTA_NominalHoriz, width, DTA_NominalVert, height,
                                DTA_ErrorLevel, &level, DTA_ErrorNumber, &error, TAG_END);
   return error;
+}
+
+// Whether the object was made to be drawn as its document means it (DDTA_Faithful), which
+// asks the loader for the records only such a drawing reads.
+template <class Base> bool faithful(Base *base, Class *cl, Object *o) {
+  IPTR value = 0;
+  struct opGet get = {OM_GET, DDTA_Faithful, &value};
+  return base->IIntuition->IDoSuperMethodA(cl, o, reinterpret_cast<Msg>(&get)) && value;
 }
 
 }  // namespace frame

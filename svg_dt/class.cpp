@@ -1,14 +1,17 @@
 // svg.datatype's class: an SVG document, parsed with libsvgtiny, becomes the records of
 // the drawing class. Everything else is the drawing class's.
 #include "class.h"
+#include <cstring>
 #include <loader.h>
 #include <datatypes/drawingclass.h>
 extern "C" {
 #include <svgtiny.h>
 }
 
-// Sends the shapes of a parsed diagram to the drawing class as records.
-void convert_diagram(ClassBase *base, Class *cl, Object *o, const struct svgtiny_diagram *diagram) {
+// Sends the shapes of a parsed diagram to the drawing class as records. A faithful
+// drawing also gets each shape's stroke width, as a line width record before its colours
+// whenever it differs from the width in force (1, a hairline, at the start).
+void convert_diagram(ClassBase *base, Class *cl, Object *o, const struct svgtiny_diagram *diagram, bool widths) {
   auto send = [&](void *msg) { base->IIntuition->IDoSuperMethodA(cl, o, static_cast<Msg>(msg)); };
 
   struct ddtSize size = {DDTM_SETSIZE, 0.0f, (float)diagram->width, 0.0f, (float)diagram->height};
@@ -16,8 +19,15 @@ void convert_diagram(ClassBase *base, Class *cl, Object *o, const struct svgtiny
 
   struct ddtAttr attr = {DDTM_ADDATTR, DDTAT_COLOURS, 0, 0};
   struct ddtPolygon step = {DDTM_ADDPOLY, 0, 0, 0, 0, 0, 0, 0};
+  struct ddtAttr width = {DDTM_ADDATTR, DDTAT_LINEWIDTH, 0, 0};
+  float inForce = 1.0f;
   for (unsigned i = 0; i < diagram->shape_count; i++) {
     const struct svgtiny_shape *shape = &diagram->shape[i];
+    if (widths && (float)shape->stroke_width != inForce) {
+      inForce = (float)shape->stroke_width;
+      std::memcpy(&width.ddta_Data, &inForce, sizeof inForce);
+      send(&width);
+    }
     attr.ddta_Data = (ULONG)shape->stroke;
     attr.ddta_Data2 = (ULONG)shape->fill;
     send(&attr);
@@ -104,7 +114,7 @@ LONG load(ClassBase *base, Class *cl, Object *o, BPTR file) {
     return DTERROR_COULDNT_OPEN;
   }
 
-  convert_diagram(base, cl, o, diagram);
+  convert_diagram(base, cl, o, diagram, frame::faithful(base, cl, o));
   LONG error = frame::setNominalSize(base, o, diagram->width, diagram->height);
   svgtiny_free(diagram);
   base->IExec->ReleaseSemaphore(&parseLock);

@@ -38,4 +38,5 @@ void init_svg_class(ClassBase *base);
 struct svgtiny_diagram;
 // The conversion: the diagram's size, and for each shape its colours and path steps, sent
 // to the drawing class with IDoSuperMethodA.
-void convert_diagram(ClassBase *base, Class *cl, Object *o, const struct svgtiny_diagram *diagram);
+void convert_diagram(ClassBase *base, Class *cl, Object *o, const struct svgtiny_diagram *diagram,
+                     bool widths = false);

@@ -2,6 +2,7 @@
 // replaced by a recorder of the messages it receives.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstring>
 #include <vector>
 #include <datatypes/drawingclass.h>
 #include "class.h"
@@ -25,7 +26,8 @@ IPTR record_super(struct Interface *, Class *, Object *, Msg msg) {
   } else if (msg->MethodID == DDTM_ADDATTR) {
     auto *m = reinterpret_cast<ddtAttr *>(msg);
     s.type = m->ddta_Type;
-    s.v[0] = (float)m->ddta_Data, s.v[1] = (float)m->ddta_Data2;
+    if (m->ddta_Type == DDTAT_LINEWIDTH) std::memcpy(&s.v[0], &m->ddta_Data, sizeof(float)), s.v[1] = (float)m->ddta_Data2;
+    else s.v[0] = (float)m->ddta_Data, s.v[1] = (float)m->ddta_Data2;
   } else if (msg->MethodID == DDTM_ADDPOLY) {
     auto *m = reinterpret_cast<ddtPolygon *>(msg);
     s.type = m->ddtp_Type;
@@ -46,13 +48,13 @@ struct Converter : ::testing::Test {
     intuition.v_IDoSuperMethodA = record_super;
     base.IIntuition = &intuition;
   }
-  void convert(std::vector<svgtiny_shape> shapes, int width = 200, int height = 100) {
+  void convert(std::vector<svgtiny_shape> shapes, int width = 200, int height = 100, bool widths = false) {
     svgtiny_diagram d = {};
     d.width = width;
     d.height = height;
     d.shape = shapes.data();
     d.shape_count = (unsigned)shapes.size();
-    convert_diagram(&base, &cl, nullptr, &d);
+    convert_diagram(&base, &cl, nullptr, &d, widths);
   }
 };
 
@@ -114,6 +116,27 @@ TEST_F(Converter, CodesOutsideTheCommandsSkipOneFloatEach) {
   for (size_t i = 2; i < sent.size(); i++) types.push_back(sent[i].type);
   EXPECT_EQ(types, (std::vector<ULONG>{DDTP_MOVE, DDTP_LINE, DDTP_END}));
   EXPECT_EQ(sent[3].v[0], 5.0f);
+}
+
+TEST_F(Converter, AFaithfulDrawingGetsAWidthRecordWheneverTheStrokeWidthChanges) {
+  std::vector<float> path = {0, 1, 1, 2, 5, 5};
+  std::vector<svgtiny_shape> shapes(4, shape(path, 0xff0000, 0x0000ff));
+  const int widths[] = {1, 3, 3, 0};
+  for (int i = 0; i < 4; i++) shapes[i].stroke_width = widths[i];
+  for (bool faithful : {true, false}) {
+    SCOPED_TRACE(faithful);
+    sent.clear();
+    convert(shapes, 200, 100, faithful);
+    std::vector<std::pair<ULONG, float>> attrs;  // type and, for a width, the width
+    for (const Sent &s : sent)
+      if (s.method == DDTM_ADDATTR) attrs.push_back({s.type, s.type == DDTAT_LINEWIDTH ? s.v[0] : 0.0f});
+    using A = std::vector<std::pair<ULONG, float>>;
+    const A colours = {{DDTAT_COLOURS, 0}, {DDTAT_COLOURS, 0}, {DDTAT_COLOURS, 0}, {DDTAT_COLOURS, 0}};
+    const A faithfulAttrs = {{DDTAT_COLOURS, 0}, {DDTAT_LINEWIDTH, 3}, {DDTAT_COLOURS, 0},
+                             {DDTAT_COLOURS, 0}, {DDTAT_LINEWIDTH, 0}, {DDTAT_COLOURS, 0}};
+    EXPECT_EQ(attrs, faithful ? faithfulAttrs : colours);
+  }
+  EXPECT_EQ(sent.size(), 1u + 4 * 4);  // the platform's records only
 }
 
 }  // namespace
