@@ -17,6 +17,7 @@ struct Load {
   struct ddtHeader bounds = {0.0f, 0.0f, 100.0f, 100.0f};
   UBYTE *colours = nullptr;  // the last CMAP read
   ULONG numColourBytes = 0;
+  bool lost = false;  // a chunk was passed over for want of memory
   struct ddtAttr attr = {DDTM_ADDATTR, DDTAT_COLOURS, DRAWING_NOCOLOUR, DRAWING_NOCOLOUR};
   // A faithful drawing: line widths from EdgeThick, and no step that repeats the pen.
   bool faithful = false;
@@ -29,7 +30,7 @@ struct Load {
   void drhd();
   void cmap(ULONG size);
   void attrChunk();
-  void poly(bool closed);
+  void poly(bool closed, ULONG size);
 };
 
 void Load::step(ULONG type, const Dr2dEntry *p, const Dr2dEntry *c1, const Dr2dEntry *c2) {
@@ -57,10 +58,18 @@ void Load::drhd() {
   send(&size);
 }
 
+// An ATTR names an entry by a UWORD: bytes beyond the 65536th entry are never looked at.
+constexpr ULONG CMAP_MAX_BYTES = 65536 * 3;
+
 void Load::cmap(ULONG size) {
-  // A table that cannot be had passes the chunk over; the earlier table stays.
+  if (size > CMAP_MAX_BYTES) size = CMAP_MAX_BYTES;
+  // A table that cannot be had passes the chunk over (the earlier table stays), and the
+  // load will fail: the drawing would lack the colours.
   auto *table = static_cast<UBYTE *>(alloc(size ? size : 1));
-  if (!table) return;
+  if (!table) {
+    lost = true;
+    return;
+  }
   LONG got = base->IIFFParse->ReadChunkBytes(iff, table, (LONG)size);
   if (colours) base->IExec->FreeVec(colours);
   colours = table;
@@ -88,16 +97,23 @@ void Load::attrChunk() {
 // Entry i of a point buffer that holds NumPoints entries.
 static Dr2dEntry entry_at(const UBYTE *entries, ULONG i) { return decode_entry(entries + i * DR2D_ENTRY_SIZE); }
 
-void Load::poly(bool closed) {
+void Load::poly(bool closed, ULONG size) {
   UBYTE countBytes[2] = {0, 0};
-  base->IIFFParse->ReadChunkBytes(iff, countBytes, 2);
-  const ULONG count = get_uword(countBytes);
-  const ULONG size = count * DR2D_ENTRY_SIZE;
+  const LONG gotCount = base->IIFFParse->ReadChunkBytes(iff, countBytes, 2);
+  ULONG count = gotCount == 2 ? get_uword(countBytes) : 0;
+  // Only the entries that the chunk's data holds are converted: a NumPoints beyond them
+  // makes no points, so a few damaged bytes never become thousands of steps.
+  const ULONG held = size > DR2D_POLY_HEADER ? (size - DR2D_POLY_HEADER) / DR2D_ENTRY_SIZE : 0;
+  if (count > held) count = held;
   UBYTE *entries = nullptr;
   if (count) {
-    entries = static_cast<UBYTE *>(alloc(size));
-    if (!entries) return;  // no buffer: the chunk is passed over
-    base->IIFFParse->ReadChunkBytes(iff, entries, (LONG)size);
+    entries = static_cast<UBYTE *>(alloc(count * DR2D_ENTRY_SIZE));
+    if (!entries) {
+      lost = true;  // no buffer: the chunk is passed over, and the load will fail
+      return;
+    }
+    const LONG got = base->IIFFParse->ReadChunkBytes(iff, entries, (LONG)(count * DR2D_ENTRY_SIZE));
+    count = got > 0 ? (ULONG)got / DR2D_ENTRY_SIZE : 0;  // the file may end inside the chunk
   }
 
   // Where the pen stands, where its subpath began and whether it has drawn since.
@@ -149,12 +165,16 @@ void Load::poly(bool closed) {
 LONG load(Load &ld) {
   ClassBase *base = ld.base;
   const LONG stops[] = {ID_DRHD, ID_ATTR, ID_CPLY, ID_OPLY, ID_CMAP};
-  for (LONG id : stops)
-    if (base->IIFFParse->StopChunk(ld.iff, ID_DR2D, id) != 0) return DTERROR_INVALID_DATA;
+  for (LONG id : stops) {
+    const LONG rc = base->IIFFParse->StopChunk(ld.iff, ID_DR2D, id);
+    if (rc == IFFERR_NOMEM) return ERROR_NO_FREE_STORE;
+    if (rc != 0) return DTERROR_INVALID_DATA;
+  }
 
-  for (;;) {
+  while (!ld.lost) {
     LONG rc = base->IIFFParse->ParseIFF(ld.iff, IFFPARSE_SCAN);
     if (rc == IFFERR_EOC) continue;
+    if (rc == IFFERR_NOMEM) ld.lost = true;  // the rest of the file could not be read
     if (rc != 0) break;
     struct ContextNode *cn = base->IIFFParse->CurrentChunk(ld.iff);
     if (!cn || cn->cn_Type != ID_DR2D) continue;
@@ -162,8 +182,8 @@ LONG load(Load &ld) {
       case ID_DRHD: ld.drhd(); break;
       case ID_CMAP: ld.cmap((ULONG)cn->cn_Size); break;
       case ID_ATTR: ld.attrChunk(); break;
-      case ID_CPLY: ld.poly(true); break;
-      case ID_OPLY: ld.poly(false); break;
+      case ID_CPLY: ld.poly(true, (ULONG)cn->cn_Size); break;
+      case ID_OPLY: ld.poly(false, (ULONG)cn->cn_Size); break;
     }
   }
   if (ld.colours) base->IExec->FreeVec(ld.colours);
@@ -174,8 +194,9 @@ LONG load(Load &ld) {
     long v = (long)d;
     return v < 0 ? -v : v;
   };
-  return frame::setNominalSize(base, ld.o, extent(ld.bounds.ddth_XLeft, ld.bounds.ddth_XRight),
-                               extent(ld.bounds.ddth_YTop, ld.bounds.ddth_YBot));
+  LONG error = frame::setNominalSize(base, ld.o, extent(ld.bounds.ddth_XLeft, ld.bounds.ddth_XRight),
+                                     extent(ld.bounds.ddth_YTop, ld.bounds.ddth_YBot));
+  return error ? error : ld.lost ? ERROR_NO_FREE_STORE : 0;
 }
 
 }  // namespace

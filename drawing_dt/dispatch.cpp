@@ -16,6 +16,7 @@ ULONG getattr(Class *cl, Object *o, struct opGet *msg) {
     case DTA_Methods: value = reinterpret_cast<IPTR>(methods); break;
     case DDTA_Header: value = reinterpret_cast<IPTR>(&data->dd_Header); break;
     case DDTA_Faithful: value = data->dd_Faithful; break;
+    case DDTA_Incomplete: value = data->dd_Lost; break;
     default: return 0;
   }
   *msg->opg_Storage = value;

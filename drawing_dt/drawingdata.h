@@ -23,4 +23,5 @@ struct DrawingData {
   UBYTE dd_Palette[DRAWING_MAXCOLOURS][3];  // red, green, blue; filled by saving
   LONG dd_NumColours;
   BOOL dd_Faithful;           // DDTA_Faithful: draw and save as the document means it
+  ULONG dd_Lost;              // records left out because the pool could not hold them
 };

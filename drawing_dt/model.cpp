@@ -12,13 +12,16 @@ IPTR setsize(ClassBase *base, Class *cl, Object *o, struct ddtSize *msg) {
 }
 
 // Appends a copy of a message as a node of the given kind. A node or copy that the pool
-// cannot supply leaves the record out; the list never holds a node without its copy.
+// cannot supply leaves the record out and is counted (DDTA_Incomplete); the list never
+// holds a node without its copy.
 static void append_record(ClassBase *base, DrawingData *data, ULONG kind, const void *msg, ULONG size) {
-  if (!data->dd_Pool) return;
-  auto *node = static_cast<DrawObject *>(base->IExec->AllocPooled(data->dd_Pool, sizeof(DrawObject)));
-  if (!node) return;
-  APTR copy = base->IExec->AllocPooled(data->dd_Pool, size);
-  if (!copy) return;  // the node stays unlinked in the pool until the pool goes
+  auto *node = data->dd_Pool ? static_cast<DrawObject *>(base->IExec->AllocPooled(data->dd_Pool, sizeof(DrawObject)))
+                             : nullptr;
+  APTR copy = node ? base->IExec->AllocPooled(data->dd_Pool, size) : nullptr;
+  if (!copy) {  // a node without its copy stays unlinked in the pool until the pool goes
+    data->dd_Lost++;
+    return;
+  }
   base->IExec->CopyMem(msg, copy, size);
   node->do_Kind = kind;
   node->do_Data = copy;

@@ -46,6 +46,7 @@ struct Walk {
   ULONG pending = 0;
   bool resume = false;           // save mode: a full chunk was written mid-path
   bool continued = false;        // save mode: the subpath began in an earlier chunk
+  bool write_failed = false;     // save mode: a chunk could not be written whole
 
   bool filled() const { return fill != DRAWING_NOCOLOUR; }
   bool outlined() const { return outline != DRAWING_NOCOLOUR; }
@@ -225,17 +226,21 @@ void add_point(Walk &w, FPoint p) {
 
 void add_indicator(Walk &w, ULONG flags) { encode_indicator(w.points + w.pending++ * DR2D_ENTRY_SIZE, flags); }
 
-// Writes the pending entries as one chunk; a chunk that cannot be opened drops them.
+// Writes the pending entries as one chunk. A chunk that cannot be opened or written
+// whole drops them; the walk goes on, and its result will say the save failed.
 void write_points(Walk &w, LONG id) {
   if (!w.pending) return;
   IFFParseIFace *iffparse = w.base->IIFFParse;
+  bool written = false;
   if (iffparse->PushChunk(w.iff, 0, id, IFFSIZE_UNKNOWN) == 0) {
     UBYTE count[DR2D_POLY_HEADER];
     put_uword(count, (UWORD)w.pending);
-    iffparse->WriteChunkBytes(w.iff, count, sizeof count);
-    iffparse->WriteChunkBytes(w.iff, w.points, (LONG)(w.pending * DR2D_ENTRY_SIZE));
-    iffparse->PopChunk(w.iff);
+    const LONG size = (LONG)(w.pending * DR2D_ENTRY_SIZE);
+    written = iffparse->WriteChunkBytes(w.iff, count, sizeof count) == (LONG)sizeof count;
+    written = iffparse->WriteChunkBytes(w.iff, w.points, size) == size && written;
+    written = iffparse->PopChunk(w.iff) == 0 && written;
   }
+  if (!written) w.write_failed = true;
   w.pending = 0;
   w.continued = false;
 }
@@ -248,10 +253,12 @@ bool save_colours(Walk &w) {
   if (w.faithful && !w.hairline()) attr.EdgeThick = w.width * (w.scale.x + w.scale.y) / 2;
   encode_attr(block, attr);
   IFFParseIFace *iffparse = w.base->IIFFParse;
+  bool written = false;
   if (iffparse->PushChunk(w.iff, 0, ID_ATTR, IFFSIZE_UNKNOWN) == 0) {
-    iffparse->WriteChunkBytes(w.iff, block, DR2D_ATTR_SIZE);
-    iffparse->PopChunk(w.iff);
+    written = iffparse->WriteChunkBytes(w.iff, block, DR2D_ATTR_SIZE) == DR2D_ATTR_SIZE;
+    written = iffparse->PopChunk(w.iff) == 0 && written;
   }
+  if (!written) w.write_failed = true;
   w.base->IExec->FreeVec(block);
   return true;
 }
@@ -408,6 +415,7 @@ LONG render_object(ClassBase *base, DrawingData *data, struct RastPort *rp, stru
 
   if (iff) {
     if (result) write_points(w, w.faithful ? shape_chunk(w) : ID_OPLY);  // a path never ended
+    if (w.write_failed) result = 0;  // the file lacks a chunk: the save failed
     base->IExec->FreeVec(w.points);
   } else if (w.shape) {
     finish_shape(w, w.last_step);  // a faithful shape never ended

@@ -8,11 +8,11 @@ namespace {
 
 const char ANNOTATION[] = "Created by drawing.datatype";  // 27 characters and the zero: 28 bytes
 
-// Writes one chunk of the given bytes; a chunk that cannot be opened is left out.
-void write_chunk(ClassBase *base, IFFHandle *iff, LONG id, LONG size, const void *bytes, LONG length) {
-  if (base->IIFFParse->PushChunk(iff, 0, id, size) != 0) return;
-  if (length > 0) base->IIFFParse->WriteChunkBytes(iff, bytes, length);
-  base->IIFFParse->PopChunk(iff);
+// Writes one chunk of the given bytes; false when it could not be opened or written whole.
+bool write_chunk(ClassBase *base, IFFHandle *iff, LONG id, LONG size, const void *bytes, LONG length) {
+  if (base->IIFFParse->PushChunk(iff, 0, id, size) != 0) return false;
+  bool written = length <= 0 || base->IIFFParse->WriteChunkBytes(iff, bytes, length) == length;
+  return base->IIFFParse->PopChunk(iff) == 0 && written;
 }
 
 // The palette gets the colours of the colour records, in order of first use, fill first.
@@ -27,28 +27,30 @@ void fill_palette(ClassBase *base, DrawingData *data) {
   }
 }
 
-void write_headers(ClassBase *base, DrawingData *data, IFFHandle *iff) {
+// Chunks that cannot be opened are left out and the others still written; false when any
+// chunk is missing or incomplete, so that the save reports its failure.
+bool write_headers(ClassBase *base, DrawingData *data, IFFHandle *iff) {
   // A drawing without a name gets an empty NAME (its zero byte alone), so that every save
   // has the same chunks in the same order.
   const char *name = data->dd_Name ? data->dd_Name : "";
-  write_chunk(base, iff, ID_NAME, IFFSIZE_UNKNOWN, name, (LONG)INewlib->strlen(name) + 1);
-  write_chunk(base, iff, ID_ANNO, sizeof ANNOTATION, ANNOTATION, sizeof ANNOTATION);
+  bool written = write_chunk(base, iff, ID_NAME, IFFSIZE_UNKNOWN, name, (LONG)INewlib->strlen(name) + 1);
+  written = write_chunk(base, iff, ID_ANNO, sizeof ANNOTATION, ANNOTATION, sizeof ANNOTATION) && written;
 
   const SaveFrame frame = save_frame(data);
   UBYTE drhd[DR2D_DRHD_SIZE];
   encode_drhd(drhd, {0.0f, 0.0f, frame.width, frame.height});
-  write_chunk(base, iff, ID_DRHD, DR2D_DRHD_SIZE, drhd, sizeof drhd);
+  written = write_chunk(base, iff, ID_DRHD, DR2D_DRHD_SIZE, drhd, sizeof drhd) && written;
 
   UBYTE dash[DR2D_DASH_SIZE];
   encode_dash(dash, {1, 0});  // pattern 1 without dashes: a solid outline
-  write_chunk(base, iff, ID_DASH, IFFSIZE_UNKNOWN, dash, sizeof dash);
+  written = write_chunk(base, iff, ID_DASH, IFFSIZE_UNKNOWN, dash, sizeof dash) && written;
 
   // The palette is filled only when CMAP opens.
-  if (base->IIFFParse->PushChunk(iff, 0, ID_CMAP, IFFSIZE_UNKNOWN) == 0) {
-    fill_palette(base, data);
-    if (data->dd_NumColours > 0) base->IIFFParse->WriteChunkBytes(iff, data->dd_Palette, data->dd_NumColours * 3);
-    base->IIFFParse->PopChunk(iff);
-  }
+  if (base->IIFFParse->PushChunk(iff, 0, ID_CMAP, IFFSIZE_UNKNOWN) != 0) return false;
+  fill_palette(base, data);
+  const LONG size = data->dd_NumColours * 3;
+  if (size > 0 && base->IIFFParse->WriteChunkBytes(iff, data->dd_Palette, size) != size) written = false;
+  return base->IIFFParse->PopChunk(iff) == 0 && written;
 }
 
 }  // namespace
@@ -65,11 +67,13 @@ ULONG write(ClassBase *base, Class *cl, Object *o, struct dtWrite *msg) {
     return 0;
   }
 
+  // The save fails when any part of the file could not be written, its last part being
+  // the FORM's size, written when the FORM is closed.
   ULONG result = 0;
   if (iffparse->PushChunk(iff, ID_DR2D, ID_FORM, IFFSIZE_UNKNOWN) == 0) {
-    write_headers(base, data, iff);
-    result = render_object(base, data, nullptr, iff) ? 1 : 0;
-    iffparse->PopChunk(iff);
+    const bool headers = write_headers(base, data, iff);
+    result = render_object(base, data, nullptr, iff) && headers ? 1 : 0;
+    if (iffparse->PopChunk(iff) != 0) result = 0;
   }
   iffparse->CloseIFF(iff);
   iffparse->FreeIFF(iff);

@@ -21,6 +21,13 @@ IPTR newLoadedObject(Base *base, Class *cl, Object *o, Msg msg, bool takesClipbo
 
   const bool readable = source == DTST_FILE || (takesClipboard && source == DTST_CLIPBOARD);
   LONG error = (handle && readable) ? load(obj, handle) : ERROR_OBJECT_NOT_FOUND;
+  // A drawing that could not keep every record it was sent is not handed out cut short.
+  if (error == 0) {
+    IPTR lost = 0;
+    struct opGet get = {OM_GET, DDTA_Incomplete, &lost};
+    base->IIntuition->IDoSuperMethodA(cl, obj, reinterpret_cast<Msg>(&get));
+    if (lost) error = ERROR_NO_FREE_STORE;
+  }
   if (error == 0) return reinterpret_cast<IPTR>(obj);
   base->IIntuition->ICoerceMethod(cl, obj, OM_DISPOSE);
   base->IDOS->SetIoErr(error);

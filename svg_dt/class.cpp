@@ -111,7 +111,8 @@ LONG load(ClassBase *base, Class *cl, Object *o, BPTR file) {
   if (code != svgtiny_OK) {
     svgtiny_free(diagram);
     base->IExec->ReleaseSemaphore(&parseLock);
-    return DTERROR_COULDNT_OPEN;
+    // Running out of memory is said as such, not as a document that cannot be read.
+    return code == svgtiny_OUT_OF_MEMORY ? (LONG)ERROR_NO_FREE_STORE : (LONG)DTERROR_COULDNT_OPEN;
   }
 
   convert_diagram(base, cl, o, diagram, frame::faithful(base, cl, o));

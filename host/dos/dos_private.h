@@ -14,6 +14,7 @@ struct FileHandle {
   int fd;
   bool ownsFd;      // false for the handles over stdin and stdout
   bool unbuffered;  // writes go out at once (stdout)
+  bool readOnly;    // opened to be read (MODE_OLDFILE): writes are refused
   std::string name;
   char *buffer;
   size_t readPos, readLen, writeLen;

@@ -16,8 +16,8 @@ namespace {
 constexpr ULONG kHandleMagic = 0x46484e44;  // "FHND"
 constexpr size_t kBufferSize = 8192;
 
-FileHandle *NewHandle(int fd, bool ownsFd, bool unbuffered, const char *name) {
-  auto *fh = new (std::nothrow) FileHandle{kHandleMagic, fd, ownsFd, unbuffered, name, nullptr, 0, 0, 0};
+FileHandle *NewHandle(int fd, bool ownsFd, bool unbuffered, bool readOnly, const char *name) {
+  auto *fh = new (std::nothrow) FileHandle{kHandleMagic, fd, ownsFd, unbuffered, readOnly, name, nullptr, 0, 0, 0};
   if (!fh) return nullptr;
   fh->buffer = new (std::nothrow) char[kBufferSize];
   if (!fh->buffer) {
@@ -33,18 +33,19 @@ void DeleteHandle(FileHandle *fh) {
   delete fh;
 }
 
-bool WriteAll(FileHandle *fh, const char *data, size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fh->fd, data, size);
+// Writes size bytes; returns how many went out, fewer only on an error (IoErr set).
+size_t WriteAll(FileHandle *fh, const char *data, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::write(fh->fd, data + done, size - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       ThreadIoErr() = ErrorFromErrno(n < 0 ? errno : ENOSPC, true);
-      return false;
+      break;
     }
-    data += n;
-    size -= static_cast<size_t>(n);
+    done += static_cast<size_t>(n);
   }
-  return true;
+  return done;
 }
 
 // Reads until size bytes came or the end of the file; -1 on an error.
@@ -71,21 +72,27 @@ FileHandle *HandleOf(BPTR file) {
 }
 
 bool SyncHandle(FileHandle *fh) {
-  bool ok = true;
   if (fh->writeLen) {
-    ok = WriteAll(fh, fh->buffer, fh->writeLen);
+    size_t done = WriteAll(fh, fh->buffer, fh->writeLen);
+    if (done < fh->writeLen) {
+      // What could not be written stays buffered: a later flush or Close tries it again
+      // and fails again, so the loss is never reported as success.
+      std::memmove(fh->buffer, fh->buffer + done, fh->writeLen - done);
+      fh->writeLen -= done;
+      return false;
+    }
     fh->writeLen = 0;
   }
   if (fh->readPos < fh->readLen)  // give back what was read ahead (fails harmlessly on pipes)
     ::lseek(fh->fd, -static_cast<off_t>(fh->readLen - fh->readPos), SEEK_CUR);
   fh->readPos = fh->readLen = 0;
-  return ok;
+  return true;
 }
 
 BPTR Open(Interface *, CONST_STRPTR name, LONG mode) {
   int flags;
   switch (mode) {
-    case MODE_OLDFILE: flags = O_RDWR; break;
+    case MODE_OLDFILE: flags = O_RDONLY; break;  // an existing file, to be read
     case MODE_NEWFILE: flags = O_RDWR | O_CREAT | O_TRUNC; break;
     case MODE_READWRITE: flags = O_RDWR | O_CREAT; break;
     default: ThreadIoErr() = ERROR_BAD_NUMBER; return 0;
@@ -96,9 +103,6 @@ BPTR Open(Interface *, CONST_STRPTR name, LONG mode) {
   }
   bool writing = mode != MODE_OLDFILE;
   int fd = ::open(name, flags | O_CLOEXEC, 0666);
-  // An existing file that may only be read (or a folder) still opens for reading.
-  if (fd < 0 && mode == MODE_OLDFILE && (errno == EACCES || errno == EROFS || errno == EISDIR))
-    fd = ::open(name, O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     ThreadIoErr() = ErrorFromErrno(errno, writing);
     return 0;
@@ -109,7 +113,7 @@ BPTR Open(Interface *, CONST_STRPTR name, LONG mode) {
     ThreadIoErr() = ERROR_OBJECT_WRONG_TYPE;
     return 0;
   }
-  FileHandle *fh = NewHandle(fd, true, false, name);
+  FileHandle *fh = NewHandle(fd, true, false, !writing, name);
   if (!fh) {
     ::close(fd);
     ThreadIoErr() = ERROR_NO_FREE_STORE;
@@ -162,12 +166,17 @@ LONG Read(Interface *, BPTR file, APTR buffer, LONG length) {
 LONG Write(Interface *, BPTR file, CONST_APTR buffer, LONG length) {
   FileHandle *fh = HandleOf(file);
   if (!fh || length < 0 || (!buffer && length)) return -1;
+  if (fh->readOnly) {
+    ThreadIoErr() = ERROR_WRITE_PROTECTED;
+    return -1;
+  }
   if (fh->readLen) SyncHandle(fh);  // drops the read-ahead; nothing is pending
   size_t size = static_cast<size_t>(length);
   const char *data = static_cast<const char *>(buffer);
   if (fh->unbuffered || size >= kBufferSize) {
-    if (!SyncHandle(fh) || !WriteAll(fh, data, size)) return -1;
-    return length;
+    if (!SyncHandle(fh)) return -1;
+    size_t done = WriteAll(fh, data, size);
+    return done == size ? length : done ? static_cast<LONG>(done) : -1;
   }
   if (fh->writeLen + size > kBufferSize && !SyncHandle(fh)) return -1;
   std::memcpy(fh->buffer + fh->writeLen, data, size);
@@ -221,12 +230,12 @@ LONG ChangeFilePosition(Interface *self, BPTR file, QUAD position, LONG mode) {
 }
 
 BPTR Input(Interface *) {
-  static FileHandle *in = NewHandle(STDIN_FILENO, false, false, "stdin");
+  static FileHandle *in = NewHandle(STDIN_FILENO, false, false, true, "stdin");
   return reinterpret_cast<BPTR>(in);
 }
 
 BPTR Output(Interface *) {
-  static FileHandle *out = NewHandle(STDOUT_FILENO, false, true, "stdout");
+  static FileHandle *out = NewHandle(STDOUT_FILENO, false, true, false, "stdout");
   return reinterpret_cast<BPTR>(out);
 }
 

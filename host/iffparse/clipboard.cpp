@@ -56,18 +56,22 @@ ClipUnit *UnitOf(const IFFHandle *iff) {
   return clip ? static_cast<ClipUnit *>(clip->cbh_Private) : nullptr;
 }
 
-// Ends a read or write; a write replaces the unit's file only when all of it got out.
-void Finish(ClipUnit *u, bool commit) {
+// Ends a read or write; a write replaces the unit's file only when it is to be committed
+// and all of it got out. False when a write to be committed did not.
+bool Finish(ClipUnit *u, bool commit) {
   if (!u->fp)
-    return;
+    return true;
   bool ok = !std::ferror(u->fp);
   ok = std::fclose(u->fp) == 0 && ok;
   u->fp = nullptr;
   if (u->writing) {
-    if (!(commit && ok && std::rename(u->temp, u->path) == 0))
+    ok = commit && ok && std::rename(u->temp, u->path) == 0;
+    if (!ok)
       unlink(u->temp);
     u->writing = false;
+    return ok || !commit;
   }
+  return true;
 }
 
 LONG Open(IFFHandle *iff, iffp::State *, bool write) {
@@ -95,9 +99,9 @@ LONG Open(IFFHandle *iff, iffp::State *, bool write) {
   return 0;
 }
 
-void Close(IFFHandle *iff, iffp::State *, bool) {
-  if (ClipUnit *u = UnitOf(iff))
-    Finish(u, true);
+LONG Close(IFFHandle *iff, iffp::State *, bool, bool commit) {
+  ClipUnit *u = UnitOf(iff);
+  return u && !Finish(u, commit) ? IFFERR_WRITE : 0;
 }
 
 LONG Read(IFFHandle *iff, iffp::State *, APTR buf, LONG n) {

@@ -37,7 +37,15 @@ LONG Open(IFFHandle *iff, State *st, bool write) {
   return 0;
 }
 
-void Close(IFFHandle *, State *st, bool) { DropDos(st); }
+// The file handle is the caller's and stays open; what it buffered is written out, so a
+// failure shows here and not only at the caller's Close.
+LONG Close(IFFHandle *iff, State *st, bool write, bool commit) {
+  LONG err = 0;
+  if (write && commit && st->dos && !st->dos->FlushFile(FileOf(iff)))
+    err = IFFERR_WRITE;
+  DropDos(st);
+  return err;
+}
 
 LONG Read(IFFHandle *iff, State *st, APTR buf, LONG n) { return st->dos->Read(FileOf(iff), buf, n); }
 

@@ -104,20 +104,34 @@ void ClearStops(State *st) {
   st->numStops = st->maxStops = 0;
 }
 
-void CloseIFF(struct Interface *, IFFHandle *iff) {
+}  // namespace
+
+// The platform's CloseIFF returns nothing; this host's also answers whether everything
+// written since OpenIFF got out: chunks still open are closed, and the stream is flushed
+// (a clip is committed only then). 0, or the first IFFERR code.
+LONG CloseIFF(struct Interface *, IFFHandle *iff) {
   if (!iff)
-    return;
+    return 0;
   State *st = StateOf(iff);
+  LONG err = 0;
   if (st->open) {
     if (st->writing)
-      CloseWriting(iff);
+      err = CloseWriting(iff);
+    if (st->failed && !err)
+      err = IFFERR_WRITE;
     DropContexts(iff);
-    OpsOf(st)->close(iff, st, st->writing);
+    LONG closeErr = OpsOf(st)->close(iff, st, st->writing, st->writing && !err);
+    if (!err)
+      err = closeErr;
     st->open = false;
+    st->failed = false;
   }
   // Stop chunks belong to one parse, like the contexts.
   ClearStops(st);
+  return err;
 }
+
+namespace {
 
 void FreeIFF(struct Interface *self, IFFHandle *iff) {
   if (!iff)
@@ -151,6 +165,7 @@ LONG OpenIFF(struct Interface *, IFFHandle *iff, LONG rwMode) {
   st->open = true;
   st->writing = write;
   st->started = false;
+  st->failed = false;
   st->error = 0;
   st->pos = 0;
   st->base = write ? ops->tell(iff, st) : 0;

@@ -8,6 +8,8 @@ namespace iffp {
 
 namespace {
 
+constexpr LONG kLargestGroup = 0x7ffffffe;  // even, and a LONG
+
 // Reads up to n bytes, fewer only at the end of the stream; -1 on a read error.
 LONG ReadFully(IFFHandle *iff, State *st, void *buf, LONG n) {
   LONG total = 0;
@@ -77,7 +79,11 @@ LONG EnterOutermost(IFFHandle *iff, State *st) {
     return IFFERR_NOTIFF;
   if (got < 12)
     return IFFERR_MANGLED;
-  LONG size = (LONG)GetBE(h + 4), type = (LONG)GetBE(h + 8);
+  // A size beyond what a LONG holds (0xFFFFFFFF from a writer that never filled it in)
+  // is taken as "to the end of the stream": the chunks are read until the stream ends,
+  // like those of a group whose size is merely a little too large.
+  ULONG declared = GetBE(h + 4);
+  LONG size = declared > kLargestGroup ? kLargestGroup : (LONG)declared, type = (LONG)GetBE(h + 8);
   if (size < 4)
     return IFFERR_MANGLED;
   if (!GoodType(id, type))

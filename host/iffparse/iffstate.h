@@ -26,7 +26,9 @@ struct State;
 // seek takes a dos OFFSET_ mode and returns false on failure.
 struct StreamOps {
   LONG (*open)(IFFHandle *iff, State *st, bool write);  // 0 or an IFFERR code
-  void (*close)(IFFHandle *iff, State *st, bool write);
+  // Ends the stream's use; a write is made final (flushed, or committed) only when commit
+  // is set. 0, or IFFERR_WRITE when the written data did not all get out.
+  LONG (*close)(IFFHandle *iff, State *st, bool write, bool commit);
   LONG (*read)(IFFHandle *iff, State *st, APTR buf, LONG n);
   LONG (*write)(IFFHandle *iff, State *st, CONST_APTR buf, LONG n);
   bool (*seek)(IFFHandle *iff, State *st, QUAD pos, LONG mode);
@@ -38,6 +40,7 @@ struct State {
   bool open;
   bool writing;
   bool started;        // reading: the outermost header has been read
+  bool failed;         // writing: a write or a size patch failed; nothing more is written
   LONG error;          // reading: the result that ended the walk, repeated afterwards
   Context *top;
   QUAD base;           // writing: stream position at OpenIFF, -1 when it is unknown
@@ -71,13 +74,15 @@ void Pop(IFFHandle *iff);
 // Counts n bytes moved as part of every open context.
 void Consume(State *st, LONG n);
 
-// Reading and writing sides of a close: pop what the writer left open, drop contexts.
-void CloseWriting(IFFHandle *iff);
+// Reading and writing sides of a close: pop what the writer left open (0 or the first
+// error), drop contexts.
+LONG CloseWriting(IFFHandle *iff);
 void DropContexts(IFFHandle *iff);
 
 // The library's functions, as they stand in the interface.
 LONG PushChunk(struct Interface *Self, IFFHandle *iff, LONG type, LONG id, LONG size);
 LONG PopChunk(struct Interface *Self, IFFHandle *iff);
+LONG CloseIFF(struct Interface *Self, IFFHandle *iff);
 LONG WriteChunkBytes(struct Interface *Self, IFFHandle *iff, CONST_APTR buf, LONG n);
 LONG ReadChunkBytes(struct Interface *Self, IFFHandle *iff, APTR buf, LONG n);
 LONG ParseIFF(struct Interface *Self, IFFHandle *iff, LONG control);

@@ -18,11 +18,18 @@ LONG Room(const State *st) {
   return room < 0 ? 0 : room;
 }
 
+// After a failed write the stream no longer holds what the contexts counted, so every
+// later write fails too: a damaged file is never reported as written.
 LONG WriteRaw(IFFHandle *iff, State *st, const void *buf, LONG n) {
+  if (st->failed)
+    return IFFERR_WRITE;
   LONG got = OpsOf(st)->write(iff, st, buf, n);
   if (got > 0)
     Consume(st, got);
-  return got == n ? 0 : IFFERR_WRITE;
+  if (got == n)
+    return 0;
+  st->failed = true;
+  return IFFERR_WRITE;
 }
 
 // Which chunk may be opened where: groups at the top, PROP only in a LIST,
@@ -43,13 +50,21 @@ bool MayNest(const Context *parent, LONG id) {
 // Fills in the size of a chunk opened with its size left open.
 LONG PatchSize(IFFHandle *iff, State *st, const Context *c) {
   const StreamOps *ops = OpsOf(st);
-  if (st->base < 0 || !ops->seek(iff, st, st->base + c->sizeAt, OFFSET_BEGINNING))
-    return IFFERR_SEEK;
-  UBYTE size[4];
-  PutBE(size, (ULONG)c->cn.cn_Scan);
-  LONG err = ops->write(iff, st, size, 4) == 4 ? 0 : IFFERR_WRITE;
-  if (!ops->seek(iff, st, st->base + st->pos, OFFSET_BEGINNING))
-    return IFFERR_SEEK;
+  if (st->failed)
+    return IFFERR_WRITE;
+  LONG err = 0;
+  if (st->base < 0 || !ops->seek(iff, st, st->base + c->sizeAt, OFFSET_BEGINNING)) {
+    err = IFFERR_SEEK;  // a seek writes out what the stream buffered, and may fail doing so
+  } else {
+    UBYTE size[4];
+    PutBE(size, (ULONG)c->cn.cn_Scan);
+    if (ops->write(iff, st, size, 4) != 4)
+      err = IFFERR_WRITE;
+    if (!ops->seek(iff, st, st->base + st->pos, OFFSET_BEGINNING) && !err)
+      err = IFFERR_SEEK;
+  }
+  if (err)
+    st->failed = true;
   return err;
 }
 
@@ -140,9 +155,14 @@ LONG PopChunk(struct Interface *, IFFHandle *iff) {
   return err;
 }
 
-void CloseWriting(IFFHandle *iff) {
-  while (StateOf(iff)->top)
-    PopChunk(nullptr, iff);
+LONG CloseWriting(IFFHandle *iff) {
+  LONG first = 0;
+  while (StateOf(iff)->top) {
+    LONG err = PopChunk(nullptr, iff);
+    if (!first)
+      first = err;
+  }
+  return first;
 }
 
 }  // namespace iffp

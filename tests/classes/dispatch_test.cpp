@@ -108,6 +108,25 @@ TEST_F(Dispatcher, ARecordThePoolCannotHoldIsLeftOut) {
   host::FailAllocation(0);
   EXPECT_EQ(send(o, &steps[2]), 0u);
   EXPECT_EQ(recordLines(o), (std::vector<std::string>{"line 3 3"}));
+  IPTR lost = 0;
+  EXPECT_EQ(IIntuition->GetAttr(DDTA_Incomplete, o, &lost), 1u);
+  EXPECT_EQ(lost, 2u);
+  IIntuition->DisposeObject(o);
+}
+
+// A save onto a device that takes no data (a full disk) reports its failure.
+TEST_F(Dispatcher, ASaveThatCannotBeWrittenFails) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no writable /dev/full on this machine";
+  Object *o = newDrawing("full");
+  struct ddtAttr attr = {DDTM_ADDATTR, DDTAT_COLOURS, DRAWING_NOCOLOUR, 0xff0000};
+  struct ddtPolygon steps[] = {{DDTM_ADDPOLY, DDTP_MOVE, 1, 1, 0, 0, 0, 0}, {DDTM_ADDPOLY, DDTP_END, 0, 0, 0, 0, 0, 0}};
+  send(o, &attr);
+  for (auto &s : steps) send(o, &s);
+  BPTR fh = IDOS->Open("/dev/full", MODE_NEWFILE);
+  ASSERT_NE(fh, ZERO);
+  struct dtWrite write = {DTM_WRITE, nullptr, fh, DTWM_IFF, nullptr};
+  EXPECT_EQ(send(o, &write), 0u);
+  EXPECT_EQ(IDOS->Close(fh), 0);
   IIntuition->DisposeObject(o);
 }
 

@@ -1,5 +1,7 @@
 // The DR2D class, loaded as a library: foreign files into records, the sources it takes,
 // and drawings saved by the drawing class coming back.
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <interfaces/graphics.h>
 #include "fixture.h"
@@ -114,6 +116,124 @@ TEST_F(Dr2dLoader, DamagedFileKeepsWhatWasRead) {
   auto lines = recordLines(o);
   ASSERT_GE(lines.size(), 1u);
   EXPECT_EQ(lines[0], "attr 0 1000000 ffff0000");
+  IDataTypes->DisposeDTObject(o);
+}
+
+// A CPLY or OPLY converts only the entries its data holds: a NumPoints beyond them makes
+// no points at the origin, so tiny damaged chunks cannot grow into huge drawings.
+TEST_F(Dr2dLoader, PolygonsMakeOnlyTheEntriesTheyHold) {
+  const std::string p2 = Dr2dBuilder::poly({1, 1, 2, 2}, 5);  // says 5, holds 2
+  struct Case {
+    const char *what;
+    std::string chunk, data;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"NumPoints 0xFFFF, nothing held", "CPLY", std::string("\xff\xff", 2), {"close", "end"}},
+      {"NumPoints beyond the entries", "OPLY", p2, {"move 1 1", "line 2 2", "end"}},
+      {"a last entry cut short", "OPLY", p2 + std::string(5, '\x40'), {"move 1 1", "line 2 2", "end"}},
+      {"a curve whose entries are missing", "OPLY", Dr2dBuilder::poly({-1, 1, 1, 2, 2}, 5), {"end"}},
+      {"no NumPoints at all", "CPLY", std::string(1, '\x01'), {"close", "end"}},
+  };
+  for (const Case &c : cases) {
+    Dr2dBuilder b;
+    b.chunk(c.chunk.c_str(), c.data);
+    Object *o = open(b.file());
+    ASSERT_NE(o, nullptr) << c.what;
+    EXPECT_EQ(recordLines(o), c.lines) << c.what;
+    IDataTypes->DisposeDTObject(o);
+  }
+
+  // A polygon at the end of a file cut short: only the entries that are there.
+  Dr2dBuilder cut;
+  cut.chunk("OPLY", Dr2dBuilder::poly({1, 1, 2, 2, 3, 3, 4, 4}));
+  std::string file = cut.file();
+  file.resize(file.size() - 11);  // two entries and five bytes of the third are left
+  Object *o = open(file);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(recordLines(o), (std::vector<std::string>{"move 1 1", "line 2 2", "end"}));
+  IDataTypes->DisposeDTObject(o);
+
+  // 2000 chunks that each claim 65535 points: two records each.
+  Dr2dBuilder many;
+  for (int i = 0; i < 2000; i++) many.chunk("CPLY", std::string("\xff\xff", 2));
+  o = open(many.file());
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(recordLines(o).size(), 4000u);
+  IDataTypes->DisposeDTObject(o);
+}
+
+// A FORM whose size runs past the end of the file is read to the end of the file.
+TEST_F(Dr2dLoader, FormSizeBeyondTheFileIsReadToItsEnd) {
+  Dr2dBuilder b;
+  b.chunk("DRHD", Dr2dBuilder::floats({0, 0, 30, 20})).chunk("OPLY", Dr2dBuilder::poly({1, 2, 3, 4}));
+  const std::vector<std::string> lines = {"move 1 2", "line 3 4", "end"};
+  for (ULONG size : {0xffffffffu, 0x80000000u, 0x7fffffffu, (ULONG)b.body.size() + 4 + 13}) {
+    std::string file = b.file();
+    for (int i = 0; i < 4; i++) file[4 + i] = char(size >> (24 - 8 * i));
+    Object *o = open(file);
+    ASSERT_NE(o, nullptr) << std::hex << size;
+    EXPECT_EQ(recordLines(o), lines) << std::hex << size;
+    IPTR w = 0;
+    IDataTypes->GetDTAttrs(o, DTA_NominalHoriz, &w, TAG_END);
+    EXPECT_EQ(w, 30u);
+    IDataTypes->DisposeDTObject(o);
+  }
+}
+
+// Whichever allocation fails, the load gives the whole drawing or fails with 103.
+TEST_F(Dr2dLoader, EveryFailedAllocationGivesAllOrNothing) {
+  Dr2dBuilder b;
+  b.chunk("DRHD", Dr2dBuilder::floats({0, 0, 30, 20}))
+      .chunk("CMAP", std::string("\xff\x00\x00\x00\xff\x00", 6))
+      .chunk("ATTR", Dr2dBuilder::attr(1, 0, 1, 1))
+      .chunk("CPLY", Dr2dBuilder::poly({-2, 1, 1, 2, 2, -1, 2, 2, 3, 3, 4, 4, 5, 5}))
+      .chunk("OPLY", Dr2dBuilder::poly({6, 6, 7, 7}));
+  const std::string file = tempFile(b.file(), ".dr2d");
+  Object *whole = IDataTypes->NewDTObject(file.c_str(), TAG_END);
+  ASSERT_NE(whole, nullptr);
+  const std::vector<std::string> all = recordLines(whole);
+  IDataTypes->DisposeDTObject(whole);
+  const long before = host::LiveAllocations();
+  bool succeeded = false;
+  unsigned failed = 0;
+  for (unsigned n = 1; n < 300 && !succeeded; n++) {
+    SCOPED_TRACE(n);
+    host::FailAllocation(n);
+    IDOS->SetIoErr(0);
+    Object *o = IDataTypes->NewDTObject(file.c_str(), TAG_END);
+    host::FailAllocation(0);
+    if (o) {
+      succeeded = true;
+      EXPECT_EQ(recordLines(o), all);
+      IDataTypes->DisposeDTObject(o);
+    } else {
+      failed++;
+      EXPECT_EQ(IDOS->IoErr(), ERROR_NO_FREE_STORE);
+    }
+    EXPECT_EQ(host::LiveAllocations(), before);
+  }
+  EXPECT_TRUE(succeeded);
+  EXPECT_GT(failed, all.size());  // every record's allocations were among those failed
+}
+
+// The file a drawing is loaded from is opened to be read only.
+TEST_F(Dr2dLoader, TheInputIsOpenedReadOnly) {
+  Dr2dBuilder b;
+  b.chunk("OPLY", Dr2dBuilder::poly({1, 2}));
+  const std::string file = tempFile(b.file(), ".dr2d");
+  Object *o = IDataTypes->NewDTObject(file.c_str(), TAG_END);
+  ASSERT_NE(o, nullptr);
+  int seen = 0;
+  for (const auto &fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    if (std::filesystem::read_symlink(fd.path(), ec) != file) continue;
+    std::ifstream info("/proc/self/fdinfo/" + fd.path().filename().string());
+    std::string key, flags;
+    while (info >> key >> flags && key != "flags:") {}
+    EXPECT_EQ(std::stoul(flags, nullptr, 8) & O_ACCMODE, (unsigned long)O_RDONLY);
+    seen++;
+  }
+  EXPECT_EQ(seen, 1);
   IDataTypes->DisposeDTObject(o);
 }
 

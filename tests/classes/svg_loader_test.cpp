@@ -77,8 +77,14 @@ TEST_F(SvgLoader, FailuresSetTheirErrorAndLeaveNothingBehind) {
   }
 }
 
+// Whichever allocation fails, the load gives the whole drawing or fails with 103: a
+// drawing with records left out is never handed out.
 TEST_F(SvgLoader, EveryFailedAllocationEndsCleanly) {
   const std::string file = tempFile(kSquare);
+  Object *whole = load(file);
+  ASSERT_NE(whole, nullptr);
+  const std::vector<std::string> all = recordLines(whole);
+  IIntuition->DisposeObject(whole);
   const long before = host::LiveAllocations();
   bool succeeded = false;
   for (unsigned n = 1; n < 200 && !succeeded; n++) {
@@ -88,6 +94,7 @@ TEST_F(SvgLoader, EveryFailedAllocationEndsCleanly) {
     host::FailAllocation(0);
     if (o) {
       succeeded = true;  // the nth allocation came after the load
+      EXPECT_EQ(recordLines(o), all);
       IIntuition->DisposeObject(o);
     } else {
       EXPECT_EQ(IDOS->IoErr(), ERROR_NO_FREE_STORE);

@@ -123,16 +123,31 @@ TEST(SaveWalk, SplitClosedPathDrawsItsClosingLineOut) {
   EXPECT_EQ(last[last.size() - 2], "(2100,1)");
 }
 
-TEST(SaveWalk, RefusedChunksAreLeftOutAndTheWalkGoesOn) {
-  FakeSystem sys;
-  sys.refused = {"ATTR", "CPLY"};
-  TestDrawing d{{0, 0, 100, 50}, {0, 0, 100, 50}};
-  d.colours(NONE, 0xFF).move(1, 1).line(2, 2).close().move(3, 3).end();
-  LONG result = 0;
-  const SavedFile f = save_walk(sys, d, &result);
-  EXPECT_EQ(result, 1);
-  EXPECT_EQ(chunk_texts(f), (std::vector<Texts>{{"OPLY", "ind2", "(3,3)"}}));
-  EXPECT_TRUE(sys.live.empty());
+TEST(SaveWalk, ChunksNotWrittenWholeAreLeftOutAndFailTheSave) {
+  struct Case {
+    const char *what;
+    std::set<std::string> refused, failed_writes, failed_pops;
+    std::vector<Texts> chunks;
+  } cases[] = {
+      {"refused", {"ATTR", "CPLY"}, {}, {}, {{"OPLY", "ind2", "(3,3)"}}},
+      {"a write fails", {}, {"CPLY"}, {}, {{"ATTR"}, {"CPLY"}, {"OPLY", "ind2", "(3,3)"}}},
+      {"a close fails", {}, {}, {"ATTR"}, {{"ATTR"}, {"CPLY", "ind2", "(1,1)", "(2,2)"}, {"OPLY", "ind2", "(3,3)"}}},
+      {"only the last chunk fails", {}, {"OPLY"}, {},
+       {{"ATTR"}, {"CPLY", "ind2", "(1,1)", "(2,2)"}, {"OPLY"}}},
+  };
+  for (const Case &c : cases) {
+    FakeSystem sys;
+    sys.refused = c.refused;
+    sys.failed_writes = c.failed_writes;
+    sys.failed_pops = c.failed_pops;
+    TestDrawing d{{0, 0, 100, 50}, {0, 0, 100, 50}};
+    d.colours(NONE, 0xFF).move(1, 1).line(2, 2).close().move(3, 3).end();
+    LONG result = 1;
+    const SavedFile f = save_walk(sys, d, &result);
+    EXPECT_EQ(result, 0) << c.what;
+    EXPECT_EQ(chunk_texts(f), c.chunks) << c.what;  // the walk goes on after a failure
+    EXPECT_TRUE(sys.live.empty()) << c.what;
+  }
 }
 
 TEST(SaveWalk, OutOfMemoryEndsTheSaveWithZero) {

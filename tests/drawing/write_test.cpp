@@ -119,16 +119,37 @@ TEST(Write, FailuresGiveZeroAndAlwaysFreeTheHandle) {
   }
 }
 
-TEST(Write, HeaderChunksThatCannotOpenAreLeftOut) {
+TEST(Write, HeaderChunksThatCannotOpenAreLeftOutAndFailTheSave) {
   FakeSystem sys;
   sys.refused = {"NAME", "CMAP"};
   TestDrawing d{{0, 0, 10, 10}, {0, 0, 10, 10}};
   d.colours(NONE, 0x123456).move(1, 1).end();
-  EXPECT_EQ(save(sys, d), 1u);
+  EXPECT_EQ(save(sys, d), 0u);
   const SavedFile f = drawing_test::decode_saved(sys.file);
   EXPECT_EQ(f.ids(), (Texts{"ANNO", "DRHD", "DASH", "ATTR", "OPLY"}));
   EXPECT_EQ(d.data.dd_NumColours, 0);  // no CMAP, no palette
   EXPECT_EQ(decode_attr(f.find("ATTR")->data.data(), 14).FillValue, 0xFFFF);
+}
+
+TEST(Write, AnyChunkNotWrittenWholeFailsTheSave) {
+  struct Case {
+    const char *what;
+    std::set<std::string> failed_writes, failed_pops;
+  } cases[] = {
+      {"NAME data", {"NAME"}, {}}, {"ANNO data", {"ANNO"}, {}}, {"DRHD data", {"DRHD"}, {}},
+      {"DASH data", {"DASH"}, {}}, {"CMAP data", {"CMAP"}, {}}, {"ATTR data", {"ATTR"}, {}},
+      {"OPLY data", {"OPLY"}, {}}, {"DASH closed", {}, {"DASH"}}, {"FORM size", {}, {"FORM"}},
+  };
+  for (const Case &c : cases) {
+    FakeSystem sys;
+    sys.failed_writes = c.failed_writes;
+    sys.failed_pops = c.failed_pops;
+    TestDrawing d{{0, 0, 10, 10}, {0, 0, 10, 10}};
+    d.colours(NONE, 0x123456).move(1, 1).end();
+    EXPECT_EQ(save(sys, d), 0u) << c.what;
+    EXPECT_EQ(sys.calls_of({"CloseIFF", "FreeIFF"}), (Texts{"CloseIFF", "FreeIFF"})) << c.what;
+    EXPECT_TRUE(sys.live.empty()) << c.what;
+  }
 }
 
 TEST(Write, SavesAreRepeatableAndRawIsLikeIff) {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -86,7 +87,7 @@ TEST_F(DosFiles, WriteAndReadBackInUnevenPieces) {
 
 TEST_F(DosFiles, PositionsMoveWithReadsWritesAndSeeks) {
   Make(Path("p"), "0123456789");
-  BPTR f = Dos()->Open(Path("p").c_str(), MODE_OLDFILE);
+  BPTR f = Dos()->Open(Path("p").c_str(), MODE_READWRITE);
   ASSERT_NE(f, ZERO);
   char buf[4] = {};
   ASSERT_NE(Dos()->ChangeFilePosition(f, 4, OFFSET_BEGINNING), 0);
@@ -148,16 +149,58 @@ TEST_F(DosFiles, FailedOpensSetIoErr) {
   EXPECT_EQ(Dos()->IoErr(), ERROR_OBJECT_NOT_FOUND);
 }
 
-TEST_F(DosFiles, ReadOnlyFileOpensForReadingButRefusesWrites) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write anything";
-  Make(Path("ro"), "abc", 0444);
+TEST_F(DosFiles, AnExistingFileIsOpenedToBeReadOnly) {
+  // Read-only files too (root may open anything, so this also holds for 0644).
+  for (mode_t mode : {0644, 0444}) {
+    Make(Path("ro"), "abc", mode);
+    BPTR f = Dos()->Open(Path("ro").c_str(), MODE_OLDFILE);
+    ASSERT_NE(f, ZERO) << mode;
+    char buf[3];
+    EXPECT_EQ(Dos()->Read(f, buf, 3), 3);
+    Dos()->SetIoErr(0);
+    EXPECT_EQ(Dos()->Write(f, "zz", 2), -1) << mode;
+    EXPECT_EQ(Dos()->IoErr(), ERROR_WRITE_PROTECTED);
+    EXPECT_NE(Dos()->Close(f), 0);
+    EXPECT_EQ(Contents(Path("ro")), "abc");
+  }
+  // The descriptor itself is read-only, so nothing written to it by number lands there.
   BPTR f = Dos()->Open(Path("ro").c_str(), MODE_OLDFILE);
   ASSERT_NE(f, ZERO);
-  char buf[3];
-  EXPECT_EQ(Dos()->Read(f, buf, 3), 3);
-  EXPECT_EQ(Dos()->Write(f, "zzzzzzzzzz", 10), 10);  // buffered; the failure shows at the flush
+  int fd = -1;
+  for (int i = 0; i < 1024 && fd < 0; i++)
+    if (char link[64]; std::snprintf(link, sizeof link, "/proc/self/fd/%d", i) > 0)
+      if (std::filesystem::exists(link) && std::filesystem::read_symlink(link) == Path("ro")) fd = i;
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(::write(fd, "x", 1), -1);
+  EXPECT_NE(Dos()->Close(f), 0);
+  EXPECT_EQ(Contents(Path("ro")), "abc");
+}
+
+// A device that takes no data (the whole disk full): every way data leaves the handle
+// reports the failure, and what could not be written is not dropped by a failed flush.
+TEST(DosWriteFailures, AFullDeviceFailsWritesFlushesAndClose) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no writable /dev/full on this machine";
+  BPTR f = Dos()->Open("/dev/full", MODE_NEWFILE);
+  ASSERT_NE(f, ZERO);
+  EXPECT_EQ(Dos()->Write(f, "abc", 3), 3);  // buffered
+  Dos()->SetIoErr(0);
+  EXPECT_EQ(Dos()->FlushFile(f), 0);
+  EXPECT_EQ(Dos()->IoErr(), ERROR_DISK_FULL);
+  Dos()->SetIoErr(0);
+  EXPECT_EQ(Dos()->FlushFile(f), 0);  // still pending, still failing
+  EXPECT_EQ(Dos()->IoErr(), ERROR_DISK_FULL);
+  EXPECT_EQ(Dos()->ChangeFilePosition(f, 0, OFFSET_BEGINNING), 0);
+  std::string big(20000, 'x');  // larger than the buffer: written at once
+  EXPECT_EQ(Dos()->Write(f, big.data(), (LONG)big.size()), -1);
+  Dos()->SetIoErr(0);
   EXPECT_EQ(Dos()->Close(f), 0);
-  EXPECT_EQ(Dos()->IoErr(), ERROR_WRITE_PROTECTED);
+  EXPECT_EQ(Dos()->IoErr(), ERROR_DISK_FULL);
+
+  // Only the last flush, at Close, can show it.
+  f = Dos()->Open("/dev/full", MODE_NEWFILE);
+  ASSERT_NE(f, ZERO);
+  EXPECT_EQ(Dos()->Write(f, "abc", 3), 3);
+  EXPECT_EQ(Dos()->Close(f), 0);
 }
 
 TEST(DosErrors, IoErrBelongsToTheThread) {

@@ -1,5 +1,7 @@
 // Writing IFF through a dos file handle: sizes given and left open, pad bytes, the
 // checks on declared sizes and on where chunks may be opened.
+#include <unistd.h>
+
 #include "iff_support.h"
 
 namespace ifftest {
@@ -139,6 +141,32 @@ TEST_F(IffWrite, AllocationFailuresAreReported) {
   EXPECT_EQ(h->iff_Depth, 0);
   Done(h);
   EXPECT_EQ(Load(Path("out.iff")), "");
+}
+
+// A stream that takes no data: the failure reaches the writer at the first call that
+// moves data out of the file handle, every later write fails as well, and CloseIFF says so
+// even when nothing before it could see the failure.
+TEST_F(IffWrite, AFullDeviceFailsPopsWritesAndClose) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no writable /dev/full on this machine";
+  IFFHandle *h = OpenDos("/dev/full", IFFF_WRITE);
+  ASSERT_NE(h, nullptr);
+  ASSERT_EQ(iff_->PushChunk(h, Id("DR2D"), ID_FORM, IFFSIZE_UNKNOWN), 0);  // still buffered
+  ASSERT_EQ(iff_->PushChunk(h, 0, Id("NAME"), IFFSIZE_UNKNOWN), 0);
+  EXPECT_EQ(iff_->WriteChunkBytes(h, "ab", 2), 2);
+  EXPECT_NE(iff_->PopChunk(h), 0);  // patching the size writes out the buffer
+  EXPECT_LT(iff_->PushChunk(h, 0, Id("DRHD"), 4), 0);
+  EXPECT_EQ(iff_->CloseIFF(h), IFFERR_WRITE);
+  iff_->FreeIFF(h);
+  EXPECT_EQ(dos_->Close(file_), 0);
+  file_ = ZERO;
+
+  h = OpenDos("/dev/full", IFFF_WRITE);
+  ASSERT_NE(h, nullptr);
+  ASSERT_EQ(iff_->PushChunk(h, Id("DR2D"), ID_FORM, 16), 0);  // sizes given: no going back
+  EXPECT_EQ(Put(h, "DRHD", "abcd", true), 0);
+  EXPECT_EQ(iff_->PopChunk(h), 0);
+  EXPECT_EQ(iff_->CloseIFF(h), IFFERR_WRITE);  // the flush at the close
+  Done(h);
 }
 
 }  // namespace

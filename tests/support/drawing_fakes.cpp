@@ -161,7 +161,10 @@ LONG open_iff(Interface *, IFFHandle *iff, LONG mode) {
   record(format("OpenIFF %ld", (long)mode));
   return fake->fail_open ? IFFERR_NOMEM : 0;
 }
-void close_iff(Interface *, IFFHandle *) { record("CloseIFF"); }
+LONG close_iff(Interface *, IFFHandle *) {
+  record("CloseIFF");
+  return 0;
+}
 LONG push_chunk(Interface *, IFFHandle *, LONG type, LONG id, LONG size) {
   record("PushChunk " + id_text(id));
   if (fake->refused.count(id_text(id))) return IFFERR_NOMEM;
@@ -172,6 +175,7 @@ LONG push_chunk(Interface *, IFFHandle *, LONG type, LONG id, LONG size) {
 }
 LONG write_chunk_bytes(Interface *, IFFHandle *, CONST_APTR buf, LONG n) {
   record(format("WriteChunkBytes %ld", (long)n));
+  if (fake->failed_writes.count(id_text(fake->stack.back().id))) return IFFERR_WRITE;
   auto *b = static_cast<const UBYTE *>(buf);
   fake->stack.back().bytes.insert(fake->stack.back().bytes.end(), b, b + n);
   return n;
@@ -179,6 +183,7 @@ LONG write_chunk_bytes(Interface *, IFFHandle *, CONST_APTR buf, LONG n) {
 LONG pop_chunk(Interface *, IFFHandle *) {
   record("PopChunk");
   FakeSystem::Frame f = fake->stack.back();
+  const bool fails = fake->failed_pops.count(id_text(f.id)) > 0;
   fake->stack.pop_back();
   const ULONG n = (ULONG)f.bytes.size();
   if (f.size != IFFSIZE_UNKNOWN && (ULONG)f.size != n) fake->size_errors.push_back(id_text(f.id));
@@ -189,7 +194,7 @@ LONG pop_chunk(Interface *, IFFHandle *) {
   out.insert(out.end(), head, head + 8);
   out.insert(out.end(), f.bytes.begin(), f.bytes.end());
   if (n & 1) out.push_back(0);
-  return 0;
+  return fails ? IFFERR_SEEK : 0;
 }
 
 double fake_pow(Interface *, double x, double y) { return std::pow(x, y); }

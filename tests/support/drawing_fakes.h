@@ -46,6 +46,8 @@ struct FakeSystem {
   bool fail_alloc_iff = false;
   bool fail_open = false;
   std::set<std::string> refused;  // chunk IDs whose PushChunk fails, e.g. "FORM"
+  std::set<std::string> failed_writes;  // chunk IDs whose WriteChunkBytes fails (nothing written)
+  std::set<std::string> failed_pops;    // chunk IDs whose PopChunk reports a failure
   std::vector<std::string> size_errors;
 
   // Only the calls of the named functions (prefix match on the recorded text).

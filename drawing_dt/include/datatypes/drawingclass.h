@@ -16,6 +16,11 @@
 // outlines as wide as their DDTAT_LINEWIDTH records. FALSE is the platform's own drawing.
 #define DDTA_Faithful (0x80001000u + 0x802)
 
+// OM_GET: ULONG, the number of records (DDTM_ADDATTR, DDTM_ADDPOLY) that the object could
+// not keep for want of memory; 0 when it holds every record it was sent. The loaders fail
+// with ERROR_NO_FREE_STORE rather than hand out a drawing with records missing.
+#define DDTA_Incomplete (0x80001000u + 0x803)
+
 // Colour attribute type: ddta_Data is the outline colour, ddta_Data2 the fill colour.
 #define DDTAT_COLOURS 0
 // Line width attribute type: ddta_Data holds the width in drawing units as the bits of an

@@ -10,7 +10,9 @@ struct IFFParseIFace {
   AMIGA_IFACE_FN(void, InitIFFasDOS, (struct IFFHandle * iff), (iff))
   AMIGA_IFACE_FN(void, InitIFFasClip, (struct IFFHandle * iff), (iff))
   AMIGA_IFACE_FN(LONG, OpenIFF, (struct IFFHandle * iff, LONG rwMode), (iff, rwMode))
-  AMIGA_IFACE_FN(void, CloseIFF, (struct IFFHandle * iff), (iff))
+  // The platform's returns nothing; this host's returns 0 or the IFFERR code of a write
+  // that did not get out (chunks closed, stream flushed at the close).
+  AMIGA_IFACE_FN(LONG, CloseIFF, (struct IFFHandle * iff), (iff))
   AMIGA_IFACE_FN(LONG, PushChunk, (struct IFFHandle * iff, LONG type, LONG id, LONG size), (iff, type, id, size))
   AMIGA_IFACE_FN(LONG, PopChunk, (struct IFFHandle * iff), (iff))
   AMIGA_IFACE_FN(LONG, WriteChunkBytes, (struct IFFHandle * iff, CONST_APTR buf, LONG numBytes), (iff, buf, numBytes))
