@@ -105,6 +105,7 @@ IPTR dispatch(Class *cl, Object *o, Msg msg) {
     case GM_RENDER: return (IPTR)render(base, cl, o, reinterpret_cast<struct gpRender *>(msg));
     case GM_LAYOUT: return gm_layout(base, cl, o, reinterpret_cast<struct gpLayout *>(msg));
     case DTM_WRITE: return write(base, cl, o, reinterpret_cast<struct dtWrite *>(msg));
+    case DDTM_WRITESVG: return write_svg(base, cl, o, reinterpret_cast<struct dtWrite *>(msg));
     case DDTM_ADDATTR: return addattr(base, cl, o, reinterpret_cast<struct ddtAttr *>(msg));
     case DDTM_ADDPOLY: return addpoly(base, cl, o, reinterpret_cast<struct ddtPolygon *>(msg));
     case DDTM_SETSIZE: return setsize(base, cl, o, reinterpret_cast<struct ddtSize *>(msg));

@@ -29,6 +29,15 @@ LONG render(ClassBase *base, Class *cl, Object *o, struct gpRender *msg);
 ULONG layout(ClassBase *base, Class *cl, Object *o, struct gpLayout *msg);
 ULONG write(ClassBase *base, Class *cl, Object *o, struct dtWrite *msg);
 
+// DDTM_WRITESVG: the drawing as an SVG document. save_svg writes it for a given nominal
+// size (0 for none) and mode, write_svg for the object's own.
+struct SvgFrame {
+  LONG width, height;
+  bool faithful;
+};
+ULONG save_svg(ClassBase *base, const DrawingData *data, const SvgFrame &frame, BPTR file);
+ULONG write_svg(ClassBase *base, Class *cl, Object *o, struct dtWrite *msg);
+
 // The dispatcher and its attribute routines.
 IPTR dispatch(Class *cl, Object *o, Msg msg);
 ULONG getattr(Class *cl, Object *o, struct opGet *msg);

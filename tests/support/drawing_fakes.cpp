@@ -200,6 +200,17 @@ LONG pop_chunk(Interface *, IFFHandle *) {
 double fake_pow(Interface *, double x, double y) { return std::pow(x, y); }
 size_t fake_strlen(Interface *, const char *s) { return std::strlen(s); }
 
+// ---- dos ----
+
+LONG dos_write(Interface *, BPTR, CONST_APTR buffer, LONG length) {
+  fake->writes++;
+  if (fake->fail_write && --fake->fail_write == 0) return -1;
+  fake->written.append(static_cast<const char *>(buffer), (size_t)length);
+  return length;
+}
+
+LONG dos_flush(Interface *, BPTR) { return fake->fail_flush ? DOSFALSE : DOSTRUE; }
+
 }  // namespace
 
 std::string id_text(LONG id) {
@@ -238,10 +249,13 @@ FakeSystem::FakeSystem() {
   iffparse.v_WriteChunkBytes = write_chunk_bytes;
   newlib.v_pow = fake_pow;
   newlib.v_strlen = fake_strlen;
+  dos.v_Write = dos_write;
+  dos.v_FlushFile = dos_flush;
   base.IExec = &exec;
   base.IGraphics = &gfx;
   base.ILayers = &layers;
   base.IIFFParse = &iffparse;
+  base.IDOS = &dos;
   INewlib = &newlib;
   fake = this;
 }

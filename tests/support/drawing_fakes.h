@@ -22,6 +22,7 @@ struct FakeSystem {
   LayersIFace layers{};
   IFFParseIFace iffparse{};
   NewlibIFace newlib{};
+  DOSIFace dos{};
   ClassBase base{};
 
   // Graphics, layers and iffparse calls as text, e.g. "AreaDraw 30,40" or "PushChunk ATTR".
@@ -49,6 +50,13 @@ struct FakeSystem {
   std::set<std::string> failed_writes;  // chunk IDs whose WriteChunkBytes fails (nothing written)
   std::set<std::string> failed_pops;    // chunk IDs whose PopChunk reports a failure
   std::vector<std::string> size_errors;
+
+  // dos: what Write put on a file handle, the Write that fails (1 = the next; 0: none),
+  // and whether FlushFile fails.
+  std::string written;
+  unsigned writes = 0;
+  unsigned fail_write = 0;
+  bool fail_flush = false;
 
   // Only the calls of the named functions (prefix match on the recorded text).
   std::vector<std::string> calls_of(std::initializer_list<const char *> names) const;

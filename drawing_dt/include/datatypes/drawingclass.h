@@ -8,6 +8,25 @@
 #define DDTM_ADDPOLY 0x802
 #define DDTM_SETSIZE 0x803
 
+// Writes the drawing as an SVG 1.1 document to a DOS file handle; DTM_WRITE writes IFF DR2D,
+// whatever its mode. The message is a struct dtWrite whose MethodID is DDTM_WRITESVG; only
+// dtw_FileHandle is read. Returns 1, or 0 when a write failed (the handle is flushed before
+// it returns; the caller closes it, and should check that too).
+//
+// The document: width and height are the nominal size (DTA_NominalHoriz/Vert), the viewBox
+// the bounds (DDTA_Header), so coordinates stay in drawing units, written so that they read
+// back as the same floats. One <path> per shape, of M, L, C and Z commands, with fill and
+// stroke the shape's colours ("#rrggbb", or "none"). Filled paths use the parity rule
+// (fill-rule="evenodd"). A faithful drawing (DDTA_Faithful) writes each shape whole, its
+// outline as wide as its DDTAT_LINEWIDTH record; a hairline, or a drawing without width
+// records, has stroke-width="1" with vector-effect="non-scaling-stroke". A classic drawing is
+// written as it is drawn: each closed part of a filled shape as a path of its own, only the
+// first part after a colour record outlined, and every outline one pixel wide.
+//
+//   struct dtWrite msg = {DDTM_WRITESVG, NULL, file, 0, NULL};
+//   ok = IDoMethodA(o, (Msg)&msg);
+#define DDTM_WRITESVG 0x804
+
 // OM_GET: a pointer to the drawing's bounds (struct ddtHeader), valid for the object's life.
 #define DDTA_Header (0x80001000u + 0x801)
 

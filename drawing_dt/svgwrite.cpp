@@ -1,0 +1,219 @@
+// DDTM_WRITESVG: the drawing as an SVG 1.1 document on the message's file handle.
+//
+// The document's width and height are the drawing's nominal size and its viewBox the
+// drawing's bounds, so every coordinate is written as it is held, in drawing units, in the
+// shortest decimal that reads back as the same float. Each shape becomes a <path> of M, L, C
+// and Z commands with its fill and outline colours.
+//
+// A faithful drawing writes one path per shape, filled by the parity rule with every
+// subpath together, and outlined as wide as its line width record. The classic drawing is
+// written as the platform draws it: each part of a filled shape up to a close is filled on
+// its own by the parity rule, and only the first part after a colour record is outlined;
+// every outline is one pixel wide at any scale.
+#include "decimal.h"
+#include "drawing.h"
+#include "geometry.h"
+
+namespace {
+
+// Writes through dos Write and remembers the first failure; nothing is written after it.
+struct SvgOut {
+  ClassBase *base;
+  BPTR file;
+  bool ok = true;
+
+  void text(const char *s, LONG length) {
+    if (ok && length > 0 && base->IDOS->Write(file, s, length) != length) ok = false;
+  }
+  void text(const char *s) { text(s, (LONG)INewlib->strlen(s)); }
+  void number(float v) {
+    char buf[DECIMAL_MAX];
+    text(buf, format_decimal(buf, v));
+  }
+  void integer(LONG v) { number((float)v); }
+  void colour(ULONG c) {
+    if (c == DRAWING_NOCOLOUR) {
+      text("none");
+      return;
+    }
+    static const char HEX[] = "0123456789abcdef";
+    char buf[7] = {'#'};
+    for (int i = 0; i < 6; i++) buf[1 + i] = HEX[(c >> (20 - 4 * i)) & 0xF];
+    text(buf, 7);
+  }
+  void point(FPoint p) {
+    text(" ");
+    number(p.x);
+    text(" ");
+    number(p.y);
+  }
+};
+
+struct SvgWalk {
+  SvgOut out;
+  bool faithful;
+  ULONG fill = DRAWING_NOCOLOUR;
+  ULONG outline = DRAWING_NOCOLOUR;
+  float width = 0.0f;         // from the last line width record; not positive: a hairline
+  bool outline_next = true;   // classic: the next part is outlined (until a filled part closes)
+  bool open = false;          // a <path> element has been started and not ended
+  bool first = false;         // no command written yet in the open path
+  FPoint current = {0.0f, 0.0f};
+  FPoint start = {0.0f, 0.0f};  // of the current subpath
+
+  bool filled() const { return fill != DRAWING_NOCOLOUR; }
+
+  void begin_path() {
+    if (open) return;
+    open = true;
+    const ULONG stroke = (faithful || !filled() || outline_next) ? outline : DRAWING_NOCOLOUR;
+    out.text("<path fill=\"");
+    out.colour(fill);
+    if (filled()) out.text("\" fill-rule=\"evenodd");
+    out.text("\" stroke=\"");
+    out.colour(stroke);
+    if (stroke != DRAWING_NOCOLOUR) {
+      // NaN compares false: it is a hairline too.
+      if (faithful && width > 0.0f && width <= 3.4028235e38f) {
+        out.text("\" stroke-width=\"");
+        out.number(width);
+      } else {
+        out.text("\" stroke-width=\"1\" vector-effect=\"non-scaling-stroke");
+      }
+    }
+    out.text("\" d=\"");
+    first = true;
+  }
+
+  void command(const char *c) {
+    if (!first) out.text(" ");
+    out.text(c);
+    first = false;
+  }
+
+  void end_path() {
+    if (!open) return;
+    out.text("\"/>\n");
+    open = false;
+  }
+
+  // A path that begins without a move starts where the walk stands.
+  void draw_from_current() {
+    if (open) return;
+    begin_path();
+    command("M");
+    out.point(current);
+  }
+
+  void step(const ddtPolygon &s) {
+    const FPoint p = {s.ddtp_PosX, s.ddtp_PosY};
+    switch (s.ddtp_Type) {
+      case DDTP_MOVE:
+        begin_path();
+        command("M");
+        out.point(p);
+        start = current = p;
+        break;
+      case DDTP_LINE:
+        draw_from_current();
+        command("L");
+        out.point(p);
+        current = p;
+        break;
+      case DDTP_CURVE:
+        draw_from_current();
+        command("C");
+        out.point(p);
+        out.point({s.ddtp_PosX2, s.ddtp_PosY2});
+        out.point({s.ddtp_PosX3, s.ddtp_PosY3});
+        current = {s.ddtp_PosX3, s.ddtp_PosY3};
+        break;
+      case DDTP_CLOSE:
+        if (open) command("Z");
+        current = start;
+        if (!faithful && filled() && open) {
+          // The platform fills this part by itself and outlines only the first part.
+          end_path();
+          outline_next = false;
+        }
+        break;
+      case DDTP_END:
+        end_path();
+        break;
+    }
+  }
+
+  void attribute(const ddtAttr &a) {
+    if (a.ddta_Type == DDTAT_COLOURS) {
+      end_path();
+      outline = a.ddta_Data;
+      fill = a.ddta_Data2;
+      outline_next = true;
+    } else if (a.ddta_Type == DDTAT_LINEWIDTH && faithful) {
+      end_path();
+      union {
+        ULONG bits;
+        float value;
+      } w = {a.ddta_Data};
+      width = w.value;
+    }
+  }
+};
+
+void write_header(SvgOut &out, const DrawingData *data, const SvgFrame &frame) {
+  const ddtHeader &h = data->dd_Header;
+  const float across = h.ddth_XRight - h.ddth_XLeft, down = h.ddth_YBot - h.ddth_YTop;
+  // Bounds that enclose nothing (never set, or reversed) give no viewBox, which would stop
+  // the document from being drawn at all; the coordinates are then the document's own.
+  const bool bounded = across > 0.0f && down > 0.0f && across <= 3.4028235e38f && down <= 3.4028235e38f;
+
+  out.text("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
+           "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\"");
+  LONG width = frame.width, height = frame.height;
+  if (width <= 0 || height <= 0) {
+    width = header_extent(h.ddth_XLeft, h.ddth_XRight);
+    height = header_extent(h.ddth_YTop, h.ddth_YBot);
+  }
+  if (width > 0 && height > 0) {
+    out.text(" width=\"");
+    out.integer(width);
+    out.text("\" height=\"");
+    out.integer(height);
+    out.text("\"");
+  }
+  if (bounded) {
+    out.text(" viewBox=\"");
+    out.number(h.ddth_XLeft);
+    out.point({h.ddth_YTop, across});
+    out.text(" ");
+    out.number(down);
+    out.text("\"");
+  }
+  out.text(">\n");
+}
+
+}  // namespace
+
+ULONG save_svg(ClassBase *base, const DrawingData *data, const SvgFrame &frame, BPTR file) {
+  SvgWalk w{{base, file}, frame.faithful};
+  write_header(w.out, data, frame);
+  for (MinNode *node = base->IExec->GetHead(const_cast<MinList *>(&data->dd_Objects)); node && w.out.ok;
+       node = base->IExec->GetSucc(node)) {
+    const auto *obj = reinterpret_cast<const DrawObject *>(node);
+    if (obj->do_Kind == DRAWOBJ_ATTR) w.attribute(*static_cast<const ddtAttr *>(obj->do_Data));
+    else if (obj->do_Kind == DRAWOBJ_POLY) w.step(*static_cast<const ddtPolygon *>(obj->do_Data));
+  }
+  w.end_path();  // a shape never ended
+  w.out.text("</svg>\n");
+  // The handle buffers: a write that fails on its way to the file shows only here.
+  if (w.out.ok && !base->IDOS->FlushFile(file)) w.out.ok = false;
+  return w.out.ok ? 1 : 0;
+}
+
+ULONG write_svg(ClassBase *base, Class *cl, Object *o, struct dtWrite *msg) {
+  IPTR width = 0, height = 0, faithful = 0;
+  base->IDataTypes->GetDTAttrs(o, DTA_NominalHoriz, &width, DTA_NominalVert, &height, TAG_END);
+  base->IDataTypes->GetDTAttrs(o, DDTA_Faithful, &faithful, TAG_END);
+  const SvgFrame frame = {(LONG)width, (LONG)height, faithful != 0};
+  return save_svg(base, drawing_data(cl, o), frame, msg->dtw_FileHandle);
+}

@@ -1,0 +1,118 @@
+// Drawings written as SVG through the class interface and read back by svg.datatype.
+#include <fstream>
+#include <sstream>
+#include "fixture.h"
+
+namespace {
+
+// Shapes whose coordinates are no short decimals (a rotation), curves, negative and tiny
+// numbers, an outline-only shape with two subpaths, and a filled shape with one.
+const char kDrawing[] =
+    "<svg xmlns='http://www.w3.org/2000/svg' width='300' height='200'>"
+    "<g transform='rotate(17) translate(3.3 -0.7)'>"
+    "<path d='M10 10 L120.1 10 C130 40 110 60 90.75 80 Z' fill='#8040c0' stroke='#102030'/></g>"
+    "<path d='M0.001 -5 L299.999 199.5 M5 5 L6 6 Z' fill='none' stroke='#00ff00'/>"
+    "<path d='M1e-3 2 L3 4' fill='#0000ff'/>"
+    "</svg>";
+
+class SvgWrite : public Classes {
+ protected:
+  // Every record as text, floats exactly (hex) and colours without their top byte.
+  std::vector<std::string> exactRecords(Object *o) {
+    std::vector<std::string> lines;
+    DrawingData *d = records(o);
+    for (MinNode *n = IExec->GetHead(&d->dd_Objects); n; n = IExec->GetSucc(n)) {
+      auto *node = reinterpret_cast<DrawObject *>(n);
+      char buf[200];
+      if (node->do_Kind == DRAWOBJ_ATTR) {
+        auto *a = static_cast<ddtAttr *>(node->do_Data);
+        auto colour = [](ULONG c) { return c == DRAWING_NOCOLOUR ? c : c & 0xFFFFFF; };
+        std::snprintf(buf, sizeof buf, "attr %u %x %x", a->ddta_Type, colour(a->ddta_Data), colour(a->ddta_Data2));
+      } else {
+        auto *p = static_cast<ddtPolygon *>(node->do_Data);
+        std::snprintf(buf, sizeof buf, "step %u %a %a", p->ddtp_Type, p->ddtp_PosX, p->ddtp_PosY);
+        if (p->ddtp_Type == DDTP_CURVE)
+          std::snprintf(buf + std::strlen(buf), sizeof buf - std::strlen(buf), " %a %a %a %a", p->ddtp_PosX2,
+                        p->ddtp_PosY2, p->ddtp_PosX3, p->ddtp_PosY3);
+        if (p->ddtp_Type == DDTP_CLOSE || p->ddtp_Type == DDTP_END) std::snprintf(buf, sizeof buf, "step %u", p->ddtp_Type);
+      }
+      lines.push_back(buf);
+    }
+    return lines;
+  }
+
+  // Writes o with method (DTM_WRITE or DDTM_WRITESVG) to a new file and returns its name.
+  std::string writeFile(Object *o, ULONG method, const char *suffix) {
+    std::string name = tempFile("", suffix);
+    BPTR fh = IDOS->Open(name.c_str(), MODE_NEWFILE);
+    EXPECT_NE(fh, 0);
+    struct dtWrite msg = {method, nullptr, fh, DTWM_IFF, nullptr};
+    EXPECT_EQ(IIntuition->IDoMethodA(o, reinterpret_cast<Msg>(&msg)), 1u);
+    EXPECT_NE(IDOS->Close(fh), 0);
+    return name;
+  }
+
+  static std::string contents(const std::string &name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  Object *open(const std::string &name) {
+    Object *o = IDataTypes->NewDTObject(name.c_str(), TAG_END);
+    EXPECT_NE(o, nullptr) << name;
+    return o;
+  }
+};
+
+}  // namespace
+
+TEST_F(SvgWrite, SvgReadBackGivesTheSameRecords) {
+  Object *original = open(tempFile(kDrawing));
+  ASSERT_NE(original, nullptr);
+  const std::string svg = writeFile(original, DDTM_WRITESVG, ".svg");
+  EXPECT_NE(contents(svg).find("width=\"300\" height=\"200\" viewBox=\"0 0 300 200\""), std::string::npos);
+  Object *back = open(svg);
+  ASSERT_NE(back, nullptr);
+  EXPECT_STREQ(OCLASS(back)->cl_ID, "svg.datatype");
+  EXPECT_EQ(exactRecords(back), exactRecords(original));
+
+  // DTM_WRITE still saves DR2D; that drawing, written as SVG, reads back as itself too,
+  // its colours aside from their top byte.
+  const std::string dr2d = writeFile(original, DTM_WRITE, ".dr2d");
+  EXPECT_EQ(contents(dr2d).substr(8, 4), "DR2D");
+  Object *fromDr2d = open(dr2d);
+  ASSERT_NE(fromDr2d, nullptr);
+  Object *dr2dBack = open(writeFile(fromDr2d, DDTM_WRITESVG, ".svg"));
+  ASSERT_NE(dr2dBack, nullptr);
+  EXPECT_EQ(exactRecords(dr2dBack), exactRecords(fromDr2d));
+
+  for (Object *o : {original, back, fromDr2d, dr2dBack}) IDataTypes->DisposeDTObject(o);
+}
+
+TEST_F(SvgWrite, ClassicShapeWithTwoClosedPartsReadsBackAsTwoShapes) {
+  Object *o = open(tempFile("<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'>"
+                            "<path d='M0 0 L10 0 L10 10 Z M2 2 L4 2 L4 4 Z' fill='#ff0000' stroke='#0000ff'/></svg>"));
+  ASSERT_NE(o, nullptr);
+  Object *back = open(writeFile(o, DDTM_WRITESVG, ".svg"));
+  ASSERT_NE(back, nullptr);
+  const std::vector<std::string> expected = {
+      "attr 0 ff ff0000",      "step 2 0x0p+0 0x0p+0", "step 0 0x1.4p+3 0x0p+0", "step 0 0x1.4p+3 0x1.4p+3",
+      "step 4",                "step 8",               "attr 0 1000000 ff0000",  "step 2 0x1p+1 0x1p+1",
+      "step 0 0x1p+2 0x1p+1",  "step 0 0x1p+2 0x1p+2", "step 4",                 "step 8"};
+  EXPECT_EQ(exactRecords(back), expected);
+  IDataTypes->DisposeDTObject(o);
+  IDataTypes->DisposeDTObject(back);
+}
+
+TEST_F(SvgWrite, AFailingHandleGivesZero) {
+  Object *o = open(tempFile(kDrawing));
+  ASSERT_NE(o, nullptr);
+  BPTR fh = IDOS->Open("/dev/full", MODE_NEWFILE);
+  ASSERT_NE(fh, 0);
+  struct dtWrite msg = {DDTM_WRITESVG, nullptr, fh, DTWM_IFF, nullptr};
+  EXPECT_EQ(IIntuition->IDoMethodA(o, reinterpret_cast<Msg>(&msg)), 0u);
+  IDOS->Close(fh);
+  IDataTypes->DisposeDTObject(o);
+}
