@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The desktop loader as the desktop uses it: installed with cmake --install and registered
+# with drawdt-desktop-setup, gdk-pixbuf-thumbnailer makes a thumbnail of a DR2D file, a
+# GdkPixbuf program loads one at a given size (the pixels drawdt render draws), the MIME
+# type is recognised by name and by content, and damaged files give an error, never a crash.
+source "$(dirname "$0")/../tools/lib.sh" "$1"
+# gives_error STATUS OUTPUT TEXT: the program reported an error that says TEXT.
+gives_error() { [ "$1" -eq 1 ] && has "$2" "error: " && has "$2" "$3"; }
+CMAKE=${CMAKE:-cmake}
+LOAD=$BUILD/pixbuf_load
+prefix=$TMP/prefix
+check "cmake --install" "$CMAKE" --install "$BUILD" --prefix "$prefix" > /dev/null
+for f in lib/gdk-pixbuf-2.0/2.10.0/loaders/libpixbufloader-dr2d.so share/mime/packages/drawdt-dr2d.xml \
+         share/thumbnailers/drawdt-dr2d.thumbnailer bin/drawdt-desktop-setup; do
+  check "installed $f" [ -f "$prefix/$f" ]
+done
+settings=$("$prefix/bin/drawdt-desktop-setup")
+check "drawdt-desktop-setup runs (status $?)" [ $? -eq 0 ]
+eval "export $(grep '^GDK_PIXBUF_MODULE_FILE=' <<< "$settings")"
+eval "export $(grep '^XDG_DATA_DIRS=' <<< "$settings")"
+check "the loader cache names the installed loader" grep -q "$prefix/.*libpixbufloader-dr2d.so" "$GDK_PIXBUF_MODULE_FILE"
+for system_loader in "$(pkg-config --variable=gdk_pixbuf_moduledir gdk-pixbuf-2.0)"/*.so; do
+  check "the loader cache keeps $(basename "$system_loader")" grep -q "$system_loader" "$GDK_PIXBUF_MODULE_FILE"
+done
+
+# A sanitizer build's loader needs the sanitizer runtime in programs built without it.
+thumbnailer=(gdk-pixbuf-thumbnailer)
+if [ -n "${DRAWDT_SANITIZE:-}" ]; then
+  thumbnailer=(env "LD_PRELOAD=$(gcc -print-file-name=libasan.so) $(gcc -print-file-name=libubsan.so)"
+               ASAN_OPTIONS=detect_leaks=0 gdk-pixbuf-thumbnailer)
+fi
+"$DRAWDT" convert "$LIGHTHOUSE" -o "$TMP/lighthouse.dr2d" > /dev/null
+check "a DR2D file to show" is_dr2d "$TMP/lighthouse.dr2d"
+
+"${thumbnailer[@]}" -s 128 "file://$TMP/lighthouse.dr2d" "$TMP/thumb.png"
+check "gdk-pixbuf-thumbnailer makes a thumbnail (status $?)" is_png "$TMP/thumb.png"
+out=$("$LOAD" "$TMP/thumb.png")
+check "the thumbnail is 128 wide, in the drawing's proportions ($out)" [ "$out" = "128 96" ]
+check "the thumbnail entry runs the thumbnailer for DR2D" \
+  grep -qx 'MimeType=image/x-dr2d;' "$prefix/share/thumbnailers/drawdt-dr2d.thumbnailer"
+
+out=$("$LOAD" "$TMP/lighthouse.dr2d" 300 200 -o "$TMP/loaded.png")
+check "a GdkPixbuf program loads DR2D at the size it asks for ($out)" [ "$out" = "300 200" ]
+"$DRAWDT" render "$TMP/lighthouse.dr2d" --size 300x200 -o "$TMP/rendered.png"
+check "it gets the pixels drawdt render draws" "$LOAD" --same "$TMP/loaded.png" "$TMP/rendered.png"
+out=$("$LOAD" "$TMP/lighthouse.dr2d")
+check "without a size it is the nominal size ($out)" [ "$out" = "320 240" ]
+
+cp "$TMP/lighthouse.dr2d" "$TMP/no-name"
+: > "$TMP/empty.dr2d"
+check "DR2D is known by its content" [ "$("$LOAD" --type "$TMP/no-name")" = image/x-dr2d ]
+check "and by its name" [ "$("$LOAD" --type "$TMP/empty.dr2d")" = image/x-dr2d ]
+
+# Damaged files: cut short anywhere is an error; bytes overwritten give a picture of what
+# could be read, or an error.
+size=$(stat -c %s "$TMP/lighthouse.dr2d")
+for cut in 12 16 30 $((size / 3)) $((size / 2)) $((size - 5)); do
+  head -c "$cut" "$TMP/lighthouse.dr2d" > "$TMP/cut.dr2d"
+  out=$("$LOAD" "$TMP/cut.dr2d" 2>&1)
+  status=$?
+  check "cut at $cut bytes is an error, not a crash (status $status: $out)" \
+    gives_error "$status" "$out" "cut short"
+done
+for seed in 1 2 3 4 5 6 7 8; do
+  cp "$TMP/lighthouse.dr2d" "$TMP/bad.dr2d"
+  # Eight bytes of garbage at a place chosen by the seed, past the FORM header.
+  offset=$((12 + (seed * 7919) % (size - 20)))
+  printf '\377\177\000\200\377\377\001\376' | dd of="$TMP/bad.dr2d" bs=1 seek="$offset" conv=notrunc status=none
+  "$LOAD" "$TMP/bad.dr2d" 64 64 > /dev/null 2>&1
+  status=$?
+  check "garbage at byte $offset: a picture or an error, no crash (status $status)" [ $status -le 1 ]
+done
+out=$("$LOAD" "$TMP/empty.dr2d" 2>&1)
+check "an empty .dr2d file is an error ($out)" gives_error $? "$out" ""
+finish
