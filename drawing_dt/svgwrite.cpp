@@ -54,7 +54,7 @@ struct SvgWalk {
   bool faithful;
   ULONG fill = DRAWING_NOCOLOUR;
   ULONG outline = DRAWING_NOCOLOUR;
-  float width = 0.0f;         // from the last line width record; not positive: a hairline
+  float width = 0.0f;         // from the last line width record, in drawing units
   bool outline_next = true;   // classic: the next part is outlined (until a filled part closes)
   bool open = false;          // a <path> element has been started and not ended
   bool first = false;         // no command written yet in the open path
@@ -62,6 +62,8 @@ struct SvgWalk {
   FPoint start = {0.0f, 0.0f};  // of the current subpath
 
   bool filled() const { return fill != DRAWING_NOCOLOUR; }
+  // A faithful drawing draws a width of one unit or less (or none, or NaN) as a hairline.
+  bool wide() const { return width > 1.0f && width <= 3.4028235e38f; }
 
   void begin_path() {
     if (open) return;
@@ -72,14 +74,12 @@ struct SvgWalk {
     if (filled()) out.text("\" fill-rule=\"evenodd");
     out.text("\" stroke=\"");
     out.colour(stroke);
-    if (stroke != DRAWING_NOCOLOUR) {
-      // NaN compares false: it is a hairline too.
-      if (faithful && width > 0.0f && width <= 3.4028235e38f) {
-        out.text("\" stroke-width=\"");
-        out.number(width);
-      } else {
-        out.text("\" stroke-width=\"1\" vector-effect=\"non-scaling-stroke");
-      }
+    if (faithful && wide()) {
+      // Also without an outline, so that the width record reads back with the shape.
+      out.text("\" stroke-width=\"");
+      out.number(width);
+    } else if (stroke != DRAWING_NOCOLOUR) {
+      out.text("\" stroke-width=\"1\" vector-effect=\"non-scaling-stroke");
     }
     out.text("\" d=\"");
     first = true;
@@ -211,9 +211,9 @@ ULONG save_svg(ClassBase *base, const DrawingData *data, const SvgFrame &frame, 
 }
 
 ULONG write_svg(ClassBase *base, Class *cl, Object *o, struct dtWrite *msg) {
-  IPTR width = 0, height = 0, faithful = 0;
+  IPTR width = 0, height = 0;
   base->IDataTypes->GetDTAttrs(o, DTA_NominalHoriz, &width, DTA_NominalVert, &height, TAG_END);
-  base->IDataTypes->GetDTAttrs(o, DDTA_Faithful, &faithful, TAG_END);
-  const SvgFrame frame = {(LONG)width, (LONG)height, faithful != 0};
-  return save_svg(base, drawing_data(cl, o), frame, msg->dtw_FileHandle);
+  const DrawingData *data = drawing_data(cl, o);
+  const SvgFrame frame = {(LONG)width, (LONG)height, data->dd_Faithful != FALSE};
+  return save_svg(base, data, frame, msg->dtw_FileHandle);
 }

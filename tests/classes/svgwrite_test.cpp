@@ -1,4 +1,5 @@
 // Drawings written as SVG through the class interface and read back by svg.datatype.
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include "fixture.h"
@@ -26,7 +27,7 @@ class SvgWrite : public Classes {
       char buf[200];
       if (node->do_Kind == DRAWOBJ_ATTR) {
         auto *a = static_cast<ddtAttr *>(node->do_Data);
-        auto colour = [](ULONG c) { return c == DRAWING_NOCOLOUR ? c : c & 0xFFFFFF; };
+        auto colour = [&](ULONG c) { return c == DRAWING_NOCOLOUR || a->ddta_Type != DDTAT_COLOURS ? c : c & 0xFFFFFF; };
         std::snprintf(buf, sizeof buf, "attr %u %x %x", a->ddta_Type, colour(a->ddta_Data), colour(a->ddta_Data2));
       } else {
         auto *p = static_cast<ddtPolygon *>(node->do_Data);
@@ -59,8 +60,8 @@ class SvgWrite : public Classes {
     return s.str();
   }
 
-  Object *open(const std::string &name) {
-    Object *o = IDataTypes->NewDTObject(name.c_str(), TAG_END);
+  Object *open(const std::string &name, bool faithful = false) {
+    Object *o = IDataTypes->NewDTObject(name.c_str(), DDTA_Faithful, faithful, TAG_END);
     EXPECT_NE(o, nullptr) << name;
     return o;
   }
@@ -102,6 +103,27 @@ TEST_F(SvgWrite, ClassicShapeWithTwoClosedPartsReadsBackAsTwoShapes) {
       "step 4",                "step 8",               "attr 0 1000000 ff0000",  "step 2 0x1p+1 0x1p+1",
       "step 0 0x1p+2 0x1p+1",  "step 0 0x1p+2 0x1p+2", "step 4",                 "step 8"};
   EXPECT_EQ(exactRecords(back), expected);
+  IDataTypes->DisposeDTObject(o);
+  IDataTypes->DisposeDTObject(back);
+}
+
+TEST_F(SvgWrite, FaithfulDrawingReadsBackWithItsHolesAndWidths) {
+  const std::string file = tempFile(
+      "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='30'>"
+      "<path d='M0 0 L30 0 L30 30 Z M5 5 L10 5 L10 10 Z' fill='#ff0000' stroke='#0000ff' stroke-width='3'/>"
+      "<path d='M1 1 C2 2 3 3 4.5 4.25' fill='none' stroke='#000000'/>"
+      "<path d='M7 7 L9 9' fill='none' stroke='#00ff00' stroke-width='5'/></svg>");
+  Object *o = open(file, true);
+  ASSERT_NE(o, nullptr);
+  const std::string svg = writeFile(o, DDTM_WRITESVG, ".svg");
+  const std::string doc = contents(svg);
+  EXPECT_NE(doc.find("stroke-width=\"3\" d=\"M 0 0 L 30 0 L 30 30 Z M 5 5 L 10 5 L 10 10 Z\""), std::string::npos)
+      << doc;
+  Object *back = open(svg, true);
+  ASSERT_NE(back, nullptr);
+  const auto records = exactRecords(back);
+  EXPECT_EQ(records, exactRecords(o));
+  EXPECT_EQ(std::count(records.begin(), records.end(), "attr 1 40400000 0"), 1);  // the width 3
   IDataTypes->DisposeDTObject(o);
   IDataTypes->DisposeDTObject(back);
 }

@@ -1,6 +1,8 @@
 // A small GdkPixbuf program, as any desktop program opens pictures:
 //   pixbuf_load FILE [W H] [-o OUT.png]  loads FILE (at W x H), prints "W H", saves it
 //   pixbuf_load --same A B              exit 0 when the two pictures have the same pixels
+//   pixbuf_load --near A B PERCENT      exit 0 when at most PERCENT of their pixels differ
+//                                       clearly (more than a quarter of the range in a colour)
 //   pixbuf_load --type FILE             prints the content type the desktop gives FILE
 // A failed load prints "error: ..." and exits 1.
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -20,20 +22,28 @@ static GdkPixbuf *load(const char *name, int width, int height) {
   return p;
 }
 
-static bool same_pixels(GdkPixbuf *a, GdkPixbuf *b) {
+// Whether at most `percent` of the pixels differ by more than `tolerance` in a colour.
+static bool similar(GdkPixbuf *a, GdkPixbuf *b, int tolerance, double percent) {
   const int w = gdk_pixbuf_get_width(a), h = gdk_pixbuf_get_height(a);
-  if (w != gdk_pixbuf_get_width(b) || h != gdk_pixbuf_get_height(b)) return false;
+  if (w != gdk_pixbuf_get_width(b) || h != gdk_pixbuf_get_height(b)) {
+    std::printf("sizes differ\n");
+    return false;
+  }
   const int na = gdk_pixbuf_get_n_channels(a), nb = gdk_pixbuf_get_n_channels(b);
+  long differ = 0;
   for (int y = 0; y < h; y++)
     for (int x = 0; x < w; x++) {
       const guchar *pa = gdk_pixbuf_read_pixels(a) + y * gdk_pixbuf_get_rowstride(a) + x * na;
       const guchar *pb = gdk_pixbuf_read_pixels(b) + y * gdk_pixbuf_get_rowstride(b) + x * nb;
-      if (std::memcmp(pa, pb, 3) != 0) {
-        std::printf("differ at %d,%d\n", x, y);
-        return false;
-      }
+      for (int c = 0; c < 3; c++)
+        if (std::abs(pa[c] - pb[c]) > tolerance) {
+          if (differ++ == 0 && tolerance == 0) std::printf("first difference at %d,%d\n", x, y);
+          break;
+        }
     }
-  return true;
+  const double share = 100.0 * (double)differ / ((double)w * h);
+  std::printf("%.2f%% of the pixels differ\n", share);
+  return share <= percent;
 }
 
 int main(int argc, char **argv) {
@@ -47,12 +57,13 @@ int main(int argc, char **argv) {
     g_free(data);
     return 0;
   }
-  if (argc == 4 && std::strcmp(argv[1], "--same") == 0) {
+  const bool same = argc == 4 && std::strcmp(argv[1], "--same") == 0;
+  if (same || (argc == 5 && std::strcmp(argv[1], "--near") == 0)) {
     GdkPixbuf *a = load(argv[2], 0, 0), *b = load(argv[3], 0, 0);
-    const bool same = a && b && same_pixels(a, b);
+    const bool alike = a && b && (same ? similar(a, b, 0, 0.0) : similar(a, b, 64, std::atof(argv[4])));
     if (a) g_object_unref(a);
     if (b) g_object_unref(b);
-    return same ? 0 : 1;
+    return alike ? 0 : 1;
   }
   const char *out = nullptr;
   if (argc >= 4 && std::strcmp(argv[argc - 2], "-o") == 0) {
@@ -60,7 +71,7 @@ int main(int argc, char **argv) {
     argc -= 2;
   }
   if (argc != 2 && argc != 4) {
-    std::fprintf(stderr, "usage: pixbuf_load FILE [W H] [-o OUT.png] | --same A B | --type FILE\n");
+    std::fprintf(stderr, "usage: pixbuf_load FILE [W H] [-o OUT.png] | --same A B | --near A B PERCENT | --type FILE\n");
     return 2;
   }
   GdkPixbuf *p = load(argv[1], argc == 4 ? std::atoi(argv[2]) : 0, argc == 4 ? std::atoi(argv[3]) : 0);

@@ -70,17 +70,21 @@ TEST(SvgWrite, FaithfulWritesShapesWholeWithTheirLineWidths) {
   TestDrawing d{{0, 0, 0, 0}, {0, 0, 10, 10}};
   d.colours(0xFF, 0xFF00).move(0, 0).line(9, 0).line(9, 9).close().move(2, 2).line(4, 2).line(4, 4).close().end();
   d.attr(DDTAT_LINEWIDTH, width_bits(2.5f), 0).colours(0xFF, NONE).move(1, 1).line(2, 2).end();
-  d.attr(DDTAT_LINEWIDTH, width_bits(0.0f), 0).move(3, 3).line(4, 4).end();
+  d.attr(DDTAT_LINEWIDTH, width_bits(1.0f), 0).move(3, 3).line(4, 4).end();
   d.attr(DDTAT_LINEWIDTH, width_bits(NAN), 0).move(5, 5).line(6, 6).end();
+  d.attr(DDTAT_LINEWIDTH, width_bits(3.0f), 0).colours(NONE, 0xFF).move(7, 7).line(8, 8).end();
   save(sys, d, {10, 10, true});
   const auto p = paths(sys.written);
-  ASSERT_EQ(p.size(), 4u);
+  ASSERT_EQ(p.size(), 5u);
   EXPECT_NE(p[0].find("fill-rule=\"evenodd\" stroke=\"#0000ff\" stroke-width=\"1\" "
                       "vector-effect=\"non-scaling-stroke\" d=\"M 0 0 L 9 0 L 9 9 Z M 2 2 L 4 2 L 4 4 Z\""),
             std::string::npos);
   EXPECT_NE(p[1].find("stroke-width=\"2.5\" d=\"M 1 1 L 2 2\""), std::string::npos);  // no vector-effect
-  EXPECT_NE(p[2].find("stroke-width=\"1\" vector-effect=\"non-scaling-stroke\""), std::string::npos);  // 0: hairline
-  EXPECT_NE(p[3].find("stroke-width=\"1\" vector-effect=\"non-scaling-stroke\""), std::string::npos);  // NaN too
+  // One unit or less is a hairline, as the drawing draws it, and so is NaN.
+  EXPECT_NE(p[2].find("stroke-width=\"1\" vector-effect=\"non-scaling-stroke\""), std::string::npos);
+  EXPECT_NE(p[3].find("stroke-width=\"1\" vector-effect=\"non-scaling-stroke\""), std::string::npos);
+  // A width without an outline is kept, so that it reads back.
+  EXPECT_NE(p[4].find("stroke=\"none\" stroke-width=\"3\" d="), std::string::npos);
 
   // The classic drawing passes line width records over.
   FakeSystem classic;
