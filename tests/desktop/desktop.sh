@@ -14,8 +14,17 @@ for f in lib/gdk-pixbuf-2.0/2.10.0/loaders/libpixbufloader-dr2d.so share/mime/pa
          share/thumbnailers/drawdt-dr2d.thumbnailer bin/drawdt-desktop-setup; do
   check "installed $f" [ -f "$prefix/$f" ]
 done
-settings=$("$prefix/bin/drawdt-desktop-setup")
-check "drawdt-desktop-setup runs (status $?)" [ $? -eq 0 ]
+# A sanitizer build's loader needs the sanitizer runtime in the system's programs that load
+# it (the loader query and the thumbnailer), which are built without it.
+preload=()
+if [ -n "${DRAWDT_SANITIZE:-}" ]; then
+  preload=(env "LD_PRELOAD=$(gcc -print-file-name=libasan.so) $(gcc -print-file-name=libubsan.so)"
+           ASAN_OPTIONS=detect_leaks=0)
+fi
+settings=$("${preload[@]}" "$prefix/bin/drawdt-desktop-setup")
+status=$?
+check "drawdt-desktop-setup runs (status $status)" [ $status -eq 0 ]
+[ $status -eq 0 ] || { finish; exit; }
 eval "export $(grep '^GDK_PIXBUF_MODULE_FILE=' <<< "$settings")"
 eval "export $(grep '^XDG_DATA_DIRS=' <<< "$settings")"
 check "the loader cache names the installed loader" grep -q "$prefix/.*libpixbufloader-dr2d.so" "$GDK_PIXBUF_MODULE_FILE"
@@ -23,16 +32,10 @@ for system_loader in "$(pkg-config --variable=gdk_pixbuf_moduledir gdk-pixbuf-2.
   check "the loader cache keeps $(basename "$system_loader")" grep -q "$system_loader" "$GDK_PIXBUF_MODULE_FILE"
 done
 
-# A sanitizer build's loader needs the sanitizer runtime in programs built without it.
-thumbnailer=(gdk-pixbuf-thumbnailer)
-if [ -n "${DRAWDT_SANITIZE:-}" ]; then
-  thumbnailer=(env "LD_PRELOAD=$(gcc -print-file-name=libasan.so) $(gcc -print-file-name=libubsan.so)"
-               ASAN_OPTIONS=detect_leaks=0 gdk-pixbuf-thumbnailer)
-fi
 "$DRAWDT" convert "$LIGHTHOUSE" -o "$TMP/lighthouse.dr2d" > /dev/null
 check "a DR2D file to show" is_dr2d "$TMP/lighthouse.dr2d"
 
-"${thumbnailer[@]}" -s 128 "file://$TMP/lighthouse.dr2d" "$TMP/thumb.png"
+"${preload[@]}" gdk-pixbuf-thumbnailer -s 128 "file://$TMP/lighthouse.dr2d" "$TMP/thumb.png"
 check "gdk-pixbuf-thumbnailer makes a thumbnail (status $?)" is_png "$TMP/thumb.png"
 out=$("$LOAD" "$TMP/thumb.png")
 check "the thumbnail is 128 wide, in the drawing's proportions ($out)" [ "$out" = "128 96" ]
