@@ -198,5 +198,5 @@ inline ULONG managerRelease(struct Interface *self) { return --self->Data.RefCou
                                                 (APTR)libCreateTags};                                       \
   /* Run as a program, the library does nothing. */                                                         \
   FRAME_EXPORT int _start(void) { return 100; }                                                             \
-  FRAME_EXPORT [[noreturn]] void frame_entry(void) { _exit(_start()); }                                     \
+  FRAME_EXPORT __attribute__((noreturn)) void frame_entry(void) { _exit(_start()); }                        \
   FRAME_EXPORT const char frame_interp[] __attribute__((section(".interp"))) = FRAME_INTERP;
