@@ -6,13 +6,25 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
-# The prefix lives outside the source tree and is kept between runs and clones.
-PREFIX=${DRAWDT_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/drawdt-deps}
+# Our own changes to the libraries, one fault per patch: deps/patches/<component>/NNNN-*.patch,
+# applied in order to the Debian source before it is built.
+patches=$here/deps/patches
+# The prefix lives outside the source tree and is kept between runs and clones. Its name
+# carries a hash of this script and of the patch series, so a changed series gets a new
+# build and an unchanged one is reused. DRAWDT_DEPS names a prefix of one's own instead.
+series_key() {
+  { cat "$here/scripts/deps.sh"
+    find "$patches" -type f -name '*.patch' 2>/dev/null | LC_ALL=C sort | while read -r f; do
+      printf '%s\n' "${f#"$patches"/}"; cat "$f"
+    done
+  } | sha256sum | cut -c1-12
+}
+PREFIX=${DRAWDT_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/drawdt-deps-$(series_key)}
 log() { printf 'deps: %s\n' "$*" >&2; }
 
 packages=(build-essential cmake pkg-config gperf libexpat1-dev libpng-dev libsdl2-dev
           libgtest-dev googletest xvfb xauth dpkg-dev libgdk-pixbuf-2.0-dev libgdk-pixbuf2.0-bin
-          shared-mime-info librsvg2-bin)
+          shared-mime-info librsvg2-bin patch)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -56,10 +68,21 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 
-if [ -f "$PREFIX/lib/libsvgtiny.a" ] && [ -f "$PREFIX/lib/libdom.a" ]; then
+# A prefix is complete once its build has finished and marked it so.
+complete() { [ -f "$PREFIX/.complete" ] || { [ -n "${DRAWDT_DEPS:-}" ] && [ -f "$PREFIX/lib/libsvgtiny.a" ]; }; }
+if complete; then
   echo "$PREFIX"
   exit 0
 fi
+# One build of a prefix at a time; whoever waited finds it done.
+mkdir -p "$(dirname "$PREFIX")"
+exec 9>"$PREFIX.lock"
+flock 9
+if complete; then
+  echo "$PREFIX"
+  exit 0
+fi
+[ -n "${DRAWDT_DEPS:-}" ] || rm -rf "$PREFIX"
 
 log "building libsvgtiny and its libraries into $PREFIX"
 # The libraries end up inside a loadable class library, so they are built position-independent.
@@ -77,6 +100,17 @@ components=(buildsystem libwapcaplet libparserutils libhubbub libdom libsvgtiny)
 top=$(tar -tf "$orig" | awk -F/ 'NR == 1 {print $1}')
 tar -xf "$orig" -C "$work/src" $(printf "$top/%s " "${components[@]}")
 src="$work/src/$top"
+for c in "${components[@]}"; do
+  for p in "$patches/$c"/*.patch; do
+    [ -f "$p" ] || continue
+    log "  patching $c: $(basename "$p")"
+    if ! patch -d "$src/$c" -p1 --forward --batch --fuzz=0 --no-backup-if-mismatch <"$p" >"$work/patch.log" 2>&1; then
+      cat "$work/patch.log" >&2
+      log "patch $p does not apply to $c"
+      exit 1
+    fi
+  done
+done
 mkdir -p "$PREFIX"
 make -C "$src/buildsystem" install PREFIX="$PREFIX" >/dev/null
 for c in libwapcaplet libparserutils libhubbub libdom libsvgtiny; do
@@ -89,5 +123,6 @@ done
 mkdir -p "$PREFIX/share/svgtiny-testdata"
 cp -r "$src/libsvgtiny/test/data" "$PREFIX/share/svgtiny-testdata/" 2>/dev/null || true
 cp -r "$src/libsvgtiny/test/ns-afl-svg" "$PREFIX/share/svgtiny-testdata/" 2>/dev/null || true
+touch "$PREFIX/.complete"
 log "done"
 echo "$PREFIX"

@@ -1,0 +1,134 @@
+// What svg.datatype makes of documents, through the libsvgtiny we build.
+#include "fixture.h"
+#include <cmath>
+
+namespace {
+
+// A shape as the records give it: its colours and its steps.
+struct Step {
+  ULONG type;
+  float v[6];
+};
+struct Shape {
+  ULONG stroke = 0, fill = 0;
+  std::vector<Step> steps;
+};
+
+class SvgDocuments : public Classes {
+ protected:
+  ClassLibrary svg;
+  void SetUp() override {
+    Classes::SetUp();
+    svg = classLibrary("datatypes/svg.datatype");
+    ASSERT_NE(svg.cl, nullptr);
+  }
+
+  // Loads a document; the object, or nullptr with IoErr() saying why.
+  Object *open(const std::string &document) {
+    std::string file = tempFile(document);
+    BPTR handle = IDOS->Open(file.c_str(), MODE_OLDFILE);
+    IDOS->SetIoErr(0);
+    Object *o = IIntuition->NewObject(svg.cl, nullptr, DTA_SourceType, DTST_FILE, DTA_Handle, handle, TAG_END);
+    IDOS->Close(handle);
+    return o;
+  }
+
+  // Loads a document and gives its shapes, one for each colour record.
+  std::vector<Shape> shapes(const std::string &document) {
+    std::vector<Shape> out;
+    Object *o = open(document);
+    EXPECT_NE(o, nullptr) << "error " << IDOS->IoErr();
+    if (!o) return out;
+    DrawingData *d = records(o);
+    for (MinNode *n = IExec->GetHead(&d->dd_Objects); n; n = IExec->GetSucc(n)) {
+      auto *node = reinterpret_cast<DrawObject *>(n);
+      if (node->do_Kind == DRAWOBJ_ATTR) {
+        auto *a = static_cast<ddtAttr *>(node->do_Data);
+        if (a->ddta_Type != DDTAT_COLOURS) continue;
+        out.push_back({a->ddta_Data, a->ddta_Data2, {}});
+      } else if (!out.empty()) {
+        auto *p = static_cast<ddtPolygon *>(node->do_Data);
+        Step s = {p->ddtp_Type, {p->ddtp_PosX, p->ddtp_PosY, p->ddtp_PosX2, p->ddtp_PosY2, p->ddtp_PosX3, p->ddtp_PosY3}};
+        out.back().steps.push_back(s);
+      }
+    }
+    IIntuition->DisposeObject(o);
+    return out;
+  }
+
+  static std::string doc(const std::string &body, const std::string &prolog = "") {
+    return prolog +
+           "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+           "width='100' height='100'>" +
+           body + "</svg>";
+  }
+};
+
+// Steps as text, "M x y", "L x y", "C ...", "Z", "E", with the numbers exactly as floats.
+std::string stepText(const Shape &s) {
+  std::string out;
+  char buf[200];
+  for (const Step &st : s.steps) {
+    switch (st.type) {
+      case DDTP_MOVE: std::snprintf(buf, sizeof buf, "M%.9g,%.9g ", st.v[0], st.v[1]); break;
+      case DDTP_LINE: std::snprintf(buf, sizeof buf, "L%.9g,%.9g ", st.v[0], st.v[1]); break;
+      case DDTP_CURVE:
+        std::snprintf(buf, sizeof buf, "C%.9g,%.9g,%.9g,%.9g,%.9g,%.9g ", st.v[0], st.v[1], st.v[2], st.v[3],
+                      st.v[4], st.v[5]);
+        break;
+      case DDTP_CLOSE: std::snprintf(buf, sizeof buf, "Z "); break;
+      default: std::snprintf(buf, sizeof buf, "E"); break;
+    }
+    out += buf;
+  }
+  return out;
+}
+
+TEST_F(SvgDocuments, NumbersInEveryNotationAreReadExactly) {
+  struct Row {
+    const char *element, *steps;
+  } rows[] = {
+      // exponents, signs run together, a second point starting a number, commas
+      {"<path d='M1e2-.5e-1 L.5.5 3,4 H7 V9 C1 2 3 4 5 6 Z'/>",
+       "M100,-0.0500000007 L0.5,0.5 L3,4 L7,4 L7,9 C1,2,3,4,5,6 Z E"},
+      // relative commands, repeated arguments without the letter, white space of every kind
+      {"<path d=' m 1 1\t2 2\n l1,1 h-1 v-1 z '/>", "M1,1 L3,3 L4,4 L3,4 L3,3 Z E"},
+      // quadratic curves become cubic ones
+      {"<path d='M0 0 Q3 3 6 0'/>", "M0,0 C2,2,4,2,6,0 E"},
+      // a command short of its arguments ends the path where it stands
+      {"<path d='M1 2 L3 4 L5'/>", "M1,2 L3,4 E"},
+      {"<polygon points='1,2 3-4 5e0 6'/>", "M1,2 L3,-4 L5,6 Z E"},
+      {"<polyline points='1 2 3 4 5'/>", "M1,2 L3,4 E"},
+      // transforms in a list, with and without white space and commas
+      {"<rect x='1' y='1' width='1' height='1' transform='translate(10) scale(2,3)'/>",
+       "M12,3 L14,3 L14,6 L12,6 Z E"},
+      {"<rect width='1' height='1' transform=' matrix( 1 0 0 1 5 5 )translate( 1 , 2 )'/>",
+       "M6,7 L7,7 L7,8 L6,8 Z E"},
+      // an unknown transform ends the list; those before it stand
+      {"<rect width='1' height='1' transform='translate(5) bogus(1) translate(5)'/>", "M5,0 L6,0 L6,1 L5,1 Z E"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.element);
+    auto s = shapes(doc(row.element));
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(stepText(s[0]), row.steps);
+  }
+}
+
+TEST_F(SvgDocuments, LongPathsAndPointListsLoadWhole) {
+  const int n = 50000;
+  std::string d = "M0 0", points;
+  for (int i = 1; i <= n; i++) {
+    d += " L" + std::to_string(i % 97) + "," + std::to_string(i % 89) + ".5";
+    points += std::to_string(i) + " " + std::to_string(-i) + " ";
+  }
+  auto s = shapes(doc("<path d='" + d + "'/><polyline points='" + points + "'/>"));
+  ASSERT_EQ(s.size(), 2u);
+  ASSERT_EQ(s[0].steps.size(), (size_t)n + 2);
+  EXPECT_EQ(s[0].steps[n].v[0], (float)(n % 97));
+  EXPECT_EQ(s[0].steps[n].v[1], (float)(n % 89) + 0.5f);
+  ASSERT_EQ(s[1].steps.size(), (size_t)n + 1);
+  EXPECT_EQ(s[1].steps[n - 1].v[1], (float)-n);
+}
+
+}  // namespace
