@@ -18,7 +18,7 @@ static bool Intersect(const Box &a, const Box &b, Box *out) {
 Target::Target(const RastPort *rp) {
   if (!rp || !rp->BitMap || !rp->BitMap->Pixels) return;
   bm_ = rp->BitMap;
-  const Box bitmap{0, 0, int(bm_->Width) - 1, int(bm_->Height) - 1};
+  const Box bitmap{0, int(bm_->TopRow), int(bm_->Width) - 1, int(bm_->TopRow) + int(bm_->Height) - 1};
   const Layer *layer = rp->Layer;
   if (!layer) {
     Add(bitmap);
@@ -60,7 +60,7 @@ void Target::Add(const Box &b) {
 
 void Target::Span(int y, int x0, int x1, ULONG pixel) const {
   if (y < bounds_.y0 || y > bounds_.y1 || x1 < bounds_.x0 || x0 > bounds_.x1) return;
-  ULONG *row = bm_->Pixels + size_t(y) * (bm_->BytesPerRow / 4);
+  ULONG *row = Row(y);
   for (int i = 0; i < count_; i++) {
     const Box &r = rects_[i];
     if (y < r.y0 || y > r.y1) continue;
@@ -73,7 +73,7 @@ bool Target::Plot(int x, int y, ULONG pixel) const {
   for (int i = 0; i < count_; i++) {
     const Box &r = rects_[i];
     if (x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1) {
-      bm_->Pixels[size_t(y) * (bm_->BytesPerRow / 4) + x] = pixel;
+      Row(y)[x] = pixel;
       return true;
     }
   }

@@ -39,7 +39,7 @@ class Target {
   // pointing at the pixels of row y.
   template <class Fn> void ForEachPart(int y, int x0, int x1, Fn fn) const {
     if (y < bounds_.y0 || y > bounds_.y1 || x1 < bounds_.x0 || x0 > bounds_.x1) return;
-    ULONG *row = bm_->Pixels + size_t(y) * (bm_->BytesPerRow / 4);
+    ULONG *row = Row(y);
     for (int i = 0; i < count_; i++) {
       const Box &r = rects_[i];
       if (y < r.y0 || y > r.y1) continue;
@@ -50,6 +50,7 @@ class Target {
 
  private:
   void Add(const Box &b);
+  ULONG *Row(int y) const { return bm_->Pixels + size_t(y - bm_->TopRow) * (bm_->BytesPerRow / 4); }
 
   BitMap *bm_ = nullptr;
   int dx_ = 0, dy_ = 0;

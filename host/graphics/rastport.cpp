@@ -123,7 +123,8 @@ LONG WritePixel(Interface *, RastPort *rp, WORD x, WORD y) {
   return t.Plot(x + t.OffsetX(), y + t.OffsetY(), PixelColor(rp->APenColor)) ? 0 : -1;
 }
 
-// The stored pixel (clip regions do not hide pixels from reading); 0 outside the bitmap.
+// The stored pixel (clip regions do not hide pixels from reading); 0 outside the bitmap
+// (for a band, outside its rows).
 ULONG ReadPixelColor(Interface *, RastPort *rp, WORD x, WORD y) {
   if (!rp || !rp->BitMap || !rp->BitMap->Pixels) return 0;
   const BitMap *bm = rp->BitMap;
@@ -132,6 +133,7 @@ ULONG ReadPixelColor(Interface *, RastPort *rp, WORD x, WORD y) {
     bx += rp->Layer->bounds.MinX;
     by += rp->Layer->bounds.MinY;
   }
+  by -= bm->TopRow;
   if (bx < 0 || by < 0 || bx >= long(bm->Width) || by >= long(bm->Height)) return 0;
   const ULONG pixel = bm->Pixels[size_t(by) * (bm->BytesPerRow / 4) + size_t(bx)];
   // A smooth bitmap keeps coverage in the top byte; what is seen is opaque.

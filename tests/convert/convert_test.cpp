@@ -136,7 +136,7 @@ TEST(Convert, SavedChunksFollowTheRecords) {
   const std::string source = std::string(DRAWDT_SOURCE_DIR) + "/examples/kite.svg";
   char out[] = "/tmp/drawdt-convert-XXXXXX";
   close(mkstemp(out));
-  run(drawdt + " convert " + source + " -o " + out + " --size 480x360");
+  run(drawdt + " convert --classic " + source + " -o " + out + " --size 480x360");
   const std::vector<Chunk> chunks = decode(out);
   std::remove(out);
   ASSERT_FALSE(chunks.empty()) << "not a FORM DR2D";
@@ -153,7 +153,7 @@ TEST(Convert, SavedChunksFollowTheRecords) {
 
   // The kite is 240 x 240 drawing units: scale 2 across, 1.5 down.
   std::vector<unsigned> palette, cmap;
-  const std::vector<std::string> expected = expected_chunks(run(drawdt + " records " + source), 2.0, 1.5, palette);
+  const std::vector<std::string> expected = expected_chunks(run(drawdt + " records --classic " + source), 2.0, 1.5, palette);
   EXPECT_EQ(saved_chunks(chunks, cmap), expected);
   EXPECT_EQ(cmap, palette) << "colours in the order of first use, fill before outline";
 }

@@ -1,6 +1,7 @@
 // Smooth edges: coverage blending into a bitmap with BMF_ANTIALIAS.
 #include "canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -104,4 +105,34 @@ TEST(Smooth, WithoutTheFlagNothingIsBlended) {
   cv.Polygon({0, 0, 10, 0, 0, 10}, kBlack);
   for (int y = 0; y < 20; y++)
     for (int x = 0; x < 20; x++) ASSERT_TRUE(cv.At(x, y) == kBlack || cv.At(x, y) == 0u);
+}
+
+TEST(Smooth, ABandOfRowsGetsThePixelsOfThoseRowsOfTheWholePicture) {
+  constexpr int W = 30, H = 30, ROWS = 7;
+  auto paint = [](Canvas &cv) {
+    cv.g->SetRPAttrs(&cv.rp, RPTAG_APenColor, kWhite, TAG_END);
+    cv.g->RectFill(&cv.rp, 0, 0, W - 1, H - 1);
+    cv.Polygon({3, 1, 28, 9, 12, 29}, 0xFF336699u);
+    cv.g->SetRPAttrs(&cv.rp, RPTAG_APenColor, kBlack, TAG_END);
+    cv.g->Move(&cv.rp, 0, 29);
+    cv.g->Draw(&cv.rp, 29, 2);
+  };
+  for (bool smooth : {true, false}) {
+    Canvas whole(W, H);
+    if (smooth) whole.bm->Flags |= BMF_ANTIALIAS;
+    paint(whole);
+    Canvas band(W, ROWS);
+    if (smooth) band.bm->Flags |= BMF_ANTIALIAS;
+    for (int top = 0; top < H; top += ROWS) {
+      band.bm->TopRow = top;
+      band.bm->Height = std::min(ROWS, H - top);
+      paint(band);
+      for (int y = top; y < top + int(band.bm->Height); y++)
+        for (int x = 0; x < W; x++) {
+          ASSERT_EQ(band.bm->Pixels[(y - top) * W + x], whole.At(x, y)) << x << "," << y << " smooth " << smooth;
+          ASSERT_EQ(band.g->ReadPixelColor(&band.rp, x, y), whole.g->ReadPixelColor(&whole.rp, x, y));
+        }
+      EXPECT_EQ(band.g->ReadPixelColor(&band.rp, 0, top + ROWS), 0u) << "outside the band";
+    }
+  }
 }

@@ -22,8 +22,16 @@ check "the viewer runs and closes (status $?)" [ $? -eq 0 ]
 check "the window after the resize shows the drawing at the new size" cmp -s shot.png expected.png
 check "S saves beside the file" is_dr2d house.dr2d
 check "the save is reported on stdout" [ "$out" = "saved house.dr2d" ]
-# The saved header holds the box of the last layout: 399 x 299 as IEEE floats.
-check "the saved drawing has the resized box" grep -q "43c7800043958000" <(od -An -tx1 -v house.dr2d | tr -d ' \n')
+# The saved header holds the box of the last layout: the window's 400 x 300 as IEEE floats.
+check "the saved drawing has the resized box" grep -q "43c8000043960000" <(od -An -tx1 -v house.dr2d | tr -d ' \n')
+
+# --classic: the platform's drawing, in the box one pixel smaller than the window.
+mkdir classic && cp "$LIGHTHOUSE" classic/house.svg
+"$DRAWDT" view classic/house.svg --classic --size 400x300 --keys s --screenshot classic/shot.png --exit-after-draw > /dev/null
+"$DRAWDT" render classic/house.svg --classic --size 400x300 -o classic/expected.png
+check "--classic: the window shows the classic drawing" cmp -s classic/shot.png classic/expected.png
+check "--classic: the window differs from the default" [ "$(cksum < classic/shot.png)" != "$(cksum < shot.png)" ]
+check "--classic: the saved box is 399 x 299" grep -q "43c7800043958000" <(od -An -tx1 -v classic/house.dr2d | tr -d ' \n')
 
 before=$(cksum < house.dr2d)
 out=$("$DRAWDT" view house.svg --size 200x150 --keys s --exit-after-draw)

@@ -1,13 +1,20 @@
 #include "drawing_object.h"
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <drawingdata.h>
 
+static bool classic = false;
+
+void set_classic(bool on) { classic = on; }
+bool classic_drawing() { return classic; }
+
 Object *open_drawing(Session &s, const Input &in, std::string &error) {
   s.IDOS->SetIoErr(0);
   const char *name = in.object_name();
-  Object *o = name ? s.IDataTypes->NewDTObject(in.path().c_str(), DTA_Name, name, TAG_END)
-                   : s.IDataTypes->NewDTObject(in.path().c_str(), TAG_END);
+  const ULONG faithful = classic ? FALSE : TRUE;
+  Object *o = name ? s.IDataTypes->NewDTObject(in.path().c_str(), DTA_Name, name, DDTA_Faithful, faithful, TAG_END)
+                   : s.IDataTypes->NewDTObject(in.path().c_str(), DDTA_Faithful, faithful, TAG_END);
   if (!o) error = in.label() + ": " + error_text(s.IDOS->IoErr());
   return o;
 }
@@ -35,12 +42,24 @@ Canvas::~Canvas() {
   if (bitmap) s.IGraphics->FreeBitMap(bitmap);
 }
 
-bool Canvas::create(long width, long height) {
-  bitmap = s.IGraphics->AllocBitMap((ULONG)width, (ULONG)height);
+bool Canvas::create(long width, long height, long rows) {
+  this->height = height;
+  this->rows = rows = (rows <= 0 || rows > height) ? height : rows;
+  bitmap = s.IGraphics->AllocBitMap((ULONG)width, (ULONG)rows);
   if (!bitmap) return false;
   struct Rectangle bounds = {0, 0, (WORD)(width - 1), (WORD)(height - 1)};
   layer = s.ILayers->CreateLayer(bitmap, &bounds);
   if (!layer) return false;
+  if (!classic) {
+    bitmap->Flags |= BMF_ANTIALIAS;
+    // A faithful shape is filled by one AreaEnd with all its subpaths: room for big ones.
+    constexpr WORD kVectors = 32767;
+    vectors.assign(size_t(kVectors) * 5, 0);
+    s.IGraphics->InitArea(&area, vectors.data(), kVectors);
+    s.IGraphics->InitTmpRas(&tmpras, raster, sizeof raster);
+    layer->rp->AreaInfo = &area;
+    layer->rp->TmpRas = &tmpras;
+  }
   window.Width = (WORD)width;
   window.Height = (WORD)height;
   window.RPort = layer->rp;
@@ -50,6 +69,18 @@ bool Canvas::create(long width, long height) {
   ginfo.gi_Layer = layer;
   ginfo.gi_Domain = {0, 0, (WORD)width, (WORD)height};
   return true;
+}
+
+bool Canvas::band(long top) {
+  if (top < 0 || top >= height) return false;
+  bitmap->TopRow = (LONG)top;
+  bitmap->Height = (ULONG)std::min(rows, height - top);
+  return true;
+}
+
+void layout_picture(Session &s, Object *o, long width, long height, Canvas *canvas, bool initial) {
+  if (classic) layout_drawing(s, o, width - 1, height - 1, canvas, initial);
+  else layout_drawing(s, o, width, height, canvas, initial);
 }
 
 void layout_drawing(Session &s, Object *o, long width, long height, Canvas *canvas, bool initial) {

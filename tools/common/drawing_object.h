@@ -2,10 +2,18 @@
 // into a box, drawn into a bitmap, saved.
 #pragma once
 #include <string>
+#include <vector>
 #include "session.h"
 #include "streams.h"
 
 struct DrawingData;
+
+// How the tools draw. By default drawings are made with DDTA_Faithful (holes, line widths,
+// one polygon chunk per shape), drawn with smooth edges and laid out to fill the picture
+// edge to edge. Classic drawing (--classic) is the platform's own: its records, DR2D
+// bytes and pixels, the box one pixel smaller than the picture, no smoothing.
+void set_classic(bool classic);
+bool classic_drawing();
 
 // Opens an input as a drawing object; null with a message that names the input in error.
 // Standard input gets the name "stdin" in place of its temporary file's.
@@ -36,22 +44,37 @@ DrawingData *drawing_records(Object *o);
 // The nominal size the loader gave the object.
 void nominal_size(Session &s, Object *o, long &width, long &height);
 
-// A bitmap with a layer, standing for a window the object is drawn into.
+// A bitmap with a layer, standing for a window the object is drawn into. Unless drawing
+// is classic, its bitmap has smooth edges and its RastPort brings area buffers of its own,
+// with room for the largest shapes (the host's fill needs no raster).
 struct Canvas {
   Session &s;
   struct BitMap *bitmap = nullptr;
   struct Layer *layer = nullptr;
   struct Window window = {};
   struct GadgetInfo ginfo = {};
+  struct AreaInfo area = {};
+  struct TmpRas tmpras = {};
+  std::vector<UBYTE> vectors;
+  BYTE raster[16] = {};
+  long height = 0;  // of the whole picture
+  long rows = 0;    // that the bitmap holds
   Canvas(Session &session) : s(session) {}
   ~Canvas();
-  bool create(long width, long height);
+  // A picture of width x height whose bitmap holds rows at a time (0: all of them).
+  bool create(long width, long height, long rows = 0);
+  // Moves the bitmap to the band of rows from top; false past the picture's end.
+  bool band(long top);
 };
 
 // Lays the object out into a box of width x height at (0, 0). With a canvas an initial
 // layout draws it there; a later one (initial false) only takes the new box, and the
 // caller draws. Without a canvas nothing is drawn.
 void layout_drawing(Session &s, Object *o, long width, long height, Canvas *canvas, bool initial = true);
+
+// Lays the object out for a picture of width x height: edge to edge, or (classic) into
+// the box one pixel smaller, whose box rectangle is the picture.
+void layout_picture(Session &s, Object *o, long width, long height, Canvas *canvas, bool initial = true);
 
 // Draws the object into the canvas in the box of its last layout.
 void render_drawing(Session &s, Object *o, Canvas &canvas);

@@ -157,4 +157,63 @@ bool WritePng(FILE *out, const uint32_t *pixels, uint32_t width, uint32_t height
   return std::fflush(out) == 0 && !std::ferror(out);
 }
 
+PngRows::~PngRows() { Close(); }
+
+void PngRows::Close() {
+  if (!png_) return;
+  auto *png = static_cast<png_structp>(png_);
+  auto *info = static_cast<png_infop>(info_);
+  png_destroy_write_struct(&png, &info);
+  png_ = info_ = nullptr;
+}
+
+bool PngRows::Begin(FILE *out, uint32_t width, uint32_t height) {
+  if (!out || width == 0 || height == 0 || png_) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+  if (!png) return false;
+  png_ = png;
+  png_infop info = png_create_info_struct(png);
+  info_ = info;
+  if (!info) return !(failed_ = true);
+  if (setjmp(png_jmpbuf(png))) return !(failed_ = true);
+  png_init_io(png, out);
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+  png_set_compression_level(png, 2);
+  png_write_info(png, info);
+  out_ = out;
+  width_ = width;
+  left_ = height;
+  row_.resize(size_t(width) * 3);
+  return true;
+}
+
+bool PngRows::Write(const uint32_t *pixels, uint32_t rows, size_t stride) {
+  if (!png_ || failed_ || rows > left_) return false;
+  auto *png = static_cast<png_structp>(png_);
+  if (setjmp(png_jmpbuf(png))) return !(failed_ = true);
+  for (uint32_t y = 0; y < rows; y++) {
+    const uint32_t *in = pixels + y * stride;
+    png_byte *out = row_.data();
+    for (uint32_t x = 0; x < width_; x++) {
+      *out++ = png_byte(in[x] >> 16);
+      *out++ = png_byte(in[x] >> 8);
+      *out++ = png_byte(in[x]);
+    }
+    png_write_row(png, row_.data());
+  }
+  left_ -= rows;
+  return true;
+}
+
+bool PngRows::End() {
+  if (!png_ || failed_ || left_) return false;
+  auto *png = static_cast<png_structp>(png_);
+  if (setjmp(png_jmpbuf(png))) return !(failed_ = true);
+  png_write_end(png, nullptr);
+  Close();
+  return std::fflush(out_) == 0 && !std::ferror(out_);
+}
+
 }  // namespace drawdt

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 namespace drawdt {
 
@@ -11,5 +12,27 @@ namespace drawdt {
 // a palette, any other as 8-bit RGB; compression favours speed. The file stays open and
 // is flushed. Returns false when the picture is empty or writing fails.
 bool WritePng(FILE *out, const uint32_t *pixels, uint32_t width, uint32_t height, size_t stride = 0);
+
+// A picture written a few rows at a time as opaque 8-bit RGB PNG, for pictures drawn in
+// bands: Begin, then Write the rows top to bottom, then End. Each returns false once
+// writing has failed; the file stays open and End flushes it.
+class PngRows {
+ public:
+  PngRows() = default;
+  PngRows(const PngRows &) = delete;
+  PngRows &operator=(const PngRows &) = delete;
+  ~PngRows();
+  bool Begin(FILE *out, uint32_t width, uint32_t height);
+  bool Write(const uint32_t *pixels, uint32_t rows, size_t stride);
+  bool End();
+
+ private:
+  void Close();
+  FILE *out_ = nullptr;
+  void *png_ = nullptr, *info_ = nullptr;
+  std::vector<unsigned char> row_;
+  uint32_t width_ = 0, left_ = 0;  // rows still to come
+  bool failed_ = false;
+};
 
 }  // namespace drawdt

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <host/host.h>
 #include "commands.h"
+#include "drawing_object.h"
 
 namespace {
 
@@ -46,12 +47,16 @@ const Command *find_command(const std::string &name) {
 }
 
 void print_usage(FILE *out) {
-  std::fputs("usage: drawdt [--debug] COMMAND [ARGS]\n"
+  std::fputs("usage: drawdt [--debug] [--classic] COMMAND [ARGS]\n"
              "       drawdt --version | --help | COMMAND --help\n\ncommands:\n",
              out);
   for (const Command &c : commands) std::fprintf(out, "  %-9s %s\n", c.name, c.summary);
   std::fputs("\nA FILE of - is read from standard input.\n"
              "  --debug    show the system debug output on stderr\n"
+             "  --classic  draw and save as the platform's own classes do: every closed\n"
+             "             subpath filled on its own, 1-pixel outlines, no smoothing, the\n"
+             "             picture's last column and row left white (default: holes, line\n"
+             "             widths, smooth edges, edge to edge)\n"
              "  --version  print the version of drawdt and of the class libraries\n",
              out);
 }
@@ -85,6 +90,11 @@ int main(int argc, char **argv) {
   if (auto it = std::remove(all.begin(), all.end(), std::string("--debug")); it != all.end()) {
     all.erase(it, all.end());
     host::SetDebugMode(host::DebugMode::Stderr);
+  }
+  // So may --classic: the platform's own drawing, records and DR2D bytes, unsmoothed.
+  if (auto it = std::remove(all.begin(), all.end(), std::string("--classic")); it != all.end()) {
+    all.erase(it, all.end());
+    set_classic(true);
   }
   if (all.empty()) {
     print_usage(stderr);

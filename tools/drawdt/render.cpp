@@ -1,4 +1,5 @@
 // drawdt render FILE -o OUT.png: the drawing fitted into a picture of W x H pixels.
+#include <algorithm>
 #include <cstdio>
 #include "commands.h"
 #include "drawing_object.h"
@@ -8,11 +9,29 @@
 
 namespace {
 
+// Pixels of the bitmap of a band at a time: a big picture never needs all its rows in
+// memory at once (a 32-bit pixel is 4 bytes; 8 million of them are 32 MB).
+constexpr long kBandPixels = 8L << 20;
+
 bool write_picture(const Canvas &canvas, long width, long height, const std::string &path) {
   FILE *f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
   bool ok = drawdt::WritePng(f, canvas.bitmap->Pixels, (uint32_t)width, (uint32_t)height,
                              canvas.bitmap->BytesPerRow / 4);
+  return std::fclose(f) == 0 && ok;
+}
+
+// Draws the laid-out object band by band into the canvas and writes each band's rows.
+bool draw_and_write_bands(Session &s, Object *o, Canvas &canvas, long width, long height, const std::string &path) {
+  FILE *f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  drawdt::PngRows png;
+  bool ok = png.Begin(f, (uint32_t)width, (uint32_t)height);
+  for (long top = 0; ok && canvas.band(top); top += canvas.rows) {
+    render_drawing(s, o, canvas);
+    ok = png.Write(canvas.bitmap->Pixels, canvas.bitmap->Height, canvas.bitmap->BytesPerRow / 4);
+  }
+  ok = ok && png.End();
   return std::fclose(f) == 0 && ok;
 }
 
@@ -38,14 +57,18 @@ int cmd_render(const Args &args) {
   } else {
     Canvas canvas(s);
     Output out(opt.output);
-    if (!canvas.create(width, height)) {
+    const bool classic = classic_drawing();
+    if (!canvas.create(width, height, classic ? height : std::max(1L, kBandPixels / width))) {
       status = fail(in.label() + ": out of memory for a picture of " + std::to_string(width) + "x" +
                     std::to_string(height));
+    } else if (!out.create(error)) {
+      status = fail(error);
     } else {
-      // The box rectangle is one pixel wider and taller than the box.
-      layout_drawing(s, o, width - 1, height - 1, &canvas);
-      if (!out.create(error)) status = fail(error);
-      else if (!write_picture(canvas, width, height, out.temp_path())) status = fail(out.label() + ": cannot write the picture");
+      // Classic: drawn whole by the first layout, and written with as few colours as it has.
+      layout_picture(s, o, width, height, classic ? &canvas : nullptr);
+      const bool written = classic ? write_picture(canvas, width, height, out.temp_path())
+                                   : draw_and_write_bands(s, o, canvas, width, height, out.temp_path());
+      if (!written) status = fail(out.label() + ": cannot write the picture");
       else if (!out.commit(error)) status = fail(error);
     }
   }

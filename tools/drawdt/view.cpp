@@ -5,6 +5,7 @@
 #include <host/host.h>
 #include <unistd.h>
 #include "commands.h"
+#include "drawing_object.h"
 
 int cmd_view(const Args &args) {
   char self[4096];
@@ -16,6 +17,7 @@ int cmd_view(const Args &args) {
   std::vector<std::string> words = {viewer};
   words.insert(words.end(), args.begin(), args.end());
   if (host::GetDebugMode() == host::DebugMode::Stderr) words.push_back("--debug");
+  if (classic_drawing()) words.push_back("--classic");
   std::vector<char *> argv;
   for (std::string &w : words) argv.push_back(w.data());
   argv.push_back(nullptr);

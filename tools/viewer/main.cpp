@@ -27,6 +27,8 @@ int main(int argc, char **argv) {
       opt.screenshot = argv[++i];
     } else if (a == "--exit-after-draw") {
       opt.exitAfterDraw = true;
+    } else if (a == "--classic") {
+      set_classic(true);
     } else if (a == "--debug") {
       host::SetDebugMode(host::DebugMode::Stderr);
     } else if (a.size() > 1 && a[0] == '-') {
@@ -36,7 +38,7 @@ int main(int argc, char **argv) {
     }
   }
   if (files.size() != 1) {
-    std::fputs("usage: drawdt view FILE [--size WxH]\n", stderr);
+    std::fputs("usage: drawdt view FILE [--size WxH] [--classic]\n", stderr);
     return 2;
   }
   opt.file = files[0];

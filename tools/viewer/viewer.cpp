@@ -142,10 +142,9 @@ void Viewer::start_layout(int width, int height, bool initial) {
   drawing_->window.UserPort = port_;
   workerDone_ = false;
   // The first layout draws; a later one only takes the new box, and the window draws,
-  // as an application does after a layout. The box rectangle is one pixel wider and
-  // taller than the box.
+  // as an application does after a layout.
   worker_ = std::thread([this, width, height, initial] {
-    layout_drawing(s_, o_, width - 1, height - 1, drawing_.get(), initial);
+    layout_picture(s_, o_, width, height, drawing_.get(), initial);
     if (!initial) render_drawing(s_, o_, *drawing_);
     workerDone_ = true;
   });

@@ -12,6 +12,10 @@ struct BitMap {
   ULONG BytesPerRow;  // Width * 4
   ULONG *Pixels;
   ULONG Flags;        // BMF_ flags below, 0 from AllocBitMap
+  // A band of a taller picture: Pixels holds its rows TopRow to TopRow + Height - 1, and
+  // drawing is clipped to them (this host's own; 0 from AllocBitMap). A program draws a
+  // picture band by band by moving TopRow (and shortening Height for the last band).
+  LONG TopRow;
 };
 
 // Flags of a BitMap (this host's own). BMF_ANTIALIAS: area fills and lines drawn into it

@@ -1,0 +1,138 @@
+// drawdt's two ways of drawing, from the outside: by default as the document means it
+// (holes, line widths, smooth edges, edge to edge, stable DR2D round trips), and with
+// --classic as the platform's classes draw and save.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string drawdt = std::string(DRAWDT_BUILD_DIR) + "/drawdt";
+
+std::string run(const std::string &command) {
+  std::string out;
+  FILE *p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  EXPECT_EQ(pclose(p), 0) << command;
+  return out;
+}
+
+struct Temp {
+  std::string dir;
+  Temp() {
+    char name[] = "/tmp/drawdt-modes-XXXXXX";
+    dir = mkdtemp(name);
+  }
+  ~Temp() { std::system(("rm -rf " + dir).c_str()); }
+  std::string file(const std::string &name, const std::string &content = "") {
+    const std::string path = dir + "/" + name;
+    if (!content.empty()) std::ofstream(path) << content;
+    return path;
+  }
+};
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+  unsigned grey(int x, int y) const { return rgb[3 * (size_t(y) * width + x)]; }
+};
+
+Picture read_png(const std::string &path) {
+  Picture p;
+  png_image image = {};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return p;
+  image.format = PNG_FORMAT_RGB;
+  p.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr)) {
+    p.width = int(image.width);
+    p.height = int(image.height);
+  }
+  return p;
+}
+
+size_t count(const std::string &text, const std::string &word) {
+  size_t n = 0;
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) n++;
+  return n;
+}
+
+// A black ground over the whole picture with a white slanted triangle, and a ring 2 units
+// wide in outline.
+const char kDrawing[] =
+    "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='30'>"
+    "<path d='M0 0 H40 V30 H0 Z' fill='#000000'/>"
+    "<path d='M2 2 L30 5 L6 25 Z' fill='#ffffff'/>"
+    "<path d='M24 14 H34 V24 H24 Z M27 17 V21 H31 V17 Z' fill='#808080' stroke='#ffffff' stroke-width='2'/></svg>";
+
+}  // namespace
+
+TEST(Modes, RenderFillsThePictureSmoothlyOrAsThePlatformDoes) {
+  Temp t;
+  const std::string svg = t.file("d.svg", kDrawing);
+  for (bool classic : {false, true}) {
+    SCOPED_TRACE(classic);
+    const std::string png = t.file(classic ? "c.png" : "f.png");
+    run(drawdt + " render " + svg + " -o " + png + (classic ? " --classic" : ""));
+    const Picture p = read_png(png);
+    ASSERT_EQ(p.width, 40);
+    ASSERT_EQ(p.height, 30);
+    // The ground reaches the last column and row only edge to edge.
+    EXPECT_EQ(p.grey(39, 15), classic ? 255u : 0u);
+    EXPECT_EQ(p.grey(20, 29), classic ? 255u : 0u);
+    int blended = 0;
+    for (int y = 0; y < 30; y++)
+      for (int x = 0; x < 40; x++) blended += p.grey(x, y) != 0 && p.grey(x, y) != 255 && p.grey(x, y) != 128;
+    if (classic) EXPECT_EQ(blended, 0);
+    else EXPECT_GT(blended, 20);  // the triangle's slanted edges
+    // The ring's hole shows the ground; the platform fills it.
+    EXPECT_EQ(p.grey(29, 19), classic ? 128u : 0u);
+  }
+}
+
+TEST(Modes, RecordsAndDr2dOfBothModes) {
+  Temp t;
+  const std::string svg = t.file("d.svg", kDrawing);
+  const std::string faithful = run(drawdt + " records " + svg), classic = run(drawdt + " records --classic " + svg);
+  EXPECT_EQ(count(faithful, "attr 1 0x40000000 0x00000000"), 1u);  // the ring's width, 2.0
+  EXPECT_EQ(count(classic, "attr 1 "), 0u);
+  EXPECT_EQ(count(faithful, "attr 0 "), count(classic, "attr 0 "));
+
+  const std::string f = t.file("f.dr2d"), c = t.file("c.dr2d");
+  run(drawdt + " convert " + svg + " -o " + f);
+  run(drawdt + " convert --classic " + svg + " -o " + c);
+  std::ifstream fs(f, std::ios::binary), cs(c, std::ios::binary);
+  const std::string fb{std::istreambuf_iterator<char>(fs), {}}, cb{std::istreambuf_iterator<char>(cs), {}};
+  EXPECT_EQ(count(fb, "CPLY"), 3u);  // one per shape
+  EXPECT_EQ(count(cb, "CPLY"), 4u);  // one per closed subpath
+}
+
+TEST(Modes, LighthouseRoundTripsKeepTheirRecordsOnlyByDefault) {
+  Temp t;
+  for (bool classic : {false, true}) {
+    SCOPED_TRACE(classic);
+    const std::string mode = classic ? " --classic" : "";
+    std::string from = std::string(DRAWDT_SOURCE_DIR) + "/examples/lighthouse.svg";
+    std::vector<size_t> lines;
+    for (int trip = 0; trip < 3; trip++) {
+      const std::string to = t.file(std::to_string(classic) + "-" + std::to_string(trip) + ".dr2d");
+      run(drawdt + " convert" + mode + " " + from + " -o " + to);
+      lines.push_back(count(run(drawdt + " records" + mode + " " + to), "\n"));
+      from = to;
+    }
+    if (classic) {
+      EXPECT_LT(lines[0], lines[1]);  // a line before every curve, each time
+      EXPECT_LT(lines[1], lines[2]);
+    } else {
+      EXPECT_EQ(lines[0], lines[1]);
+      EXPECT_EQ(lines[1], lines[2]);
+    }
+  }
+}
