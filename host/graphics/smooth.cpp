@@ -1,10 +1,11 @@
 // Smooth edges: coverage anti-aliasing for bitmaps with BMF_ANTIALIAS.
 //
-// Coverage. Every pixel row is sampled on kSub sub-rows; on each, the crossings of the
-// polygon edges are exact in x and the even-odd spans between them add the share of each
-// pixel they cover. A pixel's coverage is the mean over its sub-rows, so it is exact
-// across a row and in steps of 1/kSub down a column. Two shapes that share an edge get
-// the same crossings from it and so cover complementary shares of its pixels.
+// Coverage. Each pixel row is filled from the exact area that the polygon edges leave
+// to their right within each pixel: every edge adds, row by row, its share of the
+// pixels it passes (signed by its direction), and a running sum along the row gives the
+// winding of each pixel, fractional where an edge passes. The even-odd rule folds that
+// winding (1 inside, 0 or 2 outside). Two shapes that share an edge add the same amounts
+// for it and so cover complementary shares of its pixels.
 //
 // Blending without seams. Blending each shape's share over what is there lets the paper
 // show through where two shapes meet (two halves leave a quarter of it). So the top byte
@@ -23,28 +24,90 @@ namespace host::gfx {
 
 namespace {
 
-constexpr int kSub = 16;  // sub-rows sampled per pixel row
-
 struct EdgeF {
   float yTop, yBot;  // the edge spans yTop <= y < yBot
   float x0, y0;      // its upper end
   float dxdy;
+  float dir;         // +1 going down, -1 going up
 };
 
 struct Scratch {
   std::vector<EdgeF> edges;
   std::vector<const EdgeF *> active;
-  std::vector<float> xs;
-  std::vector<float> share;  // partial coverage of the row, per pixel
-  std::vector<float> runs;   // whole pixels of the row, as differences
-  std::vector<uint8_t> alpha;
+  std::vector<float> area;  // per pixel of the row (and one beyond): winding added there
 };
+
+// The winding that a segment within one pixel row adds to the pixels from its x range on:
+// the part of each pixel right of the segment, times d, its signed height. Columns lie
+// between lo and hi + 1 (cells 0 .. hi + 1 - lo); x0 <= x1.
+inline void AddSegment(float *cell, float x0, float x1, float d, int &minx, int &maxx) {
+  const int x0i = int(x0);
+  if (x1 - x0 < 1e-6f || int(std::ceil(x1)) <= x0i + 1) {
+    const float mid = 0.5f * (x0 + x1) - float(x0i);
+    cell[x0i] += d * (1.0f - mid);
+    cell[x0i + 1] += d * mid;
+    minx = std::min(minx, x0i);
+    maxx = std::max(maxx, x0i + 1);
+    return;
+  }
+  const int x1i = int(std::ceil(x1));
+  const float s = 1.0f / (x1 - x0);
+  const float x0f = x0 - float(x0i), x1f = x1 - float(x1i) + 1.0f;
+  const float a0 = 0.5f * s * (1.0f - x0f) * (1.0f - x0f);
+  const float am = 0.5f * s * x1f * x1f;
+  cell[x0i] += d * a0;
+  if (x1i == x0i + 2) {
+    cell[x0i + 1] += d * (1.0f - a0 - am);
+  } else {
+    const float a1 = s * (1.5f - x0f);
+    cell[x0i + 1] += d * (a1 - a0);
+    for (int xi = x0i + 2; xi < x1i - 1; xi++) cell[xi] += d * s;
+    const float a2 = a1 + float(x1i - x0i - 3) * s;
+    cell[x1i - 1] += d * (1.0f - a2 - am);
+  }
+  cell[x1i] += d * am;
+  minx = std::min(minx, x0i);
+  maxx = std::max(maxx, x1i);
+}
+
+// The same for a segment anywhere: what lies left of column lo counts as lying on its
+// left edge (it still winds the pixels right of it), what lies right of hi + 1 adds
+// nothing visible. Coordinates relative to lo; right = hi + 1 - lo.
+void AddClipped(float *cell, float xa, float ya, float xb, float yb, float dir, float right, int &minx, int &maxx) {
+  if (xa > xb) {
+    std::swap(xa, xb);
+    std::swap(ya, yb);
+  }
+  if (xa >= right) {  // the pixels up to the right end still lie left of it
+    maxx = std::max(maxx, int(right));
+    return;
+  }
+  if (xb <= 0.0f) {
+    AddSegment(cell, 0.0f, 0.0f, dir * (yb - ya), minx, maxx);
+    return;
+  }
+  if (xa < 0.0f) {  // split where it enters
+    const float ym = ya + (yb - ya) * (0.0f - xa) / (xb - xa);
+    AddSegment(cell, 0.0f, 0.0f, dir * (ym - ya), minx, maxx);
+    xa = 0.0f;
+    ya = ym;
+  }
+  if (xb > right) {  // and where it leaves
+    yb = ya + (yb - ya) * (right - xa) / (xb - xa);
+    xb = right;
+  }
+  AddSegment(cell, xa, xb, dir * (yb - ya), minx, maxx);
+}
+
+// x / 255 rounded, for x up to 255 * 255.
+inline unsigned Div255(unsigned x) {
+  x += 128;
+  return (x + (x >> 8)) >> 8;
+}
 
 inline ULONG Mix(ULONG under, ULONG colour, unsigned a) {
   const unsigned b = 255 - a;
-  auto ch = [&](int shift) {
-    return (((under >> shift) & 0xFF) * b + ((colour >> shift) & 0xFF) * a + 127) / 255;
-  };
+  auto ch = [&](int shift) { return Div255(((under >> shift) & 0xFF) * b + ((colour >> shift) & 0xFF) * a); };
   return ch(16) << 16 | ch(8) << 8 | ch(0);
 }
 
@@ -60,24 +123,6 @@ inline ULONG Cover(ULONG pixel, ULONG colour, unsigned a) {
   return ULONG(total) << 24 | Mix(pixel, colour, weight);
 }
 
-// Adds the span xa..xb of one sub-row to the row's coverage, within columns lo..hi.
-inline void AddSpan(Scratch &s, float xa, float xb, int lo, int hi, int &minx, int &maxx) {
-  xa = std::max(xa, float(lo));
-  xb = std::min(xb, float(hi + 1));
-  if (!(xb > xa)) return;
-  const int ia = int(std::floor(xa)), ib = std::min(int(std::floor(xb)), hi + 1);
-  minx = std::min(minx, ia);
-  maxx = std::max(maxx, std::min(ib, hi));
-  if (ia == ib) {
-    s.share[ia - lo] += xb - xa;
-    return;
-  }
-  s.share[ia - lo] += float(ia + 1) - xa;
-  s.runs[ia + 1 - lo] += 1.0f;
-  s.runs[ib - lo] -= 1.0f;
-  if (ib <= hi) s.share[ib - lo] += xb - float(ib);
-}
-
 }  // namespace
 
 void FillSmooth(const Target &t, const PointF *points, const int *ends, int polygons, ULONG pixel) {
@@ -88,8 +133,12 @@ void FillSmooth(const Target &t, const PointF *points, const int *ends, int poly
     for (int i = start; i < ends[p]; i++) {
       PointF a = points[i], b = points[i + 1 < ends[p] ? i + 1 : start];
       if (a.y == b.y || !std::isfinite(a.x + a.y + b.x + b.y)) continue;
-      if (a.y > b.y) std::swap(a, b);
-      s.edges.push_back({a.y, b.y, a.x, a.y, (b.x - a.x) / (b.y - a.y)});
+      float dir = 1.0f;
+      if (a.y > b.y) {
+        std::swap(a, b);
+        dir = -1.0f;
+      }
+      s.edges.push_back({a.y, b.y, a.x, a.y, (b.x - a.x) / (b.y - a.y), dir});
     }
   }
   if (s.edges.empty()) return;
@@ -100,11 +149,9 @@ void FillSmooth(const Target &t, const PointF *points, const int *ends, int poly
   const Box &clip = t.Bounds();
   const int lo = clip.x0, hi = clip.x1;
   const size_t width = size_t(hi - lo + 2);
-  if (s.share.size() < width) {
-    s.share.assign(width, 0.0f);
-    s.runs.assign(width, 0.0f);
-    s.alpha.assign(width, 0);
-  }
+  if (s.area.size() < width + 1) s.area.assign(width + 1, 0.0f);
+  float *cell = s.area.data();
+  const float right = float(hi + 1 - lo);
   const int yLast = std::min(int(std::ceil(bottom)) - 1, clip.y1);
   int y = std::max(int(std::floor(s.edges.front().yTop)), clip.y0);
   const ULONG colour = pixel & 0x00FFFFFFu, solid = colour | 0xFF000000u;
@@ -112,43 +159,49 @@ void FillSmooth(const Target &t, const PointF *points, const int *ends, int poly
   s.active.clear();
   size_t next = 0;
   for (; y <= yLast; y++) {
-    const float rowEnd = float(y + 1);
-    while (next < s.edges.size() && s.edges[next].yTop < rowEnd) {
-      if (s.edges[next].yBot > float(y)) s.active.push_back(&s.edges[next]);
+    const float top = float(y), end = float(y + 1);
+    while (next < s.edges.size() && s.edges[next].yTop < end) {
+      if (s.edges[next].yBot > top) s.active.push_back(&s.edges[next]);
       next++;
     }
-    std::erase_if(s.active, [y](const EdgeF *e) { return e->yBot <= float(y); });
+    std::erase_if(s.active, [top](const EdgeF *e) { return e->yBot <= top; });
     if (s.active.empty()) {
       if (next == s.edges.size()) break;
       y = std::max(y, int(std::floor(s.edges[next].yTop)) - 1);  // skip rows without edges
       continue;
     }
-    int minx = hi + 1, maxx = lo - 1;
-    for (int k = 0; k < kSub; k++) {
-      const float ys = float(y) + (float(k) + 0.5f) / float(kSub);
-      s.xs.clear();
-      for (const EdgeF *e : s.active)
-        if (e->yTop <= ys && ys < e->yBot) s.xs.push_back(e->x0 + (ys - e->y0) * e->dxdy);
-      if (s.xs.size() < 2) continue;
-      std::sort(s.xs.begin(), s.xs.end());
-      for (size_t i = 0; i + 1 < s.xs.size(); i += 2) AddSpan(s, s.xs[i], s.xs[i + 1], lo, hi, minx, maxx);
+    int minx = int(width), maxx = -1;
+    for (const EdgeF *e : s.active) {
+      const float ya = std::max(e->yTop, top), yb = std::min(e->yBot, end);
+      if (!(yb > ya)) continue;
+      const float xa = e->x0 + (ya - e->y0) * e->dxdy - float(lo), xb = e->x0 + (yb - e->y0) * e->dxdy - float(lo);
+      AddClipped(cell, xa, ya, xb, yb, e->dir, right, minx, maxx);
     }
     if (minx > maxx) continue;
-    float run = 0.0f;
-    for (int x = minx; x <= maxx; x++) {
-      run += s.runs[x - lo];
-      const float c = (run + s.share[x - lo]) * (255.0f / kSub);
-      s.runs[x - lo] = s.share[x - lo] = 0.0f;
-      s.alpha[x - lo] = uint8_t(c >= 254.5f ? 255 : c <= 0.5f ? 0 : int(c + 0.5f));
-    }
-    s.runs[maxx + 1 - lo] = 0.0f;
-    t.ForEachPart(y, minx, maxx, [&](ULONG *row, int a, int b) {
-      for (int x = a; x <= b; x++) {
-        const unsigned al = s.alpha[x - lo];
-        if (al == 255) row[x] = solid;
-        else if (al) row[x] = Cover(row[x], colour, al);
+    // The winding along the row, folded by parity into coverage; it changes only at the
+    // cells an edge reached, so the pixels between are painted as one run.
+    const int last = std::min(maxx, hi - lo);
+    float winding = 0.0f;
+    for (int x = minx; x <= last;) {
+      winding += cell[x];
+      cell[x] = 0.0f;
+      int run = x;
+      while (run < last && cell[run + 1] == 0.0f) run++;
+      float c = std::fabs(winding);
+      if (c > 1.0f) {
+        c = std::fmod(c, 2.0f);
+        if (c > 1.0f) c = 2.0f - c;
       }
-    });
+      const unsigned alpha = unsigned(c * 255.0f + 0.5f);
+      if (alpha)
+        t.ForEachPart(y, x + lo, run + lo, [&](ULONG *row, int a, int b) {
+          if (alpha >= 255) std::fill(row + a, row + b + 1, solid);
+          else
+            for (int i = a; i <= b; i++) row[i] = Cover(row[i], colour, alpha);
+        });
+      x = run + 1;
+    }
+    for (int x = last + 1; x <= maxx; x++) cell[x] = 0.0f;
   }
 }
 

@@ -136,3 +136,21 @@ TEST(Modes, LighthouseRoundTripsKeepTheirRecordsOnlyByDefault) {
     }
   }
 }
+
+TEST(Modes, ABigPictureIsDrawnInBandsWithoutASeam) {
+  // 3000 x 3000 pixels are drawn in bands: every row of a triangle must come out whole.
+  Temp t;
+  const std::string svg = t.file("t.svg",
+                                 "<svg xmlns='http://www.w3.org/2000/svg' width='30' height='30'>"
+                                 "<path d='M0 0 H30 L0 30 Z' fill='#000000'/></svg>");
+  const std::string png = t.file("t.png");
+  run(drawdt + " render " + svg + " -o " + png + " --size 3000x3000");
+  const Picture p = read_png(png);
+  ASSERT_EQ(p.height, 3000);
+  for (int y = 0; y < 3000; y += 7) {
+    int black = 0;
+    for (int x = 0; x < 3000; x++) black += p.grey(x, y) < 128;
+    // Row y holds the triangle up to x = 3000 - y - 0.5.
+    ASSERT_NEAR(black, 3000 - y - 0.5, 1.0) << "row " << y;
+  }
+}

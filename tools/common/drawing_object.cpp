@@ -54,8 +54,8 @@ bool Canvas::create(long width, long height, long rows) {
     bitmap->Flags |= BMF_ANTIALIAS;
     // A faithful shape is filled by one AreaEnd with all its subpaths: room for big ones.
     constexpr WORD kVectors = 32767;
-    vectors.assign(size_t(kVectors) * 5, 0);
-    s.IGraphics->InitArea(&area, vectors.data(), kVectors);
+    vectors.reset(new UBYTE[size_t(kVectors) * 5]);
+    s.IGraphics->InitArea(&area, vectors.get(), kVectors);
     s.IGraphics->InitTmpRas(&tmpras, raster, sizeof raster);
     layer->rp->AreaInfo = &area;
     layer->rp->TmpRas = &tmpras;

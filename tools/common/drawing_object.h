@@ -1,6 +1,7 @@
 // A drawing object as the tools use it: opened from a file through datatypes, laid out
 // into a box, drawn into a bitmap, saved.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 #include "session.h"
@@ -55,7 +56,7 @@ struct Canvas {
   struct GadgetInfo ginfo = {};
   struct AreaInfo area = {};
   struct TmpRas tmpras = {};
-  std::vector<UBYTE> vectors;
+  std::unique_ptr<UBYTE[]> vectors;  // not cleared: only the vertices written are read
   BYTE raster[16] = {};
   long height = 0;  // of the whole picture
   long rows = 0;    // that the bitmap holds

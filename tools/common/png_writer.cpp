@@ -95,23 +95,6 @@ void EncodePalette(const uint32_t *pixels, size_t stride, ColourTable &table, En
   }
 }
 
-void EncodeRgb(const uint32_t *pixels, size_t stride, Encoded &e) {
-  e.palette = false;
-  e.bitDepth = 8;
-  e.colourCount = 0;
-  e.rowBytes = size_t(e.width) * 3;
-  e.data.resize(e.rowBytes * e.height);
-  png_byte *out = e.data.data();
-  for (uint32_t y = 0; y < e.height; y++) {
-    const uint32_t *row = pixels + y * stride;
-    for (uint32_t x = 0; x < e.width; x++) {
-      *out++ = png_byte(row[x] >> 16);
-      *out++ = png_byte(row[x] >> 8);
-      *out++ = png_byte(row[x]);
-    }
-  }
-}
-
 void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void OnWarning(png_structp, png_const_charp) {}
 
@@ -129,11 +112,11 @@ bool Emit(FILE *out, const Encoded &e) {
     return false;
   }
   png_init_io(png, out);
-  png_set_IHDR(png, info, e.width, e.height, e.bitDepth, e.palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (e.palette) png_set_PLTE(png, info, e.colours, e.colourCount);
-  // Flat colour compresses well unfiltered; RGB gains from the cheap Sub filter.
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, e.palette ? PNG_FILTER_NONE : PNG_FILTER_SUB);
+  png_set_IHDR(png, info, e.width, e.height, e.bitDepth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_PLTE(png, info, e.colours, e.colourCount);
+  // Flat colour compresses well unfiltered.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_compression_level(png, 2);
   png_write_info(png, info);
   for (uint32_t y = 0; y < e.height; y++) png_write_row(png, e.data.data() + y * e.rowBytes);
@@ -151,8 +134,12 @@ bool WritePng(FILE *out, const uint32_t *pixels, uint32_t width, uint32_t height
   e->width = width;
   e->height = height;
   auto table = std::make_unique<ColourTable>();
-  if (CountColours(pixels, width, height, stride, *table)) EncodePalette(pixels, stride, *table, *e);
-  else EncodeRgb(pixels, stride, *e);
+  if (!CountColours(pixels, width, height, stride, *table)) {
+    // Many colours: RGB, row by row, with no copy of the picture.
+    PngRows rows;
+    return rows.Begin(out, width, height) && rows.Write(pixels, height, stride) && rows.End();
+  }
+  EncodePalette(pixels, stride, *table, *e);
   if (!Emit(out, *e)) return false;
   return std::fflush(out) == 0 && !std::ferror(out);
 }
@@ -179,8 +166,10 @@ bool PngRows::Begin(FILE *out, uint32_t width, uint32_t height) {
   png_init_io(png, out);
   png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-  png_set_compression_level(png, 2);
+  // Smooth pictures have runs of one colour between their edges: unfiltered, quickly
+  // compressed, they come out both faster and smaller than with the Sub filter.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_compression_level(png, 1);
   png_write_info(png, info);
   out_ = out;
   width_ = width;

@@ -64,10 +64,12 @@ int cmd_render(const Args &args) {
     } else if (!out.create(error)) {
       status = fail(error);
     } else {
-      // Classic: drawn whole by the first layout, and written with as few colours as it has.
-      layout_picture(s, o, width, height, classic ? &canvas : nullptr);
-      const bool written = classic ? write_picture(canvas, width, height, out.temp_path())
-                                   : draw_and_write_bands(s, o, canvas, width, height, out.temp_path());
+      // A picture in one piece is drawn by the first layout and written with as few
+      // colours as it has; a bigger one is drawn and written a band at a time.
+      const bool whole = canvas.rows == height;
+      layout_picture(s, o, width, height, whole ? &canvas : nullptr);
+      const bool written = whole ? write_picture(canvas, width, height, out.temp_path())
+                                 : draw_and_write_bands(s, o, canvas, width, height, out.temp_path());
       if (!written) status = fail(out.label() + ": cannot write the picture");
       else if (!out.commit(error)) status = fail(error);
     }
