@@ -3,7 +3,30 @@
 
 namespace {
 
-enum : ULONG { AREA_VECTORS = 5000, VECTOR_BUFFER_SIZE = AREA_VECTORS * 5 };
+enum : ULONG { AREA_VECTORS = 5000, MAX_AREA_VECTORS = 32767, CURVE_VERTICES = 11 };
+
+// Room for the vertices of one area fill: the platform's 5000, or for a faithful drawing,
+// whose shapes are filled whole, as many as its largest shape has (up to what an
+// AreaInfo can count).
+ULONG area_vectors(ClassBase *base, DrawingData *data) {
+  if (!data->dd_Faithful) return AREA_VECTORS;
+  ULONG largest = 0, shape = 0;
+  for (MinNode *n = base->IExec->GetHead(&data->dd_Objects); n; n = base->IExec->GetSucc(n)) {
+    const auto *obj = reinterpret_cast<const DrawObject *>(n);
+    if (obj->do_Kind != DRAWOBJ_POLY) {
+      shape = 0;  // a record between steps ends the shape
+      continue;
+    }
+    switch (static_cast<const ddtPolygon *>(obj->do_Data)->ddtp_Type) {
+      case DDTP_MOVE:
+      case DDTP_LINE: shape += 1; break;
+      case DDTP_CURVE: shape += CURVE_VERTICES; break;
+      case DDTP_END: shape = 0; break;
+    }
+    if (shape > largest) largest = shape;
+  }
+  return largest < AREA_VECTORS ? AREA_VECTORS : largest < MAX_AREA_VECTORS ? largest : MAX_AREA_VECTORS;
+}
 
 // The area-fill buffers lent to a RastPort that has none, for one render.
 struct AreaBuffers {
@@ -26,9 +49,9 @@ void free_buffers(ClassBase *base, AreaBuffers &b) {
 }
 
 // Obtains the buffers for a box of width by height; false, with nothing kept, on failure.
-bool make_buffers(ClassBase *base, AreaBuffers &b, LONG width, LONG height) {
+bool make_buffers(ClassBase *base, AreaBuffers &b, LONG width, LONG height, ULONG vectors) {
   const LONG raster_size = width * height;
-  const bool obtained = (b.vectors = alloc_clear(base, VECTOR_BUFFER_SIZE)) &&
+  const bool obtained = (b.vectors = alloc_clear(base, vectors * 5)) &&
                         (b.info = static_cast<AreaInfo *>(alloc_clear(base, sizeof(AreaInfo)))) &&
                         (b.raster = alloc_clear(base, (ULONG)raster_size)) &&
                         (b.tmpras = static_cast<TmpRas *>(alloc_clear(base, sizeof(TmpRas))));
@@ -36,7 +59,7 @@ bool make_buffers(ClassBase *base, AreaBuffers &b, LONG width, LONG height) {
     free_buffers(base, b);
     return false;
   }
-  base->IGraphics->InitArea(b.info, b.vectors, AREA_VECTORS);
+  base->IGraphics->InitArea(b.info, b.vectors, (WORD)vectors);
   base->IGraphics->InitTmpRas(b.tmpras, b.raster, raster_size);
   return true;
 }
@@ -54,7 +77,7 @@ LONG render(ClassBase *base, Class *cl, Object *o, struct gpRender *msg) {
   AreaBuffers buffers;
   const bool lend_area = rp->AreaInfo == nullptr;
   if (lend_area) {
-    if (!make_buffers(base, buffers, box.Width, box.Height)) return 0;
+    if (!make_buffers(base, buffers, box.Width, box.Height, area_vectors(base, data))) return 0;
     buffers.saved_tmpras = rp->TmpRas;
     rp->AreaInfo = buffers.info;
     rp->TmpRas = buffers.tmpras;
