@@ -38,5 +38,15 @@ measure() {  # prints "best_wall_ms max_rss_kB" over 10 runs
 }
 command -v /usr/bin/time >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq time >/dev/null
 read -r dt dm <<<"$(measure "$top/build/drawdt" render "$tiger" -o /tmp/drawdt-bench.png --size 1000x800)"
+read -r ct cm <<<"$(measure "$top/build/drawdt" render --classic "$tiger" -o /tmp/drawdt-bench.png --size 1000x800)"
 read -r rt rm <<<"$(measure rsvg-convert -w 1000 -h 800 -o /tmp/drawdt-bench-rsvg.png "$tiger")"
-echo "render tiger 1000x800: drawdt ${dt} ms, ${dm} kB peak; rsvg-convert ${rt} ms, ${rm} kB peak"
+echo "render tiger 1000x800: drawdt ${dt} ms, ${dm} kB peak; drawdt --classic ${ct} ms, ${cm} kB peak;" \
+  "rsvg-convert ${rt} ms, ${rm} kB peak"
+
+# Peak memory per pixel of a big picture (8000 x 6400), in both ways of drawing.
+for mode in "" --classic; do
+  /usr/bin/time -f '%M' -o /tmp/drawdt-bench-time "$top/build/drawdt" render $mode "$tiger" \
+    -o /tmp/drawdt-bench.png --width 8000 >/dev/null 2>&1
+  kb=$(tail -n 1 /tmp/drawdt-bench-time)
+  echo "render tiger 8000x6400${mode:+ $mode}: $kb kB peak, $(awk "BEGIN{printf \"%.2f\", $kb * 1024 / (8000 * 6400)}") bytes a pixel"
+done
