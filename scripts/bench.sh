@@ -50,3 +50,19 @@ for mode in "" --classic; do
   kb=$(tail -n 1 /tmp/drawdt-bench-time)
   echo "render tiger 8000x6400${mode:+ $mode}: $kb kB peak, $(awk "BEGIN{printf \"%.2f\", $kb * 1024 / (8000 * 6400)}") bytes a pixel"
 done
+
+# Pixel agreement with rsvg-convert (share of pixels within 32 of 255 on each channel) on
+# libsvgtiny's test drawings, each at drawdt's nominal size, in both ways of drawing.
+agree=()
+for svg in "$deps"/share/svgtiny-testdata/data/*.svg; do
+  size=$("$top/build/drawdt" info "$svg" 2>/dev/null | awk '/^nominal size:/ {print $3 "x" $5}')
+  [ -n "$size" ] || continue
+  "$top/build/drawdt" render "$svg" -o /tmp/drawdt-bench-a.png --size "$size" 2>/dev/null || continue
+  "$top/build/drawdt" render --classic "$svg" -o /tmp/drawdt-bench-c.png --size "$size" 2>/dev/null || continue
+  rsvg-convert -w "${size%x*}" -h "${size#*x}" -o /tmp/drawdt-bench-rsvg.png "$svg" 2>/dev/null || continue
+  a=$("$top/build/drawdt_agreement" /tmp/drawdt-bench-a.png /tmp/drawdt-bench-rsvg.png)
+  c=$("$top/build/drawdt_agreement" /tmp/drawdt-bench-c.png /tmp/drawdt-bench-rsvg.png)
+  echo "agreement with rsvg-convert, $(basename "$svg") at $size: $a (--classic $c)"
+  agree+=("$a")
+done
+[ "${#agree[@]}" -gt 0 ] && echo "median agreement: $(printf '%s\n' "${agree[@]}" | sort -n | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}')"

@@ -1,0 +1,41 @@
+// Pixel agreement of two PNG pictures of one size: the share of pixels whose red, green
+// and blue each differ by at most a tolerance (default 32 of 255). Used by scripts/bench.sh
+// to compare drawdt's pictures with another renderer's.
+#include <png.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+static bool load(const char *path, png_image &image, std::vector<unsigned char> &rgb) {
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path)) return false;
+  image.format = PNG_FORMAT_RGB;  // an alpha channel is composed over white
+  rgb.resize(PNG_IMAGE_SIZE(image));
+  png_color white = {255, 255, 255};
+  return png_image_finish_read(&image, &white, rgb.data(), 0, nullptr) != 0;
+}
+
+int main(int argc, char **argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: agreement A.png B.png [TOLERANCE]\n");
+    return 2;
+  }
+  const int tolerance = argc > 3 ? std::atoi(argv[3]) : 32;
+  png_image a, b;
+  std::vector<unsigned char> pa, pb;
+  if (!load(argv[1], a, pa) || !load(argv[2], b, pb) || a.width != b.width || a.height != b.height) {
+    std::fprintf(stderr, "agreement: cannot compare %s and %s\n", argv[1], argv[2]);
+    return 1;
+  }
+  const size_t pixels = size_t(a.width) * a.height;
+  size_t same = 0;
+  for (size_t i = 0; i < pixels; i++) {
+    bool close = true;
+    for (int c = 0; c < 3; c++) close = close && std::abs(int(pa[3 * i + c]) - int(pb[3 * i + c])) <= tolerance;
+    same += close;
+  }
+  std::printf("%.4f\n", pixels ? double(same) / double(pixels) : 1.0);
+  return 0;
+}
