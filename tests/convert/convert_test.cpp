@@ -10,17 +10,9 @@
 #include <vector>
 #include "chunks.h"
 
-namespace {
+#include "convert_run.h"
 
-std::string run(const std::string &command) {
-  std::string out;
-  FILE *p = popen(command.c_str(), "r");
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  EXPECT_EQ(pclose(p), 0) << command;
-  return out;
-}
+namespace {
 
 struct Chunk {
   std::string id;

@@ -9,20 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "convert_run.h"
+
 namespace {
 
 const std::string drawdt = std::string(DRAWDT_BUILD_DIR) + "/drawdt";
-
-std::string run(const std::string &command) {
-  std::string out;
-  FILE *p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  EXPECT_EQ(pclose(p), 0) << command;
-  return out;
-}
 
 struct Temp {
   std::string dir;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include "drawing_fakes.h"
 
+using drawing_test::area_port;
 using drawing_test::FakeSystem;
 using drawing_test::TestDrawing;
 using Calls = std::vector<std::string>;
@@ -14,16 +15,6 @@ constexpr ULONG RED = 0xFF0000, GREEN = 0x00FF00;
 // A box at (10, 20) of 200 by 100 pixels for a drawing 100 by 50: both scales 2.
 TestDrawing &square(TestDrawing &d, ULONG outline, ULONG fill) {
   return d.colours(outline, fill).move(0, 0).line(10, 0).line(10, 10).close().end();
-}
-
-// A RastPort with area buffers, as rendering gives the walker.
-RastPort area_port() {
-  static AreaInfo info;
-  static TmpRas tmpras;
-  RastPort rp{};
-  rp.AreaInfo = &info;
-  rp.TmpRas = &tmpras;
-  return rp;
 }
 
 struct DrawWalk : ::testing::Test {

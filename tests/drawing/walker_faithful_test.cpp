@@ -6,6 +6,7 @@
 #include "drawing_fakes.h"
 
 using drawing_test::entry_texts;
+using drawing_test::area_port;
 using drawing_test::FakeSystem;
 using drawing_test::TestDrawing;
 using Calls = std::vector<std::string>;
@@ -19,15 +20,6 @@ ULONG bits(float f) {
   ULONG b;
   std::memcpy(&b, &f, sizeof b);
   return b;
-}
-
-RastPort area_port() {
-  static AreaInfo info;
-  static TmpRas tmpras;
-  RastPort rp{};
-  rp.AreaInfo = &info;
-  rp.TmpRas = &tmpras;
-  return rp;
 }
 
 // A ring: an outer square and a hole, one shape.

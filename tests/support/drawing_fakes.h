@@ -77,6 +77,16 @@ std::string id_text(LONG id);
 // serves as the object for render() and write().
 Class *fake_class();
 
+// A RastPort with area buffers, as rendering gives the walker.
+inline RastPort area_port() {
+  static AreaInfo info;
+  static TmpRas tmpras;
+  RastPort rp{};
+  rp.AreaInfo = &info;
+  rp.TmpRas = &tmpras;
+  return rp;
+}
+
 // A drawing built by hand, its records in test-owned storage.
 struct TestDrawing {
   TestDrawing(IBox box, ddtHeader header);
