@@ -20,6 +20,10 @@ if ! command -v clang++ >/dev/null || ! compgen -G "/usr/lib/llvm-*/lib/clang/*/
 fi
 deps=$("$top/scripts/deps.sh")
 dir=$top/build-fuzz
+mkdir -p "$dir"
+# Runs started side by side build one after the other.
+exec 9>"$dir/.build-lock"
+flock 9
 CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -DDRAWDT_DEPS="$deps" -DDRAWDT_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 log=$dir/build.log
 if ! cmake --build "$dir" -j"$(nproc)" --target fuzz_svg fuzz_dr2d fuzz_iff >"$log" 2>&1; then
@@ -28,6 +32,8 @@ if ! cmake --build "$dir" -j"$(nproc)" --target fuzz_svg fuzz_dr2d fuzz_iff >"$l
   exit 1
 fi
 grep -E 'warning' "$log" >&2 || true
+flock -u 9
+exec 9>&-
 
 # Leaks are reported by the tests; here they would stop every run at the first input
 # that leaves a cached library behind.
