@@ -26,6 +26,7 @@ struct Load {
   void send(void *msg) { base->IIntuition->IDoSuperMethodA(cl, o, static_cast<Msg>(msg)); }
   APTR alloc(ULONG size) { return base->IExec->AllocVecTags(size, AVT_ClearWithValue, 0, TAG_END); }
   void step(ULONG type, const Dr2dEntry *p = nullptr, const Dr2dEntry *c1 = nullptr, const Dr2dEntry *c2 = nullptr);
+  UBYTE *readData(ULONG want, ULONG *got);
 
   void drhd();
   void cmap(ULONG size);
@@ -49,6 +50,32 @@ void Load::step(ULONG type, const Dr2dEntry *p, const Dr2dEntry *c1, const Dr2dE
   send(&msg);
 }
 
+// Reads up to want bytes of the current chunk into a zero-filled block of its own (at
+// least one byte), and sets got to the bytes read. The block grows with what the file
+// really holds, so a chunk that claims more than the file has costs no more than it
+// holds. NULL when memory runs out (the load has then lost data).
+UBYTE *Load::readData(ULONG want, ULONG *got) {
+  constexpr ULONG FIRST_BLOCK = 16384;  // every chunk this system writes fits
+  ULONG size = want < FIRST_BLOCK ? want : FIRST_BLOCK;
+  auto *block = static_cast<UBYTE *>(alloc(size ? size : 1));
+  LONG n = block ? base->IIFFParse->ReadChunkBytes(iff, block, (LONG)size) : 0;
+  *got = n > 0 ? (ULONG)n : 0;
+  while (block && *got == size && size < want) {
+    const ULONG larger = want - size < size ? want : size * 2;
+    auto *grown = static_cast<UBYTE *>(alloc(larger));
+    if (grown) {
+      base->IExec->CopyMem(block, grown, size);
+      n = base->IIFFParse->ReadChunkBytes(iff, grown + size, (LONG)(larger - size));
+      *got += n > 0 ? (ULONG)n : 0;
+    }
+    base->IExec->FreeVec(block);
+    block = grown;
+    size = larger;
+  }
+  if (!block) lost = true;
+  return block;
+}
+
 void Load::drhd() {
   UBYTE bytes[DR2D_DRHD_SIZE];
   LONG got = base->IIFFParse->ReadChunkBytes(iff, bytes, sizeof bytes);
@@ -62,18 +89,14 @@ void Load::drhd() {
 constexpr ULONG CMAP_MAX_BYTES = 65536 * 3;
 
 void Load::cmap(ULONG size) {
-  if (size > CMAP_MAX_BYTES) size = CMAP_MAX_BYTES;
   // A table that cannot be had passes the chunk over (the earlier table stays), and the
   // load will fail: the drawing would lack the colours.
-  auto *table = static_cast<UBYTE *>(alloc(size ? size : 1));
-  if (!table) {
-    lost = true;
-    return;
-  }
-  LONG got = base->IIFFParse->ReadChunkBytes(iff, table, (LONG)size);
+  ULONG got = 0;
+  UBYTE *table = readData(size < CMAP_MAX_BYTES ? size : CMAP_MAX_BYTES, &got);
+  if (!table) return;
   if (colours) base->IExec->FreeVec(colours);
   colours = table;
-  numColourBytes = got > 0 ? (ULONG)got : 0;
+  numColourBytes = got;
 }
 
 void Load::attrChunk() {
@@ -107,13 +130,10 @@ void Load::poly(bool closed, ULONG size) {
   if (count > held) count = held;
   UBYTE *entries = nullptr;
   if (count) {
-    entries = static_cast<UBYTE *>(alloc(count * DR2D_ENTRY_SIZE));
-    if (!entries) {
-      lost = true;  // no buffer: the chunk is passed over, and the load will fail
-      return;
-    }
-    const LONG got = base->IIFFParse->ReadChunkBytes(iff, entries, (LONG)(count * DR2D_ENTRY_SIZE));
-    count = got > 0 ? (ULONG)got / DR2D_ENTRY_SIZE : 0;  // the file may end inside the chunk
+    ULONG got = 0;
+    entries = readData(count * DR2D_ENTRY_SIZE, &got);
+    if (!entries) return;  // no buffer: the chunk is passed over, and the load will fail
+    count = got / DR2D_ENTRY_SIZE;  // the file may end inside the chunk
   }
 
   // Where the pen stands, where its subpath began and whether it has drawn since.

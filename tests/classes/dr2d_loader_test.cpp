@@ -153,6 +153,19 @@ TEST_F(Dr2dLoader, PolygonsMakeOnlyTheEntriesTheyHold) {
   EXPECT_EQ(recordLines(o), (std::vector<std::string>{"move 1 1", "line 2 2", "end"}));
   IDataTypes->DisposeDTObject(o);
 
+  // A polygon larger than the first block the loader reads into comes whole.
+  std::string points;
+  Dr2dBuilder::be(points, 3000, 2);
+  for (int i = 0; i < 3000; i++) points += Dr2dBuilder::floats({float(i), 1});
+  Dr2dBuilder large;
+  large.chunk("OPLY", points);
+  o = open(large.file());
+  ASSERT_NE(o, nullptr);
+  const std::vector<std::string> got = recordLines(o);
+  ASSERT_EQ(got.size(), 3001u);
+  EXPECT_EQ(got[2999], "line 2999 1");
+  IDataTypes->DisposeDTObject(o);
+
   // 2000 chunks that each claim 65535 points: two records each.
   Dr2dBuilder many;
   for (int i = 0; i < 2000; i++) many.chunk("CPLY", std::string("\xff\xff", 2));
@@ -178,6 +191,14 @@ TEST_F(Dr2dLoader, FormSizeBeyondTheFileIsReadToItsEnd) {
     EXPECT_EQ(w, 30u);
     IDataTypes->DisposeDTObject(o);
   }
+
+  // So is a last polygon whose size claims 256 MB: the points that are there.
+  std::string file = b.file() + "OPLY" + std::string("\x10\x00\x00\x00", 4) + Dr2dBuilder::poly({5, 6, 7, 8}, 0xffff);
+  for (int i = 4; i < 8; i++) file[i] = '\xff';
+  Object *o = open(file);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(recordLines(o), (std::vector<std::string>{"move 1 2", "line 3 4", "end", "move 5 6", "line 7 8", "end"}));
+  IDataTypes->DisposeDTObject(o);
 }
 
 // Whichever allocation fails, the load gives the whole drawing or fails with 103.
