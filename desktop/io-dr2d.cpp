@@ -1,7 +1,8 @@
 // A gdk-pixbuf loader module for IFF DR2D drawings, so that every program that opens
 // pictures through GdkPixbuf opens DR2D files. Like any application of the class libraries
 // it opens the file through datatypes, lays the drawing out at the size the program asks
-// for and lets the drawing class draw it into a bitmap.
+// for and lets the drawing class draw it into a bitmap. Like drawdt, it draws as the
+// document means it (holes, line widths) with smooth edges, edge to edge.
 #define GDK_PIXBUF_ENABLE_BACKEND
 #include <gdk-pixbuf/gdk-pixbuf-io.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -14,9 +15,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 
 #include <datatypes/datatypes.h>
+#include <datatypes/drawingclass.h>
 #include <dos/dos.h>
 #include <graphics/gfx.h>
 #include <host/host.h>
@@ -35,7 +39,7 @@ namespace {
 // A drawing is at most this big in the file, and drawn into at most this many pixels.
 constexpr guint MAX_FILE_SIZE = 256u << 20;
 constexpr long MAX_SIDE = 32767;  // the drawing calls' 16-bit coordinates
-constexpr long MAX_PIXELS = 1L << 28;
+constexpr long MAX_PIXELS = 1L << 26;
 
 struct Context {
   GdkPixbufModuleSizeFunc size_func;
@@ -107,13 +111,20 @@ struct Libraries {
   }
 };
 
-// A bitmap with a layer, standing for the window the drawing is laid out in.
+// A bitmap with smooth edges and a layer, standing for the window the drawing is laid out
+// in. Its RastPort brings area buffers with room for the largest shapes, since a faithful
+// shape is filled at once with all its subpaths.
 struct Canvas {
+  static constexpr WORD VECTORS = 32767;
   Libraries &l;
   BitMap *bitmap = nullptr;
   Layer *layer = nullptr;
   Window window = {};
   GadgetInfo ginfo = {};
+  AreaInfo area = {};
+  TmpRas tmpras = {};
+  std::unique_ptr<UBYTE[]> vectors;
+  BYTE raster[16] = {};  // the host's fill needs no raster of this size
   explicit Canvas(Libraries &libs) : l(libs) {}
   ~Canvas() {
     if (layer) l.ILayers->DeleteLayer(layer);
@@ -125,6 +136,13 @@ struct Canvas {
     Rectangle bounds = {0, 0, (WORD)(width - 1), (WORD)(height - 1)};
     layer = l.ILayers->CreateLayer(bitmap, &bounds);
     if (!layer) return false;
+    bitmap->Flags |= BMF_ANTIALIAS;
+    vectors.reset(new (std::nothrow) UBYTE[size_t(VECTORS) * 5]);
+    if (!vectors) return false;
+    l.IGraphics->InitArea(&area, vectors.get(), VECTORS);
+    l.IGraphics->InitTmpRas(&tmpras, raster, sizeof raster);
+    layer->rp->AreaInfo = &area;
+    layer->rp->TmpRas = &tmpras;
     window.Width = (WORD)width;
     window.Height = (WORD)height;
     window.RPort = layer->rp;
@@ -200,7 +218,7 @@ gboolean load_drawing(Context *c, GError **error) {
   if (!file.create(bytes, size)) return fail(error, GDK_PIXBUF_ERROR_FAILED, "cannot hold the drawing in memory");
 
   l.IDOS->SetIoErr(0);
-  Object *o = l.IDataTypes->NewDTObject(file.name.c_str(), TAG_END);
+  Object *o = l.IDataTypes->NewDTObject(file.name.c_str(), DDTA_Faithful, TRUE, TAG_END);
   if (!o) return fail(error, GDK_PIXBUF_ERROR_CORRUPT_IMAGE, "not a readable DR2D drawing: " + reason(l.IDOS->IoErr()));
 
   gboolean ok = TRUE;
@@ -220,8 +238,7 @@ gboolean load_drawing(Context *c, GError **error) {
                  !(pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height))) {
         ok = fail(error, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY, "out of memory for the picture");
       } else {
-        // The box reaches one pixel beyond its size: a box one smaller fills the bitmap.
-        l.IIntuition->SetAttrs(o, GA_Left, 0, GA_Top, 0, GA_Width, width - 1, GA_Height, height - 1, TAG_END);
+        l.IIntuition->SetAttrs(o, GA_Left, 0, GA_Top, 0, GA_Width, width, GA_Height, height, TAG_END);
         gpLayout layout = {GM_LAYOUT, &canvas.ginfo, 1};
         l.IIntuition->IDoMethodA(o, reinterpret_cast<Msg>(&layout));
 
