@@ -51,6 +51,9 @@ struct Walk {
   bool filled() const { return fill != DRAWING_NOCOLOUR; }
   bool outlined() const { return outline != DRAWING_NOCOLOUR; }
   bool hairline() const { return !(width > 1.0f); }
+  // Draw mode: outlines no wider than a pixel are drawn as lines, so that none gets lost
+  // between the pixel corners the pieces of a wider one are rounded to.
+  bool thin() const { return hairline() || !(width * (scale.x + scale.y) / 2 > 1.0f); }
 };
 
 float float_bits(ULONG bits) {
@@ -95,7 +98,7 @@ void fill_piece(void *ctx, const FPoint *points, int count) {
 }
 
 void outline_to(Walk &w, FPoint p, bool move) {
-  if (!w.hairline()) {
+  if (!w.thin()) {
     if (move) w.stroker.move(position(w, p));
     else w.stroker.line(position(w, p));
   } else if (move) {
@@ -118,7 +121,7 @@ void outline_step(Walk &w, const ddtPolygon &s, FPoint current, FPoint start) {
       break;
     }
     case DDTP_CLOSE:
-      if (w.hairline()) outline_to(w, start, false);
+      if (w.thin()) outline_to(w, start, false);
       else w.stroker.close();
       break;
   }

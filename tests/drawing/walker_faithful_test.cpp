@@ -89,6 +89,16 @@ TEST_F(FaithfulWalk, WideClosedPathIsJoinedAtItsStartAndWidthsLastUntilTheNextRe
   EXPECT_EQ(sys.calls_of({"Draw"}), (Calls{"Draw 30,20"}));  // 1 unit is a hairline
 }
 
+TEST_F(FaithfulWalk, AnOutlineAtMostAPixelWideIsDrawnAsALine) {
+  // 1.5 units at a scale of 0.5 would be 0.75 pixels: pieces rounded to pixel corners
+  // could have no area at all.
+  TestDrawing small{{0, 0, 50, 25}, {0, 0, 100, 50}};
+  small.data.dd_Faithful = TRUE;
+  small.attr(DDTAT_LINEWIDTH, bits(1.5f), 0).colours(GREEN, NONE).move(0, 20).line(40, 20).end();
+  render_object(&sys.base, &small.data, &rp, nullptr);
+  EXPECT_EQ(sys.calls_of({"Move", "Draw", "Area"}), (Calls{"Move 0,10", "Draw 20,10"}));
+}
+
 TEST_F(FaithfulWalk, PointsGoToTheNearestPixelCorner) {
   d.colours(GREEN, NONE).move(0.2f, 0.3f).line(10.3f, 0.2f).end();  // 0.4, 0.6 and 20.6, 0.4 in pixels
   walk();
