@@ -1,6 +1,7 @@
 // What svg.datatype makes of documents, through the libsvgtiny we build.
 #include "fixture.h"
 #include <cmath>
+#include <fstream>
 
 namespace {
 
@@ -129,6 +130,64 @@ TEST_F(SvgDocuments, LongPathsAndPointListsLoadWhole) {
   EXPECT_EQ(s[0].steps[n].v[1], (float)(n % 89) + 0.5f);
   ASSERT_EQ(s[1].steps.size(), (size_t)n + 1);
   EXPECT_EQ(s[1].steps[n - 1].v[1], (float)-n);
+}
+
+// The point of a cubic curve at t = 0.5.
+void midpoint(float x0, float y0, const Step &c, double *x, double *y) {
+  *x = (x0 + 3 * c.v[0] + 3 * c.v[2] + c.v[4]) / 8;
+  *y = (y0 + 3 * c.v[1] + 3 * c.v[3] + c.v[5]) / 8;
+}
+
+TEST_F(SvgDocuments, ArcsBecomeCurvesOnTheirEllipse) {
+  struct Row {
+    const char *d;
+    unsigned curves;
+    double cx, cy, rx, ry;  // the ellipse every curve point lies on (axis-aligned)
+    float endX, endY;       // where the first curve ends
+  } rows[] = {
+      {"M10 50 A40 40 0 0 1 90 50", 2, 50, 50, 40, 40, 50, 10},   // half a circle, clockwise on the page
+      {"M10 50 A40 40 0 0 0 90 50", 2, 50, 50, 40, 40, 50, 90},   // the other way round
+      {"M50 10 A40 40 0 1 0 90 50", 3, 50, 50, 40, 40, 10, 50},   // the large arc: three quarters
+      {"M0 0 A1 1 0 0 1 20 0", 2, 10, 0, 10, 10, 10, -10},        // radii too small are scaled up
+      {"M0 0 A1 1 0 0 7 20 0", 2, 10, 0, 10, 10, 10, -10},        // a flag of 7 counts as 1
+      {"M0 0 a20 10 0 0 1 40 0", 2, 20, 0, 20, 10, 20, -10},      // relative, an ellipse
+      {"M10 50 A40 40 0 0 1 90 50 A40 40 0 0 1 10 50", 4, 50, 50, 40, 40, 50, 10},  // a whole circle
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.d);
+    auto s = shapes(doc(std::string("<path fill='none' stroke='black' d='") + row.d + "'/>"));
+    ASSERT_EQ(s.size(), 1u);
+    const auto &st = s[0].steps;
+    ASSERT_EQ(st.size(), row.curves + 2);
+    EXPECT_NEAR(st[1].v[4], row.endX, 1e-3);
+    EXPECT_NEAR(st[1].v[5], row.endY, 1e-3);
+    float x0 = st[0].v[0], y0 = st[0].v[1];
+    for (unsigned i = 1; i <= row.curves; i++) {
+      ASSERT_EQ(st[i].type, (ULONG)DDTP_CURVE);
+      double mx, my;
+      midpoint(x0, y0, st[i], &mx, &my);
+      double e = std::hypot((mx - row.cx) / row.rx, (my - row.cy) / row.ry);
+      EXPECT_NEAR(e, 1.0, 1e-3) << "curve " << i;
+      x0 = st[i].v[4], y0 = st[i].v[5];
+    }
+  }
+}
+
+TEST_F(SvgDocuments, DegenerateArcsAreLinesOrNothing) {
+  struct Row {
+    const char *d, *steps;
+  } rows[] = {
+      {"M0 0 A0 5 0 0 1 10 10", "M0,0 L10,10 E"},         // a zero radius is a line
+      {"M0 0 A5 0 0 0 1 10 10", "M0,0 L10,10 E"},
+      {"M5 5 A3 3 0 0 1 5 5 L9 9", "M5,5 L9,9 E"},        // ending where it starts: left out
+      {"M0 0 Anan 5 0 0 1 10 10", "M0,0 L10,10 E"},       // a radius that is no number
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.d);
+    auto s = shapes(doc(std::string("<path d='") + row.d + "'/>"));
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(stepText(s[0]), row.steps);
+  }
 }
 
 }  // namespace
