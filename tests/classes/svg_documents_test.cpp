@@ -190,4 +190,45 @@ TEST_F(SvgDocuments, DegenerateArcsAreLinesOrNothing) {
   }
 }
 
+TEST_F(SvgDocuments, SwitchDrawsItsFirstChildWhoseConditionsHold) {
+  // As Adobe Illustrator writes its files.
+  auto s = shapes(doc(
+      "<switch><foreignObject requiredExtensions='http://ns.adobe.com/AdobeIllustrator/10.0/'>"
+      "<rect width='5' height='5' fill='#ff0000'/></foreignObject>"
+      "<g fill='#0000ff'><rect width='1' height='1'/><rect width='2' height='2'/></g>"
+      "<rect width='3' height='3' fill='#00ff00'/></switch>"));
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_EQ(s[0].fill, 0x0000ffu);
+  EXPECT_EQ(s[1].fill, 0x0000ffu);
+
+  struct Row {
+    const char *conditions;
+    ULONG drawn;  // the first rect's colour when it is chosen, else the second's
+  } rows[] = {
+      {"", 0xff0000},
+      {"systemLanguage='en'", 0xff0000},
+      {"systemLanguage='EN-gb'", 0xff0000},
+      {"systemLanguage='fr, en-US'", 0xff0000},
+      {"systemLanguage='de'", 0x00ff00},
+      {"systemLanguage='eng'", 0x00ff00},
+      {"systemLanguage=''", 0x00ff00},
+      {"requiredFeatures='http://www.w3.org/TR/SVG11/feature#Shape'", 0xff0000},
+      {"requiredExtensions=''", 0x00ff00},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.conditions);
+    s = shapes(doc(std::string("<switch stroke='#123456'>\n <rect width='1' height='1' fill='#ff0000' ") +
+                   row.conditions + "/>\n <rect width='1' height='1' fill='#00ff00'/></switch>"));
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0].fill, row.drawn);
+    EXPECT_EQ(s[0].stroke, 0x123456u);  // the switch's own paint is inherited
+  }
+
+  // No child qualifies: nothing is drawn, and what follows the switch is.
+  s = shapes(doc("<switch><rect width='1' height='1' requiredExtensions='x'/></switch>"
+                 "<rect width='1' height='1' fill='#00ff00'/>"));
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_EQ(s[0].fill, 0x00ff00u);
+}
+
 }  // namespace
