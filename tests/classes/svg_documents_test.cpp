@@ -231,4 +231,192 @@ TEST_F(SvgDocuments, SwitchDrawsItsFirstChildWhoseConditionsHold) {
   EXPECT_EQ(s[0].fill, 0x00ff00u);
 }
 
+// Signed area of a shape's outline, its curves taken by their end points.
+double signedArea(const Shape &s) {
+  double area = 0, x0 = 0, y0 = 0, px = 0, py = 0;
+  auto edge = [&](double x, double y) {
+    area += px * y - x * py;
+    px = x, py = y;
+  };
+  for (const Step &st : s.steps) {
+    if (st.type == DDTP_MOVE) {
+      edge(x0, y0);  // closes the subpath before
+      x0 = px = st.v[0], y0 = py = st.v[1];
+    } else if (st.type == DDTP_LINE) {
+      edge(st.v[0], st.v[1]);
+    } else if (st.type == DDTP_CURVE) {
+      edge(st.v[4], st.v[5]);
+    }
+  }
+  edge(x0, y0);
+  return area / 2;
+}
+
+int red(ULONG c) { return (c >> 16) & 0xff; }
+int blue(ULONG c) { return c & 0xff; }
+
+const char kStops[] =
+    "<linearGradient id='stops'><stop offset='0' stop-color='#ff0000'/>"
+    "<stop offset='1' style='stop-color:#0000ff'/></linearGradient>";
+
+TEST_F(SvgDocuments, LinearGradientInheritedThroughHrefIsBandsThatTileTheShape) {
+  struct Row {
+    const char *what, *gradient, *shape;
+    double area;
+  } rows[] = {
+      {"user space, inherited stops",
+       "<linearGradient id='g' xlink:href='#stops' x1='0' y1='0' x2='100' y2='0' gradientUnits='userSpaceOnUse'/>",
+       "<rect width='100' height='50' fill='url(#g)'/>", 5000},
+      {"bounding box, slanted, through two references",
+       "<linearGradient id='h' xlink:href='#stops' x2='1' y2='1'/><linearGradient id='g' xlink:href='#h'/>",
+       "<polygon points='10,10 90,20 60,90 40,40' fill='url(#g)'/>", 0},
+      {"a shape with a hole",
+       "<linearGradient id='g' href='#stops' gradientTransform='rotate(30)'/>",
+       "<path fill-rule='evenodd' d='M0 0 H100 V100 H0 Z M25 25 V75 H75 V25 Z' fill='url(#g)'/>", 7500},
+      {"curves", "<linearGradient id='g' xlink:href='#stops'/>",
+       "<circle cx='50' cy='50' r='40' fill='url(#g)'/>", M_PI * 1600},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what);
+    auto s = shapes(doc(std::string("<defs>") + kStops + row.gradient + "</defs>" + row.shape));
+    ASSERT_GT(s.size(), 20u);  // bands, not one colour
+    ASSERT_LE(s.size(), 256u);
+    double area = 0;
+    for (size_t i = 0; i < s.size(); i++) {
+      area += signedArea(s[i]);
+      EXPECT_EQ(s[i].stroke, 0x1000000u);
+      EXPECT_EQ(s[i].fill & 0x00ff00, 0u);  // only red and blue mixed
+      if (i > 0) {  // from red to blue, one small step at a time
+        EXPECT_LE(red(s[i].fill), red(s[i - 1].fill));
+        EXPECT_GE(blue(s[i].fill), blue(s[i - 1].fill));
+        EXPECT_LE(red(s[i - 1].fill) - red(s[i].fill), 3);
+      }
+    }
+    EXPECT_GE(red(s.front().fill), 0xc0);
+    EXPECT_GE(blue(s.back().fill), 0xc0);
+    // The bands cover the shape once: together they have its area (each band keeps the
+    // shape's turning, so a hole counts against it).
+    if (row.area == 0) {
+      Shape polygon = {0, 0, {{DDTP_MOVE, {10, 10}}, {DDTP_LINE, {90, 20}}, {DDTP_LINE, {60, 90}}, {DDTP_LINE, {40, 40}}}};
+      EXPECT_NEAR(std::fabs(area), std::fabs(signedArea(polygon)), 1.0);
+    } else {
+      EXPECT_NEAR(std::fabs(area), row.area, row.area * 0.01);
+    }
+  }
+}
+
+TEST_F(SvgDocuments, RadialGradientIsDrawnFromTheOutsideIn) {
+  for (const char *units : {"cx='50' cy='50' r='40' fx='30' gradientUnits='userSpaceOnUse'", "fx='0.3' r='0.4'"}) {
+    SCOPED_TRACE(units);
+    auto s = shapes(doc(std::string("<defs><radialGradient id='g' ") + units +
+                        "><stop offset='0' stop-color='#000000'/><stop offset='1' stop-color='#ffffff'/>"
+                        "</radialGradient></defs><rect width='100' height='100' fill='url(#g)'/>"));
+    ASSERT_GT(s.size(), 20u);
+    ASSERT_LE(s.size(), 256u);
+    // First the whole shape in the outer colour, then ever smaller circles, darker.
+    EXPECT_EQ(s[0].fill, 0xffffffu);
+    EXPECT_NEAR(signedArea(s[0]), 10000, 1);
+    double last = std::fabs(signedArea(s[0]));
+    for (size_t i = 1; i < s.size(); i++) {
+      double a = std::fabs(signedArea(s[i]));
+      EXPECT_LT(a, last);
+      EXPECT_LE(s[i].fill & 0xff, s[i - 1].fill & 0xff);
+      last = a;
+      for (const Step &st : s[i].steps) {  // inside the circle around the centre
+        if (st.type == DDTP_MOVE || st.type == DDTP_LINE) {
+          EXPECT_LE(std::hypot(st.v[0] - 50, st.v[1] - 50), 40.01);
+        }
+      }
+    }
+    EXPECT_NEAR(std::fabs(signedArea(s[1])), M_PI * 1600, 20);  // a polygon close to the circle
+    EXPECT_LE(s.back().fill & 0xff, 2u);
+    // The innermost circle is around the focus, left of the centre.
+    double sx = 0;
+    int n = 0;
+    for (const Step &st : s.back().steps)
+      if (st.type == DDTP_LINE) sx += st.v[0], n++;
+    EXPECT_NEAR(sx / n, 30, 1);
+  }
+}
+
+TEST_F(SvgDocuments, GradientsThatCannotBeDrawnFallBackToAColour) {
+  struct Row {
+    const char *what, *body;
+    ULONG fill, stroke;
+  } rows[] = {
+      {"a stroke: the colour half way", "<rect width='9' height='9' fill='none' stroke='url(#stops)'/>", 0x1000000,
+       0x800080},
+      {"a gradient vector of no length: the last stop",
+       "<linearGradient id='z' xlink:href='#stops' x2='0'/><rect width='9' height='9' fill='url(#z)'/>", 0x0000ff,
+       0x1000000},
+      {"a radius of zero: the last stop",
+       "<radialGradient id='z' xlink:href='#stops' r='0'/><rect width='9' height='9' fill='url(#z)'/>", 0x0000ff,
+       0x1000000},
+      {"a transform that cannot be inverted: the colour half way",
+       "<linearGradient id='z' xlink:href='#stops' gradientTransform='scale(0)'/>"
+       "<rect width='9' height='9' fill='url(#z)'/>",
+       0x800080, 0x1000000},
+      {"one stop: its colour", "<linearGradient id='z'><stop stop-color='#00ff00'/></linearGradient>"
+       "<rect width='9' height='9' fill='url(#z)'/>", 0x00ff00, 0x1000000},
+      {"references in a circle are not followed round",
+       "<linearGradient id='a' xlink:href='#b'/><linearGradient id='b' xlink:href='#a'>"
+       "<stop offset='0' stop-color='#00ff00'/></linearGradient><rect width='9' height='9' fill='url(#a)'/>",
+       0x00ff00, 0x1000000},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what);
+    auto s = shapes(doc(std::string(kStops) + row.body));
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0].fill, row.fill);
+    EXPECT_EQ(s[0].stroke, row.stroke);
+    EXPECT_FALSE(s[0].steps.empty());
+  }
+}
+
+TEST_F(SvgDocuments, BandsMoreTransparentThanOpaqueAreLeftOut) {
+  // A linear gradient fading in from the left: only the right half is drawn.
+  auto s = shapes(doc(
+      "<linearGradient id='g'><stop offset='0' stop-color='#000000' stop-opacity='0'/>"
+      "<stop offset='1' style='stop-color:#000000;stop-opacity:1'/></linearGradient>"
+      "<rect width='100' height='10' fill='url(#g)'/>"));
+  ASSERT_FALSE(s.empty());
+  double area = 0;
+  for (const Shape &sh : s) {
+    area += std::fabs(signedArea(sh));
+    for (const Step &st : sh.steps) {
+      if (st.type == DDTP_MOVE || st.type == DDTP_LINE) {
+        EXPECT_GE(st.v[0], 49.0f);
+      }
+    }
+  }
+  EXPECT_NEAR(area, 500, 10);
+
+  // A radial glow that fades out: the clear outside is left out, the inside drawn.
+  s = shapes(doc(
+      "<radialGradient id='g'><stop offset='0' stop-color='#ffff00'/>"
+      "<stop offset='1' stop-color='#ffff00' stop-opacity='0'/></radialGradient>"
+      "<rect width='100' height='100' fill='url(#g)'/>"));
+  ASSERT_FALSE(s.empty());
+  for (const Shape &sh : s) {
+    EXPECT_EQ(sh.fill, 0xffff00u);
+    EXPECT_LT(std::fabs(signedArea(sh)), M_PI * 25 * 25 + 1);  // within half the radius
+  }
+}
+
+TEST_F(SvgDocuments, GradientBandsAreBoundedWhateverTheExtent) {
+  // A path far wider than its gradient vector, and one with very many points.
+  std::string many = "M0 0";
+  for (int i = 0; i < 40000; i++) many += " L" + std::to_string(i % 100) + " " + std::to_string(i % 7 * 10);
+  for (const std::string &d : {std::string("M0 0 L3e21 0 L3e21 10 Z"), std::string("M0 0 L1e5 0 L1e5 10 Z"), many}) {
+    auto s = shapes(doc(
+        "<linearGradient id='g' gradientUnits='userSpaceOnUse' x2='1'><stop stop-color='#000000'/>"
+        "<stop offset='1' stop-color='#ffffff'/></linearGradient><path fill='url(#g)' d='" + d + "'/>"));
+    ASSERT_FALSE(s.empty());
+    EXPECT_LE(s.size(), 256u);
+    size_t points = 0;
+    for (const Shape &sh : s) points += sh.steps.size();
+    EXPECT_LE(points, 4200000u);
+  }
+}
+
 }  // namespace
