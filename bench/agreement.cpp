@@ -1,6 +1,8 @@
 // Pixel agreement of two PNG pictures of one size: the share of pixels whose red, green
 // and blue each differ by at most a tolerance (default 32 of 255). Used by scripts/bench.sh
-// to compare drawdt's pictures with another renderer's.
+// and scripts/agreement.sh to compare drawdt's pictures with another renderer's.
+// "--size A.png" prints its width and height; "--ink A.png [TOLERANCE]" the share of its
+// pixels that are not white within the tolerance (0 for a blank picture).
 #include <png.h>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,27 @@ static bool load(const char *path, png_image &image, std::vector<unsigned char> 
 }
 
 int main(int argc, char **argv) {
+  if (argc >= 3 && (std::strcmp(argv[1], "--size") == 0 || std::strcmp(argv[1], "--ink") == 0)) {
+    png_image a;
+    std::vector<unsigned char> pa;
+    if (!load(argv[2], a, pa)) {
+      std::fprintf(stderr, "agreement: cannot read %s\n", argv[2]);
+      return 1;
+    }
+    if (argv[1][2] == 's') {
+      std::printf("%u %u\n", a.width, a.height);
+      return 0;
+    }
+    const int tolerance = argc > 3 ? std::atoi(argv[3]) : 32;
+    size_t ink = 0, pixels = size_t(a.width) * a.height;
+    for (size_t i = 0; i < pixels; i++) {
+      bool white = true;
+      for (int c = 0; c < 3; c++) white = white && 255 - int(pa[3 * i + c]) <= tolerance;
+      ink += !white;
+    }
+    std::printf("%.4f\n", pixels ? double(ink) / double(pixels) : 0.0);
+    return 0;
+  }
   if (argc < 3) {
     std::fprintf(stderr, "usage: agreement A.png B.png [TOLERANCE]\n");
     return 2;

@@ -66,3 +66,23 @@ for svg in "$deps"/share/svgtiny-testdata/data/*.svg; do
   agree+=("$a")
 done
 [ "${#agree[@]}" -gt 0 ] && echo "median agreement: $(printf '%s\n' "${agree[@]}" | sort -n | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}')"
+
+# libsvgtiny as we patch it: a real drawing made of one 1.65 MB path (openclipart's
+# jacob_leisler_mo_01.svg, from Debian's openclipart-svg, installed when missing) to PNG at
+# 1000 wide against rsvg-convert, and a generated path of 500,000 segments loaded (libsvgtiny's
+# parse alone and the whole load through svg.datatype).
+dpkg-query -W -f='${Status}' openclipart-svg 2>/dev/null | grep -q 'install ok installed' ||
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq openclipart-svg >/dev/null
+jacob=/usr/share/openclipart/svg/people/clothing/hats/jacob_leisler_mo_01.svg
+read -r dt dm <<<"$(measure "$top/build/drawdt" render "$jacob" -o /tmp/drawdt-bench.png --width 1000)"
+read -r rt rm <<<"$(measure rsvg-convert -w 1000 -o /tmp/drawdt-bench-rsvg.png "$jacob")"
+echo "render jacob_leisler_mo_01.svg 1000 wide: drawdt ${dt} ms, ${dm} kB peak; rsvg-convert ${rt} ms, ${rm} kB peak"
+
+segments=/tmp/drawdt-bench-segments.svg
+awk 'BEGIN {
+  printf "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"1000\"><path d=\"M0 0"
+  for (i = 1; i <= 500000; i++) printf " L%.2f,%.2f", (i * 7919) % 1000 + 0.25, (i * 104729) % 1000 + 0.5
+  print "\" fill=\"none\" stroke=\"#000000\"/></svg>"
+}' > "$segments"
+echo "a path of 500,000 segments ($(( $(stat -c %s "$segments") / 1024 )) KB):"
+"$top/build/drawdt_bench" "$top/build" "$segments"

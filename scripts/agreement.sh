@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Pixel agreement with rsvg-convert on a named set of real drawings from Debian's
+# openclipart-svg: each is rendered by drawdt render and by rsvg-convert at the same size
+# (WIDTH wide, default 400; rsvg's height), both are composited on white, and the share of
+# pixels whose red, green and blue each differ by at most TOLERANCE (default 32 of 255) is
+# its agreement. Prints one line per drawing, then the median; a drawing that rsvg draws
+# and drawdt leaves blank (no pixel off white) is flagged BLANK.
+# Usage: scripts/agreement.sh [drawdt render options...]   (e.g. --classic)
+# Set NOBUILD=1 to use build/ as it is, DRAWDT=PROGRAM for another drawdt; OUT=DIR keeps the images.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+[ -n "${NOBUILD:-}" ] || "$top/scripts/build.sh" >&2
+for p in openclipart-svg librsvg2-bin; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$p" >/dev/null
+done
+width=${WIDTH:-400}
+tolerance=${TOLERANCE:-32}
+out=${OUT:-$(mktemp -d)}
+mkdir -p "$out"
+agree=$top/build/drawdt_agreement
+drawdt=${DRAWDT:-$top/build/drawdt}
+clipart=/usr/share/openclipart/svg
+
+# Chosen by a rule, not by their results: of the drawings under 150 KB without text (text is
+# not drawn), sorted by path, every 37th of those with <switch>, with radial gradients, with
+# linear gradients taken through xlink:href, with arcs, with even-odd holes, and with wide
+# strokes, six of each.
+drawings=(
+  animals/birds/dove_symbol.svg
+  computer/icons/hotel_icon_concierge_ger_01.svg
+  computer/icons/hotel_icon_squash_gerald_01.svg
+  food/fruit/peach_simple.svg
+  office/lotion_linda_kim_01.svg
+  recreation/music/45_rpm_record_gerald_g._02.svg
+  animals/birds/baby_tux_01.svg
+  animals/fish/giraffe_cichlid_01.svg
+  computer/buttons/b_up.svg
+  computer/finestre_vt_architetto_f_01.svg
+  computer/icons/70a013.svg
+  computer/icons/etiquette-theme/actions/b_minus.svg
+  animals/baby-tux_alex_kuehne_01.svg
+  buildings/homes/house_fudriot_omic.ch_01.svg
+  computer/buttons/arrow-left-seagreen_benj_01.svg
+  computer/hardware/computer2.svg
+  computer/icons/flat-theme/action/addquestion.svg
+  computer/icons/flat-theme/action/bordertop.svg
+  animals/bat_orlando_karam_.svg
+  computer/icons/flat-theme/action/kalarm.svg
+  computer/icons/flat-theme/applications/gnomemeeting.svg
+  computer/icons/flat-theme/applications/opera.svg
+  people/bad_guy_fr_1_01.svg
+  shapes/flowchart/fc10.svg
+  animals/architetto_francesco_ro_01.svg
+  animals/bugs/formicona_architetto_fra_01.svg
+  animals/lucertola_arrotolata_arc_01.svg
+  animals/mammals/elephant_outline_matthe_r.svg
+  buildings/furniture/poltrona_ufficio_archite_01.svg
+  computer/icons/flat-theme/action/14_select.svg
+  animals/mammals/a_simple_pig_01.svg
+  shapes/coke_lower_right_corner_.svg
+  signs_and_symbols/map_symbols/aiga_arriving_flights1.svg
+  signs_and_symbols/map_symbols/aiga_mail1.svg
+  signs_and_symbols/protection_obligatoire__07.svg
+)
+
+results=()
+blank=0
+for d in "${drawings[@]}"; do
+  name=$(echo "$d" | tr / _)
+  rsvg-convert -w "$width" -o "$out/$name.rsvg.png" "$clipart/$d"
+  read -r w h <<<"$("$agree" --size "$out/$name.rsvg.png")"
+  if ! "$drawdt" render "$clipart/$d" -o "$out/$name.drawdt.png" --size "${w}x$h" "$@" 2>/dev/null; then
+    printf '%-60s failed\n' "$d"
+    results+=(0)
+    continue
+  fi
+  a=$("$agree" "$out/$name.drawdt.png" "$out/$name.rsvg.png" "$tolerance")
+  ink_d=$("$agree" --ink "$out/$name.drawdt.png" "$tolerance")
+  ink_r=$("$agree" --ink "$out/$name.rsvg.png" "$tolerance")
+  flag=
+  if awk "BEGIN { exit !($ink_d == 0 && $ink_r > 0) }"; then flag=BLANK; blank=$((blank + 1)); fi
+  printf '%-60s %s %s\n' "$d" "$a" "$flag"
+  results+=("$a")
+done
+median=$(printf '%s\n' "${results[@]}" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')
+echo "median agreement ${median} over ${#results[@]} drawings (${width} wide, tolerance ${tolerance}); blank where rsvg draws: ${blank}"
