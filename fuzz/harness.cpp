@@ -134,7 +134,20 @@ void DrawingRoundTrip(const uint8_t *data, size_t size) {
   WalkRecords(o);
   Render(o);
 
-  BPTR fh = l.IDOS->Open(out.c_str(), MODE_NEWFILE);
+  // As an SVG document too, which must load again.
+  static const std::string svg = ScratchPath(".svg");
+  BPTR fh = l.IDOS->Open(svg.c_str(), MODE_NEWFILE);
+  if (!fh) Fail("cannot open the SVG output");
+  struct dtWrite writeSvg = {DDTM_WRITESVG, nullptr, fh, 0, nullptr};
+  const IPTR written = l.IIntuition->IDoMethodA(o, reinterpret_cast<Msg>(&writeSvg));
+  if (!l.IDOS->Close(fh)) Fail("the SVG document could not be closed");
+  if (!written) Fail("DDTM_WRITESVG failed");
+  Object *fromSvg = l.IDataTypes->NewDTObject(svg.c_str(), TAG_END);
+  if (!fromSvg) Fail("the SVG document does not load again");
+  WalkRecords(fromSvg);
+  l.IDataTypes->DisposeDTObject(fromSvg);
+
+  fh = l.IDOS->Open(out.c_str(), MODE_NEWFILE);
   if (!fh) Fail("cannot open the output");
   struct dtWrite write = {DTM_WRITE, nullptr, fh, DTWM_IFF, nullptr};
   const IPTR saved = l.IIntuition->IDoMethodA(o, reinterpret_cast<Msg>(&write));

@@ -40,7 +40,7 @@ void WriteFile(const std::string &path, const uint8_t *data, size_t size);
 [[noreturn]] void Fail(const char *what);
 
 // Loads a drawing from the bytes, walks its records, renders it into a small bitmap,
-// saves it as DR2D and loads that file again, which must succeed.
+// writes it as SVG and saves it as DR2D, and loads both files again, which must succeed.
 void DrawingRoundTrip(const uint8_t *data, size_t size);
 
 }  // namespace fuzz
