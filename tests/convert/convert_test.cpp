@@ -128,7 +128,7 @@ TEST(Convert, SavedChunksFollowTheRecords) {
   const std::string source = std::string(DRAWDT_SOURCE_DIR) + "/examples/kite.svg";
   char out[] = "/tmp/drawdt-convert-XXXXXX";
   close(mkstemp(out));
-  run(drawdt + " convert --classic " + source + " -o " + out + " --size 480x360");
+  run(drawdt + " convert --classic " + source + " -o " + out + " --format dr2d --size 480x360");
   const std::vector<Chunk> chunks = decode(out);
   std::remove(out);
   ASSERT_FALSE(chunks.empty()) << "not a FORM DR2D";

@@ -28,6 +28,6 @@ check "--debug shows the system debug output" has "$err" "[svg.dt] Method ID"
 
 err=$("$DRAWDT" render missing.svg -o missing.png 2>&1)
 check "a missing file: status 1" [ $? -eq 1 ]
-check "a missing file: the reason" [ "$err" = "drawdt: missing.svg: object not found" ]
+check "a missing file: the reason" [ "$err" = "drawdt: missing.svg: no such file" ]
 check "a missing file: no output" [ ! -e missing.png ]
 finish

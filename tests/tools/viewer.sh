@@ -41,5 +41,5 @@ check "an existing file is not overwritten" [ "$(cksum < house.dr2d)" = "$before
 
 err=$("$DRAWDT" view missing.svg 2>&1)
 check "a missing file: status 1" [ $? -eq 1 ]
-check "a missing file: the reason" [ "$err" = "drawdt: missing.svg: object not found" ]
+check "a missing file: the reason" [ "$err" = "drawdt: missing.svg: no such file" ]
 finish

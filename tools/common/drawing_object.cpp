@@ -1,6 +1,7 @@
 #include "drawing_object.h"
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <drawingdata.h>
 
@@ -78,16 +79,39 @@ bool Canvas::band(long top) {
   return true;
 }
 
-void layout_picture(Session &s, Object *o, long width, long height, Canvas *canvas, bool initial) {
-  if (classic) layout_drawing(s, o, width - 1, height - 1, canvas, initial);
-  else layout_drawing(s, o, width, height, canvas, initial);
+void layout_picture(Session &s, Object *o, long width, long height, Canvas *canvas, bool initial, long left,
+                    long top) {
+  if (classic) layout_drawing(s, o, width - 1, height - 1, canvas, initial, left, top);
+  else layout_drawing(s, o, width, height, canvas, initial, left, top);
 }
 
-void layout_drawing(Session &s, Object *o, long width, long height, Canvas *canvas, bool initial) {
-  s.IIntuition->SetAttrs(o, GA_Left, 0, GA_Top, 0, GA_Width, width, GA_Height, height, TAG_END);
+void layout_drawing(Session &s, Object *o, long width, long height, Canvas *canvas, bool initial, long left,
+                    long top) {
+  s.IIntuition->SetAttrs(o, GA_Left, left, GA_Top, top, GA_Width, width, GA_Height, height, TAG_END);
   struct GadgetInfo none = {};
   struct gpLayout msg = {GM_LAYOUT, canvas ? &canvas->ginfo : &none, initial ? 1u : 0u};
   s.IIntuition->IDoMethodA(o, reinterpret_cast<Msg>(&msg));
+}
+
+void count_records(Session &s, Object *o, long &records, long &drawingSteps) {
+  records = drawingSteps = 0;
+  DrawingData *data = drawing_records(o);
+  if (!data) return;
+  for (MinNode *n = s.IExec->GetHead(&data->dd_Objects); n; n = s.IExec->GetSucc(n)) {
+    records++;
+    auto *node = reinterpret_cast<const DrawObject *>(n);
+    if (node->do_Kind != DRAWOBJ_POLY) continue;
+    const ULONG type = static_cast<const ddtPolygon *>(node->do_Data)->ddtp_Type;
+    if (type == DDTP_LINE || type == DDTP_CURVE) drawingSteps++;
+  }
+}
+
+void clear_canvas(Canvas &canvas) {
+  struct BitMap *bm = canvas.bitmap;
+  for (ULONG y = 0; y < bm->Height; y++) {
+    ULONG *row = reinterpret_cast<ULONG *>(reinterpret_cast<UBYTE *>(bm->Pixels) + size_t(y) * bm->BytesPerRow);
+    for (ULONG x = 0; x < bm->Width; x++) row[x] = 0xFFFFFFFF;
+  }
 }
 
 void render_drawing(Session &s, Object *o, Canvas &canvas) {
@@ -104,11 +128,19 @@ bool save_dr2d(Session &s, Object *o, const std::string &path) {
   return ok;
 }
 
+bool parse_number(const std::string &text, long min, long max, long &value) {
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  long v = std::strtol(text.c_str(), nullptr, 10);
+  if (v < min || v > max) return false;
+  value = v;
+  return true;
+}
+
 bool parse_size(const std::string &text, long &width, long &height) {
-  char x = 0, extra = 0;
-  long w = 0, h = 0;
-  if (std::sscanf(text.c_str(), "%ld%c%ld%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X')) return false;
-  if (w <= 0 || h <= 0 || w > 32767 || h > 32767) return false;
+  size_t x = text.find_first_of("xX");
+  if (x == std::string::npos) return false;
+  long w, h;
+  if (!parse_number(text.substr(0, x), 1, 32767, w) || !parse_number(text.substr(x + 1), 1, 32767, h)) return false;
   width = w;
   height = h;
   return true;

@@ -68,14 +68,23 @@ struct Canvas {
   bool band(long top);
 };
 
-// Lays the object out into a box of width x height at (0, 0). With a canvas an initial
-// layout draws it there; a later one (initial false) only takes the new box, and the
-// caller draws. Without a canvas nothing is drawn.
-void layout_drawing(Session &s, Object *o, long width, long height, Canvas *canvas, bool initial = true);
+// Lays the object out into a box of width x height at (left, top). With a canvas an
+// initial layout draws it there; a later one (initial false) only takes the new box, and
+// the caller draws. Without a canvas nothing is drawn.
+void layout_drawing(Session &s, Object *o, long width, long height, Canvas *canvas, bool initial = true,
+                    long left = 0, long top = 0);
+
+// The number of records of the drawing, and of the steps among them that draw something
+// (lines and curves).
+void count_records(Session &s, Object *o, long &records, long &drawingSteps);
+
+// Fills the whole canvas with white.
+void clear_canvas(Canvas &canvas);
 
 // Lays the object out for a picture of width x height: edge to edge, or (classic) into
 // the box one pixel smaller, whose box rectangle is the picture.
-void layout_picture(Session &s, Object *o, long width, long height, Canvas *canvas, bool initial = true);
+void layout_picture(Session &s, Object *o, long width, long height, Canvas *canvas, bool initial = true,
+                    long left = 0, long top = 0);
 
 // Draws the object into the canvas in the box of its last layout.
 void render_drawing(Session &s, Object *o, Canvas &canvas);
@@ -84,5 +93,8 @@ void render_drawing(Session &s, Object *o, Canvas &canvas);
 // the DR2D header holds the box of the last layout. False when saving failed.
 bool save_dr2d(Session &s, Object *o, const std::string &path);
 
-// Width and height from "WxH"; false when it is not two positive numbers.
+// A whole number written in digits only (no sign, no spaces), from min to max.
+bool parse_number(const std::string &text, long min, long max, long &value);
+
+// Width and height from "WxH": digits only, each from 1 to 32767.
 bool parse_size(const std::string &text, long &width, long &height);

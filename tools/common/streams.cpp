@@ -1,14 +1,13 @@
 #include "streams.h"
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include "messages.h"
 
-namespace {
-
-// Copies everything from one descriptor to another; false with errno set.
 bool copy_all(int from, int to) {
   char buf[65536];
   for (;;) {
@@ -29,8 +28,6 @@ bool copy_all(int from, int to) {
   }
 }
 
-}  // namespace
-
 bool make_temp_file(const std::string &prefix, std::string &path) {
   const char *dir = std::getenv("TMPDIR");
   std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/" + prefix + "XXXXXX";
@@ -45,48 +42,124 @@ Input::~Input() {
   if (!temp_.empty()) unlink(temp_.c_str());
 }
 
-bool Input::open(const std::string &arg, std::string &error) {
-  if (arg != "-") {
-    path_ = label_ = arg;
-    return true;
-  }
-  label_ = "stdin";
-  if (!make_temp_file("drawdt-stdin-", temp_)) {
+bool Input::spool(int fd, std::string &error) {
+  if (!make_temp_file("drawdt-input-", temp_)) {
     temp_.clear();
-    error = std::string("cannot make a temporary file: ") + std::strerror(errno);
+    error = label_ + ": cannot make a temporary copy: " + reason(errno);
     return false;
   }
-  int fd = ::open(temp_.c_str(), O_WRONLY | O_TRUNC);
-  bool ok = fd >= 0 && copy_all(STDIN_FILENO, fd);
+  tracked_.track(temp_);
+  int out = ::open(temp_.c_str(), O_WRONLY | O_TRUNC);
+  bool ok = out >= 0 && copy_all(fd, out);
   int saved = errno;
-  if (fd >= 0 && close(fd) != 0 && ok) {
+  if (out >= 0 && close(out) != 0 && ok) {
     ok = false;
     saved = errno;
   }
   if (!ok) {
-    error = std::string("stdin: cannot read: ") + std::strerror(saved);
+    error = label_ + ": cannot read: " + reason(saved);
     return false;
   }
   path_ = temp_;
   return true;
 }
 
-Output::Output(std::string arg) : arg_(std::move(arg)), label_(arg_ == "-" ? "stdout" : arg_) {}
+bool Input::open(const std::string &arg, std::string &error) {
+  if (arg == "-") {
+    label_ = name_ = "stdin";
+    return spool(STDIN_FILENO, error);
+  }
+  label_ = shown(arg);
+  struct stat st;
+  if (stat(arg.c_str(), &st) != 0) {
+    error = label_ + ": " + reason(errno);
+    return false;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    error = label_ + ": is a folder";
+    return false;
+  }
+  if (S_ISREG(st.st_mode)) {
+    path_ = arg;
+    return true;
+  }
+  // A pipe, a FIFO or a device: read once, to its end.
+  int fd = ::open(arg.c_str(), O_RDONLY | O_NOCTTY);
+  if (fd < 0) {
+    error = label_ + ": " + reason(errno);
+    return false;
+  }
+  name_ = arg;
+  bool ok = spool(fd, error);
+  close(fd);
+  return ok;
+}
+
+namespace {
+
+// Where an output name leads through its symlinks: the final path, and its status when
+// it exists. False with errno set when the links cannot be followed.
+bool follow_links(std::string path, std::string &final, struct stat &st, bool &exists) {
+  for (int depth = 0; depth < 40; depth++) {
+    if (lstat(path.c_str(), &st) != 0) {
+      if (errno != ENOENT) return false;
+      exists = false;
+      final = path;
+      return true;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      exists = true;
+      final = path;
+      return true;
+    }
+    char target[PATH_MAX];
+    ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+    if (n < 0) return false;
+    std::string next(target, size_t(n));
+    size_t slash = path.rfind('/');
+    if (next[0] != '/' && slash != std::string::npos) next = path.substr(0, slash + 1) + next;
+    path = next;
+  }
+  errno = ELOOP;
+  return false;
+}
+
+}  // namespace
+
+Output::Output(std::string arg) : arg_(std::move(arg)), label_(arg_ == "-" ? "stdout" : shown(arg_)) {}
 
 Output::~Output() {
   if (!temp_.empty()) unlink(temp_.c_str());
 }
 
-bool Output::create(std::string &error) {
+bool Output::create(std::string &error, bool binary) {
+  auto fail = [&](const std::string &why) {
+    error = label_ + ": " + why;
+    return false;
+  };
+  struct stat st;
   if (arg_ == "-") {
-    if (make_temp_file("drawdt-stdout-", temp_)) return true;
-    temp_.clear();
+    if (binary && isatty(STDOUT_FILENO))
+      return fail("is a terminal; binary output is not written there (redirect it, or give a file name)");
+    toStdout_ = true;
+  } else if (stat(arg_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    return fail("is a folder");
+  } else if (stat(arg_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    direct_ = arg_;  // a device, a FIFO, a socket: written into, never replaced
   } else {
-    file_ = std::make_unique<OutputFile>(arg_);
-    if (file_->create()) return true;
+    std::string final;
+    bool exists = false;
+    if (!follow_links(arg_, final, st, exists)) return fail(reason(errno));
+    file_ = std::make_unique<OutputFile>(final);
+    if (!file_->create(exists ? &st : nullptr)) return fail(reason(errno));
+    return true;
   }
-  error = label_ + ": " + std::strerror(errno);
-  return false;
+  if (!make_temp_file("drawdt-output-", temp_)) {
+    temp_.clear();
+    return fail("cannot make a temporary file: " + reason(errno));
+  }
+  tracked_.track(temp_);
+  return true;
 }
 
 const std::string &Output::temp_path() const { return file_ ? file_->temp_path() : temp_; }
@@ -96,12 +169,17 @@ bool Output::commit(std::string &error) {
   if (file_) {
     ok = file_->commit();
   } else {
-    int fd = ::open(temp_.c_str(), O_RDONLY);
-    ok = fd >= 0 && copy_all(fd, STDOUT_FILENO);
+    int to = toStdout_ ? STDOUT_FILENO : ::open(direct_.c_str(), O_WRONLY | O_NOCTTY);
+    int from = to >= 0 ? ::open(temp_.c_str(), O_RDONLY) : -1;
+    ok = from >= 0 && copy_all(from, to);
     int saved = errno;
-    if (fd >= 0) close(fd);
+    if (from >= 0) close(from);
+    if (!toStdout_ && to >= 0 && close(to) != 0 && ok) {
+      ok = false;
+      saved = errno;
+    }
     errno = saved;
   }
-  if (!ok) error = label_ + ": " + std::strerror(errno);
+  if (!ok) error = label_ + ": " + reason(errno);
   return ok;
 }

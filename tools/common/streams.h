@@ -1,44 +1,60 @@
-// Standard input and output as files: "-" in place of an input or output name, as in
-// rsvg-convert and ImageMagick.
+// Inputs and outputs as the tools name them on the command line: files, "-" for standard
+// input or output, and special files (pipes, FIFOs, devices, process substitutions).
 #pragma once
 #include <memory>
 #include <string>
+#include <sys/stat.h>
+#include "cleanup.h"
 #include "output_file.h"
 
-// An input name. "-" is standard input, copied to a temporary file first, because
-// recognition and loading read files (and DR2D loading seeks).
+// An input name. A regular file is loaded where it is. Standard input ("-") and any other
+// kind of file (a pipe, a FIFO, a device) are copied to a temporary file first, read to
+// their end, because recognition and loading read the file twice (and DR2D loading seeks).
 class Input {
  public:
   ~Input();
   // False with a message (naming the input) in error.
   bool open(const std::string &arg, std::string &error);
   const std::string &path() const { return path_; }    // the file to load
-  const std::string &label() const { return label_; }  // for messages
-  // The name the object gets in place of the temporary file's; null for a named file.
-  const char *object_name() const { return temp_.empty() ? nullptr : "stdin"; }
+  const std::string &label() const { return label_; }  // for messages, made safe to print
+  // The name the object gets in place of the temporary file's; null for a regular file.
+  const char *object_name() const { return temp_.empty() ? nullptr : name_.c_str(); }
 
  private:
-  std::string path_, label_, temp_;
+  bool spool(int fd, std::string &error);
+  std::string path_, label_, name_, temp_;
+  TrackedFile tracked_;
 };
 
-// An output name. "-" is standard output: the file is written to a temporary file (DR2D
-// saving goes back to fill in chunk sizes, which a pipe cannot do) and copied out when
-// complete. Any other name is written beside its final name and moved into place.
+// An output name. A regular file (or a new name) is written beside its final name and
+// moved into place when complete, keeping the mode of the file it replaces; a symlink is
+// followed, so its target is written. Standard output ("-") and other special files are
+// never replaced: the output is made in a temporary file (DR2D saving goes back to fill
+// in chunk sizes, which a pipe cannot do) and then copied into them. A folder is refused.
 class Output {
  public:
   explicit Output(std::string arg);
   ~Output();
-  // False with a message (naming the output) in error.
-  bool create(std::string &error);
+  // False with a message (naming the output) in error. A binary output is refused on
+  // standard output when that is a terminal.
+  bool create(std::string &error, bool binary = true);
   const std::string &temp_path() const;  // where to write
   const std::string &label() const { return label_; }
+  // Flushes the output to disk and moves it into place, or copies it out; false with a
+  // message in error.
   bool commit(std::string &error);
 
  private:
-  std::string arg_, label_, temp_;
+  std::string arg_, label_, direct_, temp_;
+  bool toStdout_ = false;
   std::unique_ptr<OutputFile> file_;
+  TrackedFile tracked_;
 };
 
 // A temporary file name for a pattern ending in XXXXXX, in $TMPDIR (or /tmp); the file
 // is created empty. False with errno set.
 bool make_temp_file(const std::string &prefix, std::string &path);
+
+// Copies everything from one descriptor to another, checking every write; false with
+// errno set.
+bool copy_all(int from, int to);

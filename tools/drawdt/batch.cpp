@@ -1,105 +1,212 @@
-// drawdt convert FILE... --outdir DIR [-j N]: many conversions, N at a time. Each worker
-// thread opens its own session and objects; only the queue and the progress are shared.
-#include <atomic>
+// drawdt convert|render FILE... --outdir DIR: every file made in a worker process of its
+// own, up to -j at a time. A worker has its own copy of the libraries (libsvgtiny keeps
+// process-wide state, so threads would parse one at a time), and whatever happens in it
+// (a crash, the time limit, the memory limit) fails that one file; the batch goes on.
+#include "batch.h"
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <mutex>
+#include <sys/resource.h>
 #include <sys/stat.h>
-#include <thread>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+#include "cleanup.h"
 #include "commands.h"
-#include "convert.h"
+#include "messages.h"
 #include "progress.h"
 #include "streams.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define DRAWDT_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DRAWDT_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace {
 
-// DIR/NAME.dr2d for DIR/.../NAME.EXT.
-std::string output_name(const std::string &dir, const std::string &input) {
+// DIR/NAME.EXT for DIR/.../NAME.OLD.
+std::string output_name(const std::string &dir, const std::string &input, OutputKind kind) {
   std::string base = input.substr(input.find_last_of('/') + 1);
   size_t dot = base.find_last_of('.');
   if (dot != std::string::npos && dot > 0) base.resize(dot);
-  return dir + (dir.back() == '/' ? "" : "/") + base + ".dr2d";
+  return dir + (dir.back() == '/' ? "" : "/") + base + kind_extension(kind);
 }
 
 struct Job {
   std::string input, output;
   std::string error;  // set beforehand when the job cannot run
+  int pipe = -1;      // the worker's report, read when it has ended
 };
 
-struct Batch {
-  const OutputOptions &opt;
-  std::vector<Job> jobs;
-  std::atomic<size_t> next{0};
-  std::mutex lock;  // over progress and failed
-  Progress progress;
-  size_t failed = 0;
+// What a worker writes to its pipe: '+' and a description of what it made, with '!' at
+// the end when there was nothing to draw; or '-' and the message of its failure.
+std::string work(Session &s, const Options &opt, OutputKind kind, const Job &job) {
+  Input in;
+  Output out(job.output);
+  Produced made;
+  std::string error;
+  if (!in.open(job.input, error) || !out.create(error, false) ||
+      !produce(s, in, opt, kind, out.temp_path(), out.label(), made, error) || !out.commit(error))
+    return "-" + error;
+  return "+" + describe(made) + (made.nothingToDraw ? "!" : "");
+}
 
-  Batch(const OutputOptions &o, std::vector<Job> j)
-      : opt(o), jobs(std::move(j)), progress(jobs.size(), isatty(STDERR_FILENO)) {}
-
-  void run_one(Session *s, const std::string &sessionError, Job &job) {
-    {
-      std::lock_guard<std::mutex> g(lock);
-      progress.started(job.input);
-    }
-    std::string error = job.error;
-    if (error.empty() && !s) error = job.input + ": " + sessionError;
-    if (error.empty()) {
-      Input in;
-      OutputFile out(job.output);
-      if (!in.open(job.input, error)) {
-      } else if (!out.create()) {
-        error = job.output + ": " + std::strerror(errno);
-      } else if (convert_drawing(*s, in, opt, out.temp_path(), error) && !out.commit()) {
-        error = job.output + ": " + std::strerror(errno);
-      }
-    }
-    std::lock_guard<std::mutex> g(lock);
-    if (!error.empty()) failed++;
-    progress.finished(job.input, job.output, error);
+// Runs in the newly forked worker; never returns.
+[[noreturn]] void worker(Session &s, const Options &opt, OutputKind kind, const Job &job, int report) {
+  forget_all_tracked();
+#ifndef DRAWDT_ADDRESS_SANITIZER  // the sanitizer reserves far more address space than it uses
+  if (opt.memoryLimit > 0) {
+    const rlim_t bytes = rlim_t(opt.memoryLimit) << 20;
+    struct rlimit limit = {bytes, bytes};
+    setrlimit(RLIMIT_AS, &limit);
   }
+#endif
+  alarm(unsigned(opt.timeout));  // SIGALRM ends the worker through the interrupt handler
+  const std::string result = work(s, opt, kind, job);
+  bool ok = write(report, result.data(), result.size()) == ssize_t(result.size());
+  _exit(ok && result[0] == '+' ? 0 : 1);
+}
 
-  void work() {
-    Session s;
-    std::string sessionError;
-    bool open = s.open(sessionError);
-    for (size_t i; (i = next++) < jobs.size();) run_one(open ? &s : nullptr, sessionError, jobs[i]);
+std::string read_all(int fd) {
+  std::string text;
+  char buf[4096];
+  for (ssize_t n; (n = read(fd, buf, sizeof buf)) != 0;) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    text.append(buf, size_t(n));
+  }
+  return text;
+}
+
+// Why a worker that sent no report ended as it did.
+std::string worker_failure(int status, const Options &opt) {
+  if (WIFSIGNALED(status)) {
+    const int sig = WTERMSIG(status);
+    if (sig == SIGALRM) return "took longer than " + std::to_string(opt.timeout) + " s (--timeout)";
+    if (sig == SIGKILL && opt.memoryLimit > 0) return "stopped (killed; out of memory?)";
+    return std::string("the worker crashed (") + strsignal(sig) + ")";
+  }
+  return "the worker failed (exit status " + std::to_string(WEXITSTATUS(status)) + ")";
+}
+
+// The class libraries, loaded once before the workers are forked so that each starts
+// with them in place.
+struct Preloaded {
+  ExecIFace *exec;
+  std::vector<struct Library *> libs;
+  explicit Preloaded(ExecIFace *e) : exec(e) {
+    for (const char *name : {"datatypes/drawing.datatype", "datatypes/svg.datatype", "datatypes/dr2d.datatype"})
+      if (struct Library *lib = exec->OpenLibrary(name, 53)) libs.push_back(lib);
+  }
+  ~Preloaded() {
+    for (struct Library *lib : libs) exec->CloseLibrary(lib);
   }
 };
 
 }  // namespace
 
-int convert_batch(const OutputOptions &opt) {
-  if (mkdir(opt.outdir.c_str(), 0777) != 0 && errno != EEXIST) return fail(opt.outdir + ": " + std::strerror(errno));
+int run_batch(const Options &opt, OutputKind kind) {
+  if (mkdir(opt.outdir.c_str(), 0777) != 0 && errno != EEXIST) return fail(shown(opt.outdir) + ": " + reason(errno));
   struct stat st;
-  if (stat(opt.outdir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return fail(opt.outdir + ": not a folder");
+  if (stat(opt.outdir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return fail(shown(opt.outdir) + ": not a folder");
 
   std::vector<Job> jobs;
   std::map<std::string, std::string> taken;  // output -> the input that has it
   for (const std::string &input : opt.inputs) {
-    Job job{input, output_name(opt.outdir, input), ""};
+    Job job{input, output_name(opt.outdir, input, kind), ""};
     if (input == "-") job.error = "stdin: a batch reads named files only; use -o for standard input";
     else if (auto [it, fresh] = taken.emplace(job.output, input); !fresh)
-      job.error = input + ": " + job.output + " is already the output of " + it->second;
+      job.error = shown(input) + ": " + shown(job.output) + " is already the output of " + shown(it->second);
     jobs.push_back(std::move(job));
   }
 
-  Batch batch(opt, std::move(jobs));
-  const size_t total = batch.jobs.size();
-  size_t workers = opt.jobs > 0 ? size_t(opt.jobs) : std::max(1u, std::thread::hardware_concurrency());
-  workers = std::min(workers, total);
-  std::vector<std::thread> threads;
-  for (size_t i = 1; i < workers; i++) threads.emplace_back([&batch] { batch.work(); });
-  batch.work();
-  for (std::thread &t : threads) t.join();
-  batch.progress.end();
+  Session s;
+  std::string error;
+  if (!s.open(error)) return fail(error);
+  Preloaded preloaded(s.IExec);
 
-  const size_t converted = total - batch.failed;
-  if (batch.failed) std::fprintf(stderr, "converted %zu of %zu files, %zu failed\n", converted, total, batch.failed);
-  else std::fprintf(stderr, "converted %zu of %zu files\n", converted, total);
-  return batch.failed ? 1 : 0;
+  const size_t total = jobs.size();
+  const long processors = sysconf(_SC_NPROCESSORS_ONLN);
+  const size_t workers = std::min(total, size_t(opt.jobs > 0 ? opt.jobs : std::max(1L, processors)));
+  Progress progress(total, isatty(STDERR_FILENO) && !opt.quiet);
+  std::map<pid_t, size_t> running;  // worker -> its job
+  size_t next = 0, failed = 0;
+
+  auto finish = [&](Job &job, const std::string &result) {
+    std::string line;
+    if (result[0] == '-') {
+      failed++;
+      line = "drawdt: " + result.substr(1);
+    } else {
+      const bool empty = result.back() == '!';
+      if (empty) progress.print("drawdt: " + shown(job.input) + ": nothing to draw");
+      const std::string made = result.substr(1, result.size() - 1 - (empty ? 1 : 0));
+      if (opt.verbose) line = shown(job.input) + " -> " + shown(job.output) + " (" + made + ")";
+      else if (!opt.quiet && !progress.terminal()) line = shown(job.input) + " -> " + shown(job.output);
+    }
+    progress.finished(line);
+  };
+
+  while (next < total || !running.empty()) {
+    while (running.size() < workers && next < total) {
+      Job &job = jobs[next++];
+      progress.started(shown(job.input));
+      if (!job.error.empty()) {
+        finish(job, "-" + job.error);
+        continue;
+      }
+      int fds[2];
+      if (pipe(fds) != 0) {
+        finish(job, "-" + shown(job.input) + ": cannot start a worker: " + reason(errno));
+        continue;
+      }
+      std::fflush(nullptr);
+      const pid_t pid = fork();
+      if (pid == 0) {
+        close(fds[0]);
+        worker(s, opt, kind, job, fds[1]);
+      }
+      close(fds[1]);
+      if (pid < 0) {
+        close(fds[0]);
+        finish(job, "-" + shown(job.input) + ": cannot start a worker: " + reason(errno));
+        continue;
+      }
+      track_worker(pid);
+      job.pipe = fds[0];
+      running[pid] = size_t(&job - jobs.data());
+    }
+    if (running.empty()) continue;
+    int status = 0;
+    const pid_t pid = waitpid(-1, &status, 0);
+    if (pid < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    auto it = running.find(pid);
+    if (it == running.end()) continue;
+    forget_worker(pid);
+    Job &job = jobs[it->second];
+    running.erase(it);
+    std::string result = read_all(job.pipe);
+    close(job.pipe);
+    if (result.empty() || (result[0] != '+' && result[0] != '-'))
+      result = "-" + shown(job.input) + ": " + worker_failure(status, opt);
+    finish(job, result);
+  }
+  progress.end();
+
+  const size_t made = total - failed;
+  const char *verb = kind == OutputKind::Png ? "rendered" : "converted";
+  if (failed) std::fprintf(stderr, "%s %zu of %zu files, %zu failed\n", verb, made, total, failed);
+  else if (!opt.quiet) std::fprintf(stderr, "%s %zu of %zu files\n", verb, made, total);
+  return failed ? 1 : 0;
 }

@@ -15,6 +15,9 @@ int cmd_view(const Args &args);
 // Prints "drawdt: message" on stderr and returns 1.
 int fail(const std::string &message);
 
+// Prints "drawdt: message" on stderr as a warning, which does not change the exit status.
+void warn(const std::string &message);
+
 // Prints the usage of a command on stderr and returns 2.
 int usage_error(const std::string &command);
 

@@ -1,45 +1,54 @@
-// drawdt convert: drawings saved as IFF DR2D after a layout of W x H, one file to -o or
-// many to --outdir (batch.cpp).
-#include "convert.h"
+// drawdt convert and drawdt render: one drawing to -o, or many to --outdir (batch.cpp).
+// convert takes the kind of output from the output's name or --format; render is its
+// short form for PNG.
+#include <cstdio>
+#include "batch.h"
 #include "commands.h"
-#include "drawing_object.h"
+#include "messages.h"
+#include "produce.h"
 #include "streams.h"
 
-bool convert_drawing(Session &s, const Input &in, const OutputOptions &opt, const std::string &path,
-                     std::string &error) {
-  Object *o = open_drawing(s, in, error);
-  if (!o) return false;
-  long nominalW, nominalH, width, height;
-  nominal_size(s, o, nominalW, nominalH);
-  bool ok = output_size(opt, nominalW, nominalH, width, height);
-  if (!ok) {
-    error = in.label() + ": the drawing has no usable size; give one with --size WxH";
-  } else {
-    layout_drawing(s, o, width, height, nullptr);
-    ok = save_dr2d(s, o, path);
-    if (!ok) error = in.label() + ": cannot save the drawing";
-  }
-  s.IDataTypes->DisposeDTObject(o);
-  return ok;
-}
+namespace {
 
-int cmd_convert(const Args &args) {
-  OutputOptions opt;
+int run(const char *command, const Args &args, OutputKind batchKind) {
+  Options opt;
   std::string error;
-  if (!parse_output_options(args, opt, error)) return fail(error);
-  if (!opt.sized && (opt.width || opt.height)) return fail("convert takes --size WxH, not --width or --height");
+  if (!parse_options(args, kOutputOptions | kSizeOptions | kBatchOptions, opt, error)) return fail(error);
+  const bool render = std::string(command) == "render";
   if (!opt.outdir.empty()) {
     if (!opt.output.empty()) return fail("give either -o or --outdir");
-    if (opt.inputs.empty()) return usage_error("convert");
-    return convert_batch(opt);
+    if (opt.inputs.empty()) return usage_error(command);
+    OutputKind kind;
+    if (!choose_batch_kind(opt.format, batchKind, kind, error)) return fail(error);
+    return run_batch(opt, kind);
   }
-  if (opt.inputs.size() != 1 || opt.output.empty()) return usage_error("convert");
+  if (opt.inputs.size() != 1 || opt.output.empty()) return usage_error(command);
+
+  // render writes PNG; convert writes the kind that --format or the output's name says,
+  // DR2D on standard output. An unknown kind is a usage error, before anything is read.
+  OutputKind kind = render ? OutputKind::Png : OutputKind::Dr2d;
+  const bool chosen = opt.format.empty() && (render || opt.output == "-")
+                          ? choose_batch_kind("", kind, kind, error)
+                          : choose_output_kind(opt.format, opt.output, kind, error);
+  if (!chosen) {
+    fail(error);
+    return 2;
+  }
 
   Session s;
   if (!s.open(error)) return fail(error);
   Input in;
   Output out(opt.output);
-  if (!in.open(opt.inputs[0], error) || !out.create(error)) return fail(error);
-  if (!convert_drawing(s, in, opt, out.temp_path(), error) || !out.commit(error)) return fail(error);
+  Produced made;
+  if (!in.open(opt.inputs[0], error) || !out.create(error, kind_is_binary(kind))) return fail(error);
+  if (!produce(s, in, opt, kind, out.temp_path(), out.label(), made, error) || !out.commit(error)) return fail(error);
+  if (made.nothingToDraw) warn(in.label() + ": nothing to draw");
+  if (opt.verbose) std::fprintf(stderr, "%s -> %s (%s)\n", in.label().c_str(), out.label().c_str(), describe(made).c_str());
   return 0;
 }
+
+}  // namespace
+
+int cmd_render(const Args &args) { return run("render", args, OutputKind::Png); }
+
+int cmd_convert(const Args &args) { return run("convert", args, OutputKind::Dr2d); }

@@ -4,6 +4,7 @@
 #include <drawingdata.h>
 #include <vector>
 #include "commands.h"
+#include "options.h"
 #include "drawing_object.h"
 #include "streams.h"
 
@@ -22,7 +23,7 @@ void add_colour(Counts &c, ULONG colour) {
   c.colours.push_back(colour);
 }
 
-Counts count_records(Session &s, Object *o) {
+Counts count_colours(Session &s, Object *o) {
   Counts c;
   DrawingData *data = drawing_records(o);
   if (!data) return c;
@@ -44,10 +45,12 @@ Counts count_records(Session &s, Object *o) {
 }  // namespace
 
 int cmd_info(const Args &args) {
-  if (args.size() != 1) return usage_error("info");
+  Options opt;
   std::string error;
+  if (!parse_options(args, 0, opt, error)) return fail(error);
+  if (opt.inputs.size() != 1) return usage_error("info");
   OpenedDrawing drawing;
-  if (!drawing.open(args[0], error)) return fail(error);
+  if (!drawing.open(opt.inputs[0], error)) return fail(error);
   Session &s = drawing.s;
   const Input &in = drawing.in;
   Object *o = drawing.o;
@@ -57,7 +60,7 @@ int cmd_info(const Args &args) {
   s.IIntuition->GetAttr(DDTA_Header, o, &header);
   long nominalW, nominalH;
   nominal_size(s, o, nominalW, nominalH);
-  const Counts c = count_records(s, o);
+  const Counts c = count_colours(s, o);
 
   std::printf("file:           %s\n", in.label().c_str());
   std::printf("class:          %s\n", OCLASS(o)->cl_ID ? OCLASS(o)->cl_ID : "(no name)");
@@ -70,5 +73,5 @@ int cmd_info(const Args &args) {
   std::printf("path steps:     %ld\n", c.pathSteps);
   std::printf("colours:        %zu\n", c.colours.size());
   for (ULONG colour : c.colours) std::printf("  #%06x\n", (unsigned)colour);
-  return std::fflush(stdout) == 0 ? 0 : fail("cannot write the output");
+  return 0;
 }

@@ -1,10 +1,13 @@
 // drawdt: view, convert and inspect vector drawings through the drawing datatypes.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <host/host.h>
+#include "cleanup.h"
 #include "commands.h"
 #include "drawing_object.h"
+#include "messages.h"
 
 namespace {
 
@@ -16,26 +19,50 @@ struct Command {
   const char *details;
 };
 
+const char kSizeHelp[] =
+    "  -s, --size WxH         the output's size (default: the drawing's own size)\n"
+    "  -w, --width W          the width; the height keeps the drawing's proportions\n"
+    "  -H, --height H         the height; the width keeps the drawing's proportions\n"
+    "  -z, --zoom Z           the drawing's own size times Z (e.g. 2 or 0.5)\n"
+    "  -a, --keep-aspect      with --size: keep the drawing's proportions, centred on white\n";
+const char kBatchHelp[] =
+    "      --outdir DIR       make DIR/NAME.EXT for every FILE; a file that fails is reported\n"
+    "                         and the others go on\n"
+    "  -j, --jobs N           files at a time, each in a process of its own (default: the\n"
+    "                         number of processors)\n"
+    "      --timeout S        a file that takes longer than S seconds fails (default 60)\n"
+    "      --memory-limit MB  a file that needs more memory fails (default 4096; 0: none)\n"
+    "  -q, --quiet            no progress, only errors\n"
+    "  -v, --verbose          a line for every file with its size and record count\n"
+    "Options and file names may come in any order; -- ends the options.\n";
+
+std::string render_help() { return std::string("  -o, --output OUT.png   the picture to write; - writes it to standard output\n") + kSizeHelp + kBatchHelp; }
+std::string convert_help() {
+  return std::string(
+             "  -o, --output OUT       the file to write, of the kind its name ends in: .png, .dr2d\n"
+             "                         or .iff; - writes DR2D to standard output\n"
+             "  -f, --format KIND      png, dr2d or svg: the kind of the output whatever its name,\n"
+             "                         and of a batch's outputs (default dr2d)\n") +
+         kSizeHelp + kBatchHelp;
+}
+
+const std::string kRenderHelp = render_help(), kConvertHelp = convert_help();
+
 const Command commands[] = {
     {"view", cmd_view, "show the drawing in a window", "FILE [--size WxH]",
-     "Opens a window that shows the drawing scaled to the window; resizing the window lays\n"
-     "the drawing out again. Keys: S saves the drawing as DR2D beside FILE under a free\n"
-     "name (NAME.dr2d, NAME-1.dr2d, ...), Q or Escape closes the window.\n"
-     "  --size WxH   the window's first inner size (default: the drawing's own size)\n"},
+     "Opens a window that shows the drawing in its own proportions, as large as the window\n"
+     "allows; resizing the window lays the drawing out again. The window opens at the\n"
+     "drawing's own size, no larger than the screen.\n"
+     "Keys: + and - (or the mouse wheel) zoom, 0 fits the drawing to the window again,\n"
+     "the arrow keys (or dragging with the mouse) move it, H or F1 shows the keys,\n"
+     "S saves the drawing as DR2D beside FILE under a free name (NAME.dr2d, NAME-1.dr2d,\n"
+     "...), Q or Escape closes the window.\n"
+     "  -s, --size WxH   the window's first inner size\n"},
     {"render", cmd_render, "draw the drawing into a PNG picture",
-     "FILE -o OUT.png [--size WxH | --width W | --height H]",
-     "  -o, --output OUT.png   the picture to write; - writes it to standard output\n"
-     "  -s, --size WxH         the picture's size (default: the drawing's own size)\n"
-     "  -w, --width W          the width; the height keeps the drawing's proportions\n"
-     "      --height H         the height; the width keeps the drawing's proportions\n"},
-    {"convert", cmd_convert, "save drawings as IFF DR2D",
-     "FILE -o OUT.dr2d [--size WxH]\n       drawdt convert FILE... --outdir DIR [--size WxH] [-j N]",
-     "  -o, --output OUT.dr2d  the file to write; - writes it to standard output\n"
-     "      --outdir DIR       convert every FILE to DIR/NAME.dr2d; a file that fails is\n"
-     "                         reported and the others go on\n"
-     "  -s, --size WxH         the size the drawing is laid out at, which the DR2D header\n"
-     "                         records (default: the drawing's own size)\n"
-     "  -j, --jobs N           conversions at a time (default: the number of processors)\n"},
+     "FILE -o OUT.png [options]\n       drawdt render FILE... --outdir DIR [options]", kRenderHelp.c_str()},
+    {"convert", cmd_convert, "save drawings as DR2D or PNG, by the output's name",
+     "FILE -o OUT.dr2d|OUT.png [options]\n       drawdt convert FILE... --outdir DIR [--format png|dr2d] [options]",
+     kConvertHelp.c_str()},
     {"info", cmd_info, "describe the drawing: class, sizes, records, colours", "FILE", ""},
     {"records", cmd_records, "print the drawing's records, one a line", "FILE", ""},
 };
@@ -75,6 +102,8 @@ int fail(const std::string &message) {
   return 1;
 }
 
+void warn(const std::string &message) { std::fprintf(stderr, "drawdt: %s\n", message.c_str()); }
+
 // Wrong arguments to a command: one line that shows its usage and where the help is.
 int usage_error(const std::string &command) {
   if (const Command *c = find_command(command)) {
@@ -84,18 +113,20 @@ int usage_error(const std::string &command) {
   return 2;
 }
 
-int main(int argc, char **argv) {
-  Args all(argv + 1, argv + argc);
-  // --debug may stand anywhere on the command line.
-  if (auto it = std::remove(all.begin(), all.end(), std::string("--debug")); it != all.end()) {
-    all.erase(it, all.end());
-    host::SetDebugMode(host::DebugMode::Stderr);
-  }
-  // So may --classic: the platform's own drawing, records and DR2D bytes, unsmoothed.
-  if (auto it = std::remove(all.begin(), all.end(), std::string("--classic")); it != all.end()) {
-    all.erase(it, all.end());
-    set_classic(true);
-  }
+namespace {
+
+int run(Args all) {
+  // --debug and --classic may stand anywhere on the command line before "--".
+  // --classic: the platform's own drawing, records and DR2D bytes, unsmoothed.
+  auto take = [&all](const char *flag) {
+    const auto end = std::find(all.begin(), all.end(), std::string("--"));
+    const auto it = std::remove(all.begin(), end, std::string(flag));
+    if (it == end) return false;
+    all.erase(it, end);
+    return true;
+  };
+  if (take("--debug")) host::SetDebugMode(host::DebugMode::Stderr);
+  if (take("--classic")) set_classic(true);
   if (all.empty()) {
     print_usage(stderr);
     return 2;
@@ -108,13 +139,29 @@ int main(int argc, char **argv) {
   if (first == "--version") return print_version();
   const Command *c = find_command(first);
   if (!c) {
-    std::fprintf(stderr, "drawdt: unknown command '%s' (see drawdt --help)\n", first.c_str());
+    std::fprintf(stderr, "drawdt: unknown command '%s' (see drawdt --help)\n", shown(first).c_str());
     return 2;
   }
   Args args(all.begin() + 1, all.end());
-  if (std::any_of(args.begin(), args.end(), is_help)) {
+  if (std::any_of(args.begin(), std::find(args.begin(), args.end(), std::string("--")), is_help)) {
     print_command_usage(*c, stdout);
     return 0;
   }
   return c->run(args);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  // Before anything is opened: nothing may become standard input or output by chance.
+  open_standard_descriptors();
+  install_interrupt_handlers();
+  int status = run(Args(argv + 1, argv + argc));
+  // Whatever went to standard output must have arrived there.
+  errno = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    fail("stdout: " + reason(errno ? errno : EIO));
+    if (status == 0) status = 1;
+  }
+  return status;
 }

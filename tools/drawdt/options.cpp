@@ -1,83 +1,156 @@
 #include "options.h"
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include "drawing_object.h"
+#include <cstring>
+#include <getopt.h>
+#include "messages.h"
 
-static bool parse_positive(const std::string &text, long &value) {
-  char *end = nullptr;
-  long v = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end || v <= 0 || v > 32767) return false;
-  value = v;
-  return true;
+namespace {
+
+constexpr long kMaxSide = 32767;
+
+enum LongOnly { kOutdir = 256, kTimeout, kMemoryLimit };
+
+struct Spec {
+  struct option opt;
+  unsigned set;
+};
+const Spec kSpecs[] = {
+    {{"output", required_argument, nullptr, 'o'}, kOutputOptions},
+    {{"outdir", required_argument, nullptr, kOutdir}, kOutputOptions},
+    {{"format", required_argument, nullptr, 'f'}, kOutputOptions},
+    {{"size", required_argument, nullptr, 's'}, kSizeOptions},
+    {{"width", required_argument, nullptr, 'w'}, kSizeOptions},
+    {{"height", required_argument, nullptr, 'H'}, kSizeOptions},
+    {{"keep-aspect", no_argument, nullptr, 'a'}, kSizeOptions},
+    {{"zoom", required_argument, nullptr, 'z'}, kSizeOptions},
+    {{"jobs", required_argument, nullptr, 'j'}, kBatchOptions},
+    {{"timeout", required_argument, nullptr, kTimeout}, kBatchOptions},
+    {{"memory-limit", required_argument, nullptr, kMemoryLimit}, kBatchOptions},
+    {{"quiet", no_argument, nullptr, 'q'}, kBatchOptions},
+    {{"verbose", no_argument, nullptr, 'v'}, kBatchOptions},
+};
+
+// How an option was written, for messages: "--size" or "-s".
+std::string spelled(int c, int longIndex, const std::vector<struct option> &longs) {
+  if (longIndex >= 0) return std::string("--") + longs[size_t(longIndex)].name;
+  return std::string("-") + char(c);
 }
 
-bool parse_output_options(const Args &args, OutputOptions &opt, std::string &error) {
-  for (size_t i = 0; i < args.size(); i++) {
-    const std::string &a = args[i];
-    auto value = [&](std::string &out) {
-      if (i + 1 >= args.size()) {
-        error = a + " needs a value";
-        return false;
-      }
-      out = args[++i];
-      return true;
-    };
-    std::string v;
-    if (a == "-o" || a == "--output") {
-      if (!value(opt.output)) return false;
-    } else if (a == "--outdir") {
-      if (!value(opt.outdir)) return false;
-    } else if (a == "-s" || a == "--size") {
-      if (!value(v)) return false;
-      if (!parse_size(v, opt.width, opt.height)) {
-        error = "bad size '" + v + "': give WIDTHxHEIGHT, e.g. 640x480";
-        return false;
-      }
-      opt.sized = true;
-    } else if (a == "-w" || a == "--width") {
-      if (!value(v)) return false;
-      if (!parse_positive(v, opt.width)) {
-        error = "bad width '" + v + "'";
-        return false;
-      }
-    } else if (a == "--height") {
-      if (!value(v)) return false;
-      if (!parse_positive(v, opt.height)) {
-        error = "bad height '" + v + "'";
-        return false;
-      }
-    } else if (a == "-j" || a == "--jobs") {
-      long n;
-      if (!value(v)) return false;
-      if (!parse_positive(v, n)) {
-        error = "bad number of jobs '" + v + "'";
-        return false;
-      }
-      opt.jobs = (int)n;
-    } else if (a.size() > 1 && a[0] == '-') {
-      error = "unknown option " + a;
+}  // namespace
+
+bool parse_options(const Args &args, unsigned allowed, Options &opt, std::string &error) {
+  std::vector<struct option> longs;
+  std::string shorts;
+  for (const Spec &s : kSpecs) {
+    if (!(s.set & allowed)) continue;
+    longs.push_back(s.opt);
+    if (s.opt.val < 256) shorts += std::string(1, char(s.opt.val)) + (s.opt.has_arg ? ":" : "");
+  }
+  longs.push_back({nullptr, 0, nullptr, 0});
+  // ":" first: a missing value is told apart from an unknown option. Options and file
+  // names may come in any order (GNU getopt permutes them); "--" ends the options.
+  shorts = ":" + shorts;
+
+  std::vector<std::string> words = {"drawdt"};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char *> argv;
+  for (std::string &w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+
+  optind = 0;  // a fresh start for each parse (GNU getopt)
+  opterr = 0;
+  for (;;) {
+    int longIndex = -1;
+    const int c = getopt_long(int(words.size()), argv.data(), shorts.c_str(), longs.data(), &longIndex);
+    if (c == -1) break;
+    const std::string name = spelled(c, longIndex, longs);
+    const std::string value = optarg ? optarg : "";
+    auto bad = [&](const std::string &what) {
+      error = "bad " + what + " '" + shown(value) + "'";
       return false;
-    } else {
-      opt.inputs.push_back(a);
+    };
+    long n = 0;
+    switch (c) {
+      case 'o': opt.output = value; break;
+      case kOutdir: opt.outdir = value; break;
+      case 'f': opt.format = value; break;
+      case 's':
+        if (!parse_size(value, opt.width, opt.height)) {
+          error = "bad size '" + shown(value) + "': give WIDTHxHEIGHT, e.g. 640x480";
+          return false;
+        }
+        opt.sized = true;
+        break;
+      case 'w':
+        if (!parse_number(value, 1, kMaxSide, opt.width)) return bad("width");
+        break;
+      case 'H':
+        if (!parse_number(value, 1, kMaxSide, opt.height)) return bad("height");
+        break;
+      case 'a': opt.keepAspect = true; break;
+      case 'z': {
+        char *end = nullptr;
+        opt.zoom = std::strtod(value.c_str(), &end);
+        if (value.empty() || *end || !(opt.zoom > 0) || opt.zoom > 1000) return bad("zoom");
+        break;
+      }
+      case 'j':
+        if (!parse_number(value, 1, 1024, n)) return bad("number of jobs");
+        opt.jobs = int(n);
+        break;
+      case kTimeout:
+        if (!parse_number(value, 1, 1000000, opt.timeout)) return bad("timeout");
+        break;
+      case kMemoryLimit:
+        if (!parse_number(value, 0, 1 << 20, opt.memoryLimit)) return bad("memory limit");
+        break;
+      case 'q': opt.quiet = true; break;
+      case 'v': opt.verbose = true; break;
+      case ':':
+        error = (optopt ? std::string("-") + char(optopt) : shown(argv[optind - 1])) + " needs a value";
+        return false;
+      default:
+        error = "unknown option " + (optopt ? std::string("-") + char(optopt) : shown(argv[optind - 1]));
+        return false;
     }
   }
+  for (int i = optind; i < int(words.size()); i++) opt.inputs.push_back(argv[i]);
   if (opt.sized && (opt.width == 0 || opt.height == 0)) {
     error = "bad size";
+    return false;
+  }
+  if (opt.quiet && opt.verbose) {
+    error = "give either --quiet or --verbose";
+    return false;
+  }
+  if (opt.zoom > 0 && (opt.sized || opt.width || opt.height)) {
+    error = "give either --zoom or a size";
+    return false;
+  }
+  if (opt.keepAspect && !opt.sized && !(opt.width && opt.height)) {
+    error = "--keep-aspect goes with --size WxH";
     return false;
   }
   return true;
 }
 
-bool output_size(const OutputOptions &opt, long nominalW, long nominalH, long &width, long &height) {
+bool output_size(const Options &opt, long nominalW, long nominalH, long &width, long &height) {
   if (opt.sized || (opt.width && opt.height)) {
     width = opt.width;
     height = opt.height;
     return true;
   }
-  if (nominalW <= 0 || nominalH <= 0 || nominalW > 32767 || nominalH > 32767) return false;
+  if (nominalW <= 0 || nominalH <= 0 || nominalW > kMaxSide || nominalH > kMaxSide) return false;
   width = nominalW;
   height = nominalH;
-  if (opt.width) {
+  if (opt.zoom > 0) {
+    const double w = std::round(nominalW * opt.zoom), h = std::round(nominalH * opt.zoom);
+    if (w > kMaxSide || h > kMaxSide) return false;
+    width = long(w);
+    height = long(h);
+  } else if (opt.width) {
     width = opt.width;
     height = std::lround((double)opt.width * nominalH / nominalW);
   } else if (opt.height) {
@@ -86,5 +159,18 @@ bool output_size(const OutputOptions &opt, long nominalW, long nominalH, long &w
   }
   if (width < 1) width = 1;
   if (height < 1) height = 1;
-  return width <= 32767 && height <= 32767;
+  return width <= kMaxSide && height <= kMaxSide;
+}
+
+Box drawing_box(const Options &opt, long nominalW, long nominalH, long width, long height) {
+  if (!opt.keepAspect || nominalW <= 0 || nominalH <= 0) return {0, 0, width, height};
+  // The larger of the two fits that stay inside the picture.
+  long w = width, h = std::lround((double)width * nominalH / nominalW);
+  if (h > height) {
+    h = height;
+    w = std::lround((double)height * nominalW / nominalH);
+  }
+  w = std::max(1L, std::min(w, width));
+  h = std::max(1L, std::min(h, height));
+  return {(width - w) / 2, (height - h) / 2, w, h};
 }

@@ -21,11 +21,14 @@ void Progress::started(const std::string &file) {
   if (terminal_) draw();
 }
 
-void Progress::finished(const std::string &file, const std::string &output, const std::string &error) {
+void Progress::finished(const std::string &line) {
   done_++;
+  print(line);
+}
+
+void Progress::print(const std::string &line) {
   if (terminal_) clear();
-  if (!error.empty()) std::fprintf(stderr, "drawdt: %s\n", error.c_str());
-  else if (!terminal_) std::fprintf(stderr, "%s -> %s\n", file.c_str(), output.c_str());
+  if (!line.empty()) std::fprintf(stderr, "%s\n", line.c_str());
   if (terminal_) draw();
   std::fflush(stderr);
 }

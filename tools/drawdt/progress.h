@@ -1,6 +1,5 @@
 // Progress of a batch on stderr: on a terminal a bar redrawn in place (done of total,
-// files per second, the file last started); otherwise one line per finished file.
-// Not locked: the caller serialises the calls.
+// files per second, the file last started), with the lines of finished files above it.
 #pragma once
 #include <chrono>
 #include <cstddef>
@@ -10,8 +9,11 @@ class Progress {
  public:
   Progress(size_t total, bool terminal);
   void started(const std::string &file);
-  // A finished file: its output, or (error not empty) why it failed.
-  void finished(const std::string &file, const std::string &output, const std::string &error);
+  // A finished file, with its line (none when empty).
+  void finished(const std::string &line);
+  // A line above the bar.
+  void print(const std::string &line);
+  bool terminal() const { return terminal_; }
   // Takes the bar away, leaving the cursor at the start of an empty line.
   void end();
 

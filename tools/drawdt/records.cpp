@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <drawingdata.h>
 #include "commands.h"
+#include "options.h"
 #include "drawing_object.h"
 #include "streams.h"
 
@@ -27,10 +28,12 @@ static void print_record(const DrawObject *node) {
 }
 
 int cmd_records(const Args &args) {
-  if (args.size() != 1) return usage_error("records");
+  Options opt;
   std::string error;
+  if (!parse_options(args, 0, opt, error)) return fail(error);
+  if (opt.inputs.size() != 1) return usage_error("records");
   OpenedDrawing drawing;
-  if (!drawing.open(args[0], error)) return fail(error);
+  if (!drawing.open(opt.inputs[0], error)) return fail(error);
   Session &s = drawing.s;
   Object *o = drawing.o;
 
@@ -45,5 +48,5 @@ int cmd_records(const Args &args) {
   DrawingData *data = drawing_records(o);
   for (MinNode *n = s.IExec->GetHead(&data->dd_Objects); n; n = s.IExec->GetSucc(n))
     print_record(reinterpret_cast<const DrawObject *>(n));
-  return std::fflush(stdout) == 0 ? 0 : fail("cannot write the output");
+  return 0;
 }

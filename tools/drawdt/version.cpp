@@ -21,5 +21,5 @@ int print_version() {
     std::printf("%s\n", id.c_str());
     exec->CloseLibrary(lib);
   }
-  return std::fflush(stdout) == 0 ? status : 1;
+  return status;
 }
