@@ -34,4 +34,59 @@ fi
 check "batch output equals a single conversion" cmp -s single.dr2d out/a.dr2d
 check "a batch of good files succeeds" "$DRAWDT" convert in/a.svg in/c.dr2d --outdir out2 -j 2 2> /dev/null
 check "standard input is refused in a batch" bash -c "! '$DRAWDT' convert - --outdir out3 < in/a.svg 2> /dev/null"
+
+# render --outdir, and convert --format png: one PNG per drawing.
+"$DRAWDT" render in/a.svg in/c.dr2d --outdir png -j 2 --size 64x48 -q > /dev/null 2> quiet.err
+check "render --outdir makes PNGs" is_png png/a.png && is_png png/c.png
+check "-q prints nothing when all is well" [ ! -s quiet.err ]
+"$DRAWDT" convert in/a.svg --outdir png2 --format png --size 64x48 2> /dev/null
+check "convert --format png in a batch" cmp -s png/a.png png2/a.png
+err=$("$DRAWDT" convert in/a.svg in/c.dr2d --outdir v -v 2>&1)
+check "-v: a line per file with size and records ($err)" has "$err" "in/a.svg -> v/a.dr2d (320x240, "
+check "-v: the records counted" grep -Eq "in/c.dr2d -> v/c.dr2d \(200x150, [0-9]+ records\)" <<< "$err"
+
+# A drawing with nothing to draw still gives its output, with a warning.
+printf '<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><text>hi</text></svg>' > in/text.svg
+err=$("$DRAWDT" convert in/text.svg --outdir t 2>&1)
+check "nothing to draw: status 0 (was $?)" [ $? -eq 0 ]
+check "nothing to draw: the warning" has "$err" "drawdt: in/text.svg: nothing to draw"
+check "nothing to draw: the output is made" is_dr2d t/text.dr2d
+
+# A worker that hangs, one that crashes: that file fails with a message, the others go on.
+mkfifo in/hang.svg in/crash.svg
+"$DRAWDT" convert in/hang.svg in/a.svg --outdir w1 --timeout 1 2> timeout.err
+check "timeout: status 1 (was $?)" [ $? -eq 1 ]
+check "timeout: the message" has "$(cat timeout.err)" "drawdt: in/hang.svg: took longer than 1 s (--timeout)"
+check "timeout: the other file is made" is_dr2d w1/a.dr2d
+check "timeout: the summary" has "$(cat timeout.err)" "converted 1 of 2 files, 1 failed"
+"$DRAWDT" convert in/crash.svg in/a.svg --outdir w2 -j 1 2> crash.err &
+batch=$!
+for _ in $(seq 100); do worker=$(pgrep -P $batch) && break; sleep 0.05; done
+kill -SEGV $worker
+wait $batch
+check "crash: status 1 (was $?)" [ $? -eq 1 ]
+check "crash: the message" has "$(cat crash.err)" "drawdt: in/crash.svg: the worker crashed (Segmentation fault)"
+check "crash: the next file is made" is_dr2d w2/a.dr2d
+
+# Ctrl-C stops the workers and leaves no temporary files.
+"$DRAWDT" convert in/hang.svg in/crash.svg in/a.svg --outdir w3 -j 2 2> /dev/null &
+batch=$!
+for _ in $(seq 100); do [ "$(pgrep -P $batch | wc -l)" -eq 2 ] && break; sleep 0.05; done
+workers=$(pgrep -P $batch)
+kill -INT $batch
+wait $batch
+check "Ctrl-C: status 130 (was $?)" [ $? -eq 130 ]
+check "Ctrl-C: the workers are stopped" [ -z "$(ps -o pid= -p $(echo $workers | tr ' ' ,))" ]
+check "Ctrl-C: no temporary files" [ -z "$(ls w3)" ]
+
+# A memory limit fails the file that passes it (not in a build with AddressSanitizer,
+# which reserves more address space than any limit).
+if grep -q 'DRAWDT_SANITIZE:BOOL=ON' "$BUILD/CMakeCache.txt"; then
+  echo "sanitizer build: the memory limit is not tested"
+else
+  err=$("$DRAWDT" convert in/a.svg --outdir w4 --memory-limit 1 2>&1)
+  check "memory limit: status 1 (was $?)" [ $? -eq 1 ]
+  check "memory limit: the file fails ($err)" has "$err" "drawdt: in/a.svg: "
+  check "memory limit: nothing written" [ -z "$(ls w4)" ]
+fi
 finish
