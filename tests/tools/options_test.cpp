@@ -1,0 +1,192 @@
+// drawdt's options as people spell them, checked on the pictures it writes: sizes by
+// every spelling, zoom, keeping the proportions, the output's kind by name or --format,
+// and binary output refused on a terminal.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kDrawdt = std::string(DRAWDT_BUILD_DIR) + "/drawdt";
+const std::string kHouse = std::string(DRAWDT_SOURCE_DIR) + "/examples/lighthouse.svg";  // 320 x 240
+
+struct Result {
+  int status;
+  std::string err;
+};
+
+// Runs drawdt with the arguments (through the shell); its status and stderr.
+Result drawdt(const std::string &args) {
+  char errPath[] = "/tmp/drawdt-options-err-XXXXXX";
+  close(mkstemp(errPath));
+  const int raw = std::system((kDrawdt + " " + args + " 2> " + errPath).c_str());
+  std::ifstream in(errPath);
+  std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  unlink(errPath);
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, err};
+}
+
+struct Picture {
+  png_uint_32 width = 0, height = 0;
+  std::vector<uint32_t> pixels;  // 0xRRGGBB
+  uint32_t at(png_uint_32 x, png_uint_32 y) const { return pixels[size_t(y) * width + x]; }
+};
+
+bool read_png(const std::string &path, Picture &p) {
+  png_image image = {};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_BGRA;
+  p.width = image.width;
+  p.height = image.height;
+  p.pixels.resize(size_t(p.width) * p.height);
+  if (!png_image_finish_read(&image, nullptr, p.pixels.data(), 0, nullptr)) return false;
+  for (uint32_t &px : p.pixels) px &= 0xFFFFFF;
+  return true;
+}
+
+bool is_dr2d(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  char head[12] = {};
+  in.read(head, 12);
+  return std::string(head, 4) == "FORM" && std::string(head + 8, 4) == "DR2D";
+}
+
+class Options : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char dir[] = "/tmp/drawdt-options-XXXXXX";
+    dir_ = mkdtemp(dir);
+  }
+  void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
+  std::string path(const std::string &name) const { return dir_ + "/" + name; }
+  std::string dir_;
+};
+
+TEST_F(Options, EverySpellingGivesThePictureSize) {
+  const struct {
+    std::string args;  // OUT stands for the output file
+    png_uint_32 width, height;
+  } cases[] = {
+      {"IN -o OUT -w 640", 640, 480},
+      {"IN --output=OUT --width=640", 640, 480},
+      {"IN -oOUT -H 120", 160, 120},
+      {"--height 120 IN --output OUT", 160, 120},
+      {"-s 100x50 -o OUT IN", 100, 50},
+      {"--size=100x50 IN -oOUT", 100, 50},
+      {"-o OUT --zoom 2 IN", 640, 480},
+      {"-z 0.5 -o OUT -- IN", 160, 120},
+      {"IN -o OUT", 320, 240},
+  };
+  for (const auto &c : cases) {
+    std::string args = c.args;
+    args.replace(args.find("IN"), 2, kHouse);
+    args.replace(args.find("OUT"), 3, path("out.png"));
+    unlink(path("out.png").c_str());
+    const Result r = drawdt("render " + args);
+    ASSERT_EQ(r.status, 0) << args << ": " << r.err;
+    Picture p;
+    ASSERT_TRUE(read_png(path("out.png"), p)) << args;
+    EXPECT_EQ(p.width, c.width) << args;
+    EXPECT_EQ(p.height, c.height) << args;
+  }
+}
+
+TEST_F(Options, DoubleDashEndsTheOptions) {
+  // After --, a name that starts with a dash is a file.
+  ASSERT_EQ(std::system(("cp " + kHouse + " " + path("-odd.svg")).c_str()), 0);
+  const std::string run = "cd " + dir_ + " && " + kDrawdt + " render -o out.png -- -odd.svg";
+  EXPECT_EQ(std::system(run.c_str()), 0);
+  Picture p;
+  EXPECT_TRUE(read_png(path("out.png"), p));
+}
+
+TEST_F(Options, WrongOptionsAreUsageErrors) {
+  for (const std::string args : {"render IN -o", "render IN --size", "render IN -o OUT --bogus", "render IN -o OUT -x",
+                                 "render IN -o OUT --zoom 0", "render IN -o OUT -a", "render IN -o OUT -q -v"}) {
+    std::string a = args;
+    a.replace(a.find("IN"), 2, kHouse);
+    if (a.find("OUT") != std::string::npos) a.replace(a.find("OUT"), 3, path("out.png"));
+    const Result r = drawdt(a);
+    EXPECT_NE(r.status, 0) << a;
+    EXPECT_EQ(r.err.rfind("drawdt: ", 0), 0u) << a << ": " << r.err;
+    EXPECT_EQ(access(path("out.png").c_str(), F_OK), -1) << a;
+  }
+}
+
+TEST_F(Options, KeepAspectCentresTheDrawingOnWhite) {
+  // 320 x 240 in 400 x 400: the drawing as in 400 x 300, 50 rows of white above and below.
+  ASSERT_EQ(drawdt("render " + kHouse + " -o " + path("kept.png") + " --size 400x400 -a").status, 0);
+  ASSERT_EQ(drawdt("render " + kHouse + " -o " + path("plain.png") + " --size 400x300").status, 0);
+  Picture kept, plain;
+  ASSERT_TRUE(read_png(path("kept.png"), kept));
+  ASSERT_TRUE(read_png(path("plain.png"), plain));
+  ASSERT_EQ(kept.width, 400u);
+  ASSERT_EQ(kept.height, 400u);
+  size_t differing = 0, notWhite = 0;
+  for (png_uint_32 y = 0; y < 400; y++)
+    for (png_uint_32 x = 0; x < 400; x++) {
+      if (y < 50 || y >= 350) notWhite += kept.at(x, y) != 0xFFFFFF;
+      else differing += kept.at(x, y) != plain.at(x, y - 50);
+    }
+  EXPECT_EQ(notWhite, 0u);
+  EXPECT_EQ(differing, 0u);
+  // Wider than the drawing: white at the sides.
+  ASSERT_EQ(drawdt("render " + kHouse + " -o " + path("wide.png") + " --size 600x240 --keep-aspect").status, 0);
+  Picture wide;
+  ASSERT_TRUE(read_png(path("wide.png"), wide));
+  for (png_uint_32 y = 0; y < 240; y += 7) {
+    EXPECT_EQ(wide.at(0, y), 0xFFFFFFu);
+    EXPECT_EQ(wide.at(599, y), 0xFFFFFFu);
+  }
+}
+
+TEST_F(Options, TheOutputsKindComesFromItsNameOrFormat) {
+  EXPECT_EQ(drawdt("convert " + kHouse + " -o " + path("a.png")).status, 0);
+  Picture p;
+  EXPECT_TRUE(read_png(path("a.png"), p));
+  EXPECT_EQ(drawdt("convert " + kHouse + " -o " + path("b.iff")).status, 0);
+  EXPECT_TRUE(is_dr2d(path("b.iff")));
+  EXPECT_EQ(drawdt("convert " + kHouse + " -o " + path("c.DR2D")).status, 0);
+  EXPECT_TRUE(is_dr2d(path("c.DR2D")));
+  EXPECT_EQ(drawdt("convert " + kHouse + " -o " + path("d.dr2d") + " --format png").status, 0);
+  EXPECT_TRUE(read_png(path("d.dr2d"), p));
+
+  const Result svg = drawdt("convert " + kHouse + " -o " + path("e.svg"));
+  EXPECT_EQ(svg.status, 2);
+  EXPECT_NE(svg.err.find("SVG output is not available"), std::string::npos) << svg.err;
+  const Result unknown = drawdt("convert " + kHouse + " -o " + path("f.txt"));
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_NE(unknown.err.find("cannot tell the kind of output"), std::string::npos) << unknown.err;
+  const Result badFormat = drawdt("convert " + kHouse + " -o " + path("g.png") + " --format gif");
+  EXPECT_EQ(badFormat.status, 2);
+  for (const char *name : {"e.svg", "f.txt", "g.png"}) EXPECT_EQ(access(path(name).c_str(), F_OK), -1) << name;
+}
+
+TEST_F(Options, BinaryOutputIsRefusedOnATerminal) {
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    execl(kDrawdt.c_str(), "drawdt", "render", kHouse.c_str(), "-o", "-", static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  std::string seen;
+  char buf[4096];
+  for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) seen.append(buf, size_t(n));
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(master);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(seen.find("drawdt: stdout: is a terminal"), std::string::npos) << seen;
+  EXPECT_EQ(seen.find("PNG"), std::string::npos);
+}
+
+}  // namespace
