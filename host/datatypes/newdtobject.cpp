@@ -27,15 +27,35 @@ struct Source {
   const char *classLibrary = nullptr;
 };
 
-// Reads up to kRecogniseBytes from the start of an open file.
-LONG ReadHead(BPTR fh, UBYTE *buf) {
-  LONG total = 0;
-  while (total < static_cast<LONG>(kRecogniseBytes)) {
-    LONG n = Dos()->Read(fh, buf + total, static_cast<LONG>(kRecogniseBytes) - total);
-    if (n <= 0) break;
-    total += n;
+// Recognises an open file from its start: kRecogniseBytes at first, and more as long as
+// all that was read is prologue and comments. ERROR_NO_FREE_STORE in *err when the
+// buffer cannot grow.
+ContentKind RecogniseFile(BPTR fh, LONG *err) {
+  size_t size = kRecogniseBytes, have = 0;
+  auto *buf = static_cast<UBYTE *>(std::malloc(size));
+  ContentKind kind = ContentKind::Unknown;
+  while (buf) {
+    bool end = false;
+    while (have < size) {
+      LONG n = Dos()->Read(fh, buf + have, static_cast<LONG>(size - have));
+      if (n <= 0) {
+        end = true;
+        break;
+      }
+      have += static_cast<size_t>(n);
+    }
+    kind = RecogniseContent(buf, have);
+    if (kind != ContentKind::NeedMore) break;
+    kind = ContentKind::Unknown;
+    if (end || size > (1u << 30)) break;
+    size *= 2;
+    auto *bigger = static_cast<UBYTE *>(std::realloc(buf, size));
+    if (!bigger) std::free(buf);
+    buf = bigger;
   }
-  return total;
+  if (!buf) *err = ERROR_NO_FREE_STORE;
+  std::free(buf);
+  return kind;
 }
 
 // An IFF handle open for reading on the file.
@@ -64,16 +84,11 @@ LONG OpenFileSource(CONST_STRPTR name, Source &src) {
     LONG err = dos->IoErr();
     return err ? err : ERROR_OBJECT_NOT_FOUND;
   }
-  auto *head = static_cast<UBYTE *>(std::malloc(kRecogniseBytes));
-  if (!head) {
+  LONG err = 0;
+  ContentKind kind = RecogniseFile(fh, &err);
+  if (err || kind == ContentKind::Unknown) {
     dos->Close(fh);
-    return ERROR_NO_FREE_STORE;
-  }
-  ContentKind kind = RecogniseContent(head, ReadHead(fh, head));
-  std::free(head);
-  if (kind == ContentKind::Unknown) {
-    dos->Close(fh);
-    return DTERROR_UNKNOWN_DATATYPE;
+    return err ? err : DTERROR_UNKNOWN_DATATYPE;
   }
   dos->ChangeFilePosition(fh, 0, OFFSET_BEGINNING);  // the loader reads from the start
   src.classLibrary = ClassLibraryFor(kind);
@@ -82,7 +97,7 @@ LONG OpenFileSource(CONST_STRPTR name, Source &src) {
     src.handle = fh;
     return 0;
   }
-  LONG err = OpenIFFOnFile(fh, src);
+  err = OpenIFFOnFile(fh, src);
   if (err) dos->Close(fh);
   return err;
 }

@@ -27,7 +27,7 @@ TEST(Recognise, TellsDR2DAndSVGByTheirFirstBytes) {
   } cases[] = {
       {std::string("FORM\0\0\0\x20" "DR2DDRHD", 16), ContentKind::DR2D},
       {std::string("FORM\0\0\0\x20" "ILBMBMHD", 16), ContentKind::Unknown},
-      {"FORM\0\0\0", ContentKind::Unknown},  // too short for a form type
+      {"FORM\0\0\0", ContentKind::NeedMore},  // too short for a form type
       {"<svg xmlns=\"http://www.w3.org/2000/svg\"/>", ContentKind::SVG},
       {"<?xml version=\"1.0\"?>\n<svg width=\"10\">", ContentKind::SVG},
       {"\xEF\xBB\xBF  \n<?xml version=\"1.0\"?><svg>", ContentKind::SVG},  // byte order mark
@@ -35,10 +35,19 @@ TEST(Recognise, TellsDR2DAndSVGByTheirFirstBytes) {
       {"<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\"><svg>", ContentKind::SVG},
       {"<?xml version=\"1.0\"?><html><body/></html>", ContentKind::Unknown},  // XML, not SVG
       {"<?xml version=\"1.0\"?><svgfont/>", ContentKind::Unknown},
-      {far, ContentKind::Unknown},  // the svg element lies past the bytes looked at
+      {far, ContentKind::SVG},  // far beyond the first bytes looked at
+      {"<?xml version=\"1.0\"?><!-- " + std::string(20000, '-') + " --><svg:svg xmlns:svg=\"x\">", ContentKind::SVG},
+      {"<svg:svg\n>", ContentKind::SVG},  // a namespace prefix, as Illustrator writes it
+      {"<!DOCTYPE svg [ <!ENTITY a \"<b>\"> ]><svg>", ContentKind::SVG},  // an internal subset
+      {"<svg:html>", ContentKind::Unknown},
+      {":svg>", ContentKind::Unknown},
+      {"<?xml version=\"1.0\"?><!-- a comment that never ends", ContentKind::NeedMore},
+      {"  \n", ContentKind::NeedMore},
+      {"<!-", ContentKind::NeedMore},
       {"hello <svg>", ContentKind::Unknown},
+      {"<?xml version=\"1.0\"?><html><svg/></html>", ContentKind::Unknown},  // svg, but not the root
       {"\x1F\x8B\x08\x00<svg>", ContentKind::Unknown},  // gzip-compressed
-      {"", ContentKind::Unknown},
+      {"", ContentKind::NeedMore},  // (at the end of a file: Unknown)
   };
   for (auto &c : cases) EXPECT_EQ(Recognise(c.bytes), c.expected) << c.bytes.substr(0, 40);
   EXPECT_STREQ(host::dt::ClassLibraryFor(ContentKind::DR2D), "datatypes/dr2d.datatype");

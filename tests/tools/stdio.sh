@@ -30,4 +30,14 @@ err=$("$DRAWDT" render missing.svg -o missing.png 2>&1)
 check "a missing file: status 1" [ $? -eq 1 ]
 check "a missing file: the reason" [ "$err" = "drawdt: missing.svg: no such file" ]
 check "a missing file: no output" [ ! -e missing.png ]
+# Recognised by content: an SVG root with a namespace prefix, after a long comment.
+{
+  echo '<?xml version="1.0"?>'
+  printf '<!-- %s -->\n' "$(head -c 9000 /dev/zero | tr '\0' x)"
+  echo '<svg:svg xmlns:svg="http://www.w3.org/2000/svg" width="100" height="50">'
+  echo '<svg:rect width="50" height="20" fill="red"/></svg:svg>'
+} > prefixed.svg
+out=$("$DRAWDT" info prefixed.svg)
+check "<svg:svg> after a long comment is an SVG document" has "$out" "class:          svg.datatype"
+check "and its shapes are read" has "$out" "#ff0000"
 finish
