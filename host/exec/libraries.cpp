@@ -1,5 +1,6 @@
 // exec.library: opening libraries and getting their interfaces. The platform libraries
 // are builtin; class libraries are loaded from disk (loader.cpp).
+#include <atomic>
 #include <malloc.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -44,6 +45,9 @@ Builtin builtins[] = {
 std::recursive_mutex libLock;
 std::set<std::string> unavailable;
 std::string libraryPath;
+// The lib folder of the install that the program was built against; a plain pointer, so
+// that it can be set while the program's statics are initialised.
+std::atomic<const char *> installedPath{nullptr};
 
 void InitBuiltinBases() {
   for (Builtin &b : builtins) {
@@ -86,6 +90,8 @@ bool IsDirectory(const std::string &path) {
 }
 
 std::string DefaultLibraryPath() {
+  const char *installed = installedPath.load();
+  if (installed && IsDirectory(std::string(installed) + "/datatypes")) return installed;
   char exe[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
   if (n <= 0) return ".";
@@ -116,6 +122,8 @@ void SetLibraryPath(const std::string &dir) {
   std::lock_guard<std::recursive_mutex> guard(libLock);
   libraryPath = dir;
 }
+
+void SetInstalledLibraryPath(const char *dir) { installedPath.store(dir); }
 
 std::string LibraryPath() {
   std::lock_guard<std::recursive_mutex> guard(libLock);

@@ -13,10 +13,15 @@ namespace host {
 // Starts the host once and returns exec's "main" interface, the door to everything else.
 ExecIFace *Exec();
 
-// The folder that holds the "datatypes/" folder of loadable class libraries. By default
-// the folder of the running program, or its "../lib" when it has no "datatypes/" folder.
+// The folder that holds the "datatypes/" folder of loadable class libraries. By default:
+// the lib folder of the install that the program was built against (see below) when it
+// holds "datatypes/"; else the folder of the running program, or its "../lib" when that
+// has no "datatypes/" folder.
 void SetLibraryPath(const std::string &dir);
 std::string LibraryPath();
+// Gives the default above its install folder; dir must stay valid. An installed host
+// calls it for every program built against it (host/installed.h).
+void SetInstalledLibraryPath(const char *dir);
 
 // Debug output of DebugPrintF: silent by default.
 enum class DebugMode { Silent, Stderr, Capture };
@@ -69,3 +74,12 @@ struct Interface *MakeNewlibMain(struct Library *base);
 struct Interface *MakeElfMain(struct Library *base);
 
 }  // namespace host
+
+// An install writes host/installed.h with its lib folder: a program built against the
+// installed headers finds that install's class libraries by itself.
+#if __has_include(<host/installed.h>)
+#include <host/installed.h>
+namespace host::detail {
+inline const bool installedLibraryPathSet = (SetInstalledLibraryPath(DRAWDT_INSTALLED_LIBDIR), true);
+}  // namespace host::detail
+#endif
