@@ -23,8 +23,8 @@ PREFIX=${DRAWDT_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/drawdt-deps-$(series_key)}
 log() { printf 'deps: %s\n' "$*" >&2; }
 
 packages=(build-essential cmake pkg-config gperf libexpat1-dev libpng-dev libsdl2-dev
-          libgtest-dev googletest xvfb xauth dpkg-dev libgdk-pixbuf-2.0-dev libgdk-pixbuf2.0-bin
-          shared-mime-info librsvg2-bin patch)
+          libsdl2-ttf-dev fonts-dejavu-core libgtest-dev googletest xvfb xauth dpkg-dev
+          libgdk-pixbuf-2.0-dev libgdk-pixbuf2.0-bin shared-mime-info librsvg2-bin patch)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# drawdt view in a real window under Xvfb: the window shows the drawing, laid out again
-# after a resize; S saves beside the file under a free name. Skipped (77) without Xvfb.
+# drawdt view in a real window under Xvfb: the window shows the drawing in its own
+# proportions, laid out again after a resize; zoom, moving, the keys' help, a window no
+# larger than the screen; S saves beside the file under a free name. Skipped (77)
+# without Xvfb.
 source "$(dirname "$0")/lib.sh" "$1"
 command -v Xvfb > /dev/null || { echo "Xvfb not found: skipped"; exit 77; }
 "$DRAWDT" view /nonexistent 2>&1 | grep -q "without the viewer" && { echo "drawdt has no viewer: skipped"; exit 77; }
@@ -38,6 +40,46 @@ out=$("$DRAWDT" view house.svg --size 200x150 --keys s --exit-after-draw)
 check "a second save takes the next free name" [ "$out" = "saved house-1.dr2d" ]
 check "the second save is a DR2D file" is_dr2d house-1.dr2d
 check "an existing file is not overwritten" [ "$(cksum < house.dr2d)" = "$before" ]
+
+# The drawing keeps its proportions, centred on white: a square window shows what
+# render --keep-aspect makes; so does a wide window after a resize.
+view() { "$DRAWDT" view house.svg --size 400x400 --report --exit-after-draw "$@"; }
+out=$(view --screenshot fit.png)
+check "the fitted box in a square window ($out)" [ "$out" = "window 400x400 box 0 50 400 300 zoom 1 help off" ]
+"$DRAWDT" render house.svg --size 400x400 --keep-aspect -o fit-expected.png
+check "a square window shows the drawing in its proportions" cmp -s fit.png fit-expected.png
+view --resize 600x300 --screenshot wide.png > /dev/null
+"$DRAWDT" render house.svg --size 600x300 --keep-aspect -o wide-expected.png
+check "a resized window lays the drawing out at the largest box that fits" cmp -s wide.png wide-expected.png
+
+# Zoom by keys and wheel around the centre, 0 to fit again; moving by arrows and drags.
+zoomed="window 400x400 box -50 12 500 375 zoom 1.25 help off"
+check "+ zooms in" [ "$(view --keys +)" = "$zoomed" ]
+check "the wheel zooms in" [ "$(view --keys '{WheelUp}')" = "$zoomed" ]
+check "- zooms out" [ "$(view --keys -)" = "window 400x400 box 40 80 320 240 zoom 0.8 help off" ]
+check "the wheel zooms out" [ "$(view --keys '{WheelDown}')" = "window 400x400 box 40 80 320 240 zoom 0.8 help off" ]
+out=$(view --keys '++0' --screenshot fit-again.png)
+check "0 fits again ($out)" [ "$out" = "window 400x400 box 0 50 400 300 zoom 1 help off" ]
+check "0 shows the fitted picture again" cmp -s fit-again.png fit.png
+check "the right arrow shows more of the right side" [ "$(view --keys '+{Right}')" = "window 400x400 box -90 12 500 375 zoom 1.25 help off" ]
+check "the down arrow within the room there is" [ "$(view --keys '+{Down}')" = "window 400x400 box -50 0 500 375 zoom 1.25 help off" ]
+check "dragging moves the drawing" [ "$(view --keys '+{Drag:-30,5}')" = "window 400x400 box -80 17 500 375 zoom 1.25 help off" ]
+
+# H and F1 show the keys over the drawing, and take them away again.
+out=$(view --keys h --screenshot help.png)
+check "H shows the keys ($out)" [ "$out" = "window 400x400 box 0 50 400 300 zoom 1 help on" ]
+check "the keys are drawn over the drawing" bash -c "! cmp -s help.png fit.png"
+check "F1 shows the keys" [ "$(view --keys '{F1}')" = "window 400x400 box 0 50 400 300 zoom 1 help on" ]
+view --keys hh --screenshot help-off.png > /dev/null
+check "H again hides them" cmp -s help-off.png fit.png
+
+# A drawing larger than the screen (800 x 600) opens in a window that fits, in proportion.
+printf '<svg xmlns="http://www.w3.org/2000/svg" width="2000" height="1000"><rect width="2000" height="1000" fill="#00f"/></svg>' > large.svg
+out=$("$DRAWDT" view large.svg --report --exit-after-draw)
+read -r _ size _ <<< "$out"
+w=${size%x*} h=${size#*x}
+check "the window is no larger than the screen ($out)" [ "$w" -le 800 ] && [ "$h" -le 600 ]
+check "the window keeps the drawing's proportions ($out)" [ $((w - 2 * h)) -ge -2 ] && [ $((w - 2 * h)) -le 2 ]
 
 err=$("$DRAWDT" view missing.svg 2>&1)
 check "a missing file: status 1" [ $? -eq 1 ]

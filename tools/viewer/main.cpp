@@ -2,6 +2,7 @@
 // tool does not load the windowing libraries. drawdt view runs it with its arguments.
 #include <cstdio>
 #include <host/host.h>
+#include "cleanup.h"
 #include "drawing_object.h"
 #include "viewer.h"
 
@@ -11,6 +12,7 @@ static int fail(const std::string &message) {
 }
 
 int main(int argc, char **argv) {
+  open_standard_descriptors();
   ViewerOptions opt;
   std::vector<std::string> files;
   for (int i = 1; i < argc; i++) {
@@ -25,6 +27,8 @@ int main(int argc, char **argv) {
       opt.keys = argv[++i];
     } else if (a == "--screenshot" && hasValue) {
       opt.screenshot = argv[++i];
+    } else if (a == "--report") {
+      opt.report = true;
     } else if (a == "--exit-after-draw") {
       opt.exitAfterDraw = true;
     } else if (a == "--classic") {

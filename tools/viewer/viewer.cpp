@@ -1,14 +1,18 @@
-// The viewer's window and event loop. Layout and drawing run in a worker thread while the
-// window stays responsive; the object's notifications (busy, title) arrive at the
-// window's port and set the title.
+// The viewer's window and event loop. The drawing keeps its proportions: it is laid out
+// into the largest box of its shape that fits the window (times the zoom, moved by the
+// pan), centred on white. Layout and drawing run in a worker thread while the window stays
+// responsive; the object's notifications (busy, title) arrive at the window's port and
+// set the title.
 #include "viewer.h"
 
 #include <SDL.h>
+#include <SDL_ttf.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -27,6 +31,27 @@ int fail(const std::string &message) {
   return 1;
 }
 
+const struct {
+  const char *keys, *what;
+} kHelp[] = {
+    {"+  -  or the wheel", "zoom in, out"},
+    {"0", "fit the window"},
+    {"arrows, or drag", "move the drawing"},
+    {"S", "save as DR2D beside the file"},
+    {"H or F1", "show or hide these keys"},
+    {"Q or Escape", "close"},
+};
+
+// Fonts the help may be written in, the first found.
+const char *const kFonts[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+    "/usr/share/fonts/truetype/freefont/FreeSans.ttf",
+    "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
+};
+
+constexpr double kZoomStep = 1.25;
+constexpr long kMaxBox = 16000;  // the box's sides stay within the platform's coordinates
+
 // NAME.dr2d beside FILE.EXT (in the current folder for standard input), without ".dr2d".
 std::string save_base(const Input &in) {
   if (in.object_name()) return "stdin";
@@ -37,45 +62,65 @@ std::string save_base(const Input &in) {
   return base;
 }
 
+// What the window shows: its inner size and the drawing's box in it.
+struct View {
+  int winW = 0, winH = 0;
+  long left = 0, top = 0, width = 0, height = 0;
+  bool operator==(const View &) const = default;
+};
+
 class Viewer {
  public:
-  Viewer(Session &s, Object *o, const Input &in, const ViewerOptions &opt) : s_(s), o_(o), in_(in), opt_(opt) {}
+  Viewer(Session &s, Object *o, const Input &in, const ViewerOptions &opt, long nominalW, long nominalH)
+      : s_(s), o_(o), in_(in), opt_(opt), nominalW_(nominalW), nominalH_(nominalH) {}
   ~Viewer();
   bool open(long width, long height, std::string &error);
   int run();
 
  private:
+  View wanted() const;
+  void zoom(double factor);
+  void pan(long dx, long dy);
   void handle(const SDL_Event &ev);
-  void start_layout(int width, int height, bool initial);
+  void handle_key(SDL_Keycode k);
+  void start_layout(const View &view);
   void finish_layout();
   void read_notifications();
   void update_title();
+  void draw_help();
   void present(bool capture = false);
   void save();
   void script_step();
+  void push_key(SDL_Keycode k);
 
   Session &s_;
   Object *o_;
   const Input &in_;
   const ViewerOptions &opt_;
+  const long nominalW_, nominalH_;
   SDL_Window *window_ = nullptr;
   SDL_Renderer *renderer_ = nullptr;
   SDL_Texture *texture_ = nullptr;
   int textureW_ = 0, textureH_ = 0;
+  TTF_Font *font_ = nullptr;
   struct MsgPort *port_ = nullptr;
 
   std::unique_ptr<Canvas> shown_, drawing_;  // on screen; being drawn by the worker
   std::thread worker_;
   std::atomic<bool> workerDone_{false};
-  int wantW_ = 0, wantH_ = 0;  // the window's inner size
-  int shownW_ = 0, shownH_ = 0;
+  bool laidOut_ = false;  // the first layout (which draws) is done
+  int winW_ = 0, winH_ = 0;  // the window's inner size
+  double zoom_ = 1;          // 1: the drawing fits the window
+  long panX_ = 0, panY_ = 0;  // the box's offset from its centred place
+  bool dragging_ = false, help_ = false;
+  View shownView_, drawingView_;
 
   std::string title_, status_;
   bool busy_ = false, quit_ = false, saveRequested_ = false;
   int exitStatus_ = 0;
 
   // Scripted runs.
-  bool scripted_ = false, awaitResize_ = false;
+  bool scripted_ = false, awaitResize_ = false, scriptDone_ = false;
 };
 
 Viewer::~Viewer() {
@@ -84,6 +129,8 @@ Viewer::~Viewer() {
   drawing_.reset();
   shown_.reset();
   if (port_) s_.IExec->DeleteMsgPort(port_);
+  if (font_) TTF_CloseFont(font_);
+  if (TTF_WasInit()) TTF_Quit();
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -110,6 +157,13 @@ bool Viewer::open(long width, long height, std::string &error) {
     error = "cannot open a window: no display (is DISPLAY set?)";
     return false;
   }
+  // No larger than the screen: a large drawing opens in its own proportions, made smaller.
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 100 && usable.h > 100) {
+    const double room = std::min({1.0, (usable.w - 16) / double(width), (usable.h - 48) / double(height)});
+    width = std::max(16L, long(width * room));
+    height = std::max(16L, long(height * room));
+  }
   window_ = SDL_CreateWindow("drawdt", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, int(width), int(height),
                              SDL_WINDOW_RESIZABLE);
   if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
@@ -118,33 +172,91 @@ bool Viewer::open(long width, long height, std::string &error) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
-  SDL_GetRendererOutputSize(renderer_, &wantW_, &wantH_);
+  if (TTF_Init() == 0)
+    for (const char *path : kFonts)
+      if ((font_ = TTF_OpenFont(path, 14))) break;
+  SDL_GetRendererOutputSize(renderer_, &winW_, &winH_);
   update_title();
   return true;
 }
 
+// The largest box of the drawing's proportions in the window, times the zoom, centred,
+// moved by the pan. A drawing without a usable size fills the window.
+View Viewer::wanted() const {
+  View v;
+  v.winW = winW_;
+  v.winH = winH_;
+  double fitW = winW_, fitH = winH_;
+  if (nominalW_ > 0 && nominalH_ > 0) {
+    const double scale = std::min(winW_ / double(nominalW_), winH_ / double(nominalH_));
+    fitW = nominalW_ * scale;
+    fitH = nominalH_ * scale;
+  }
+  v.width = std::clamp(std::lround(fitW * zoom_), 1L, kMaxBox);
+  v.height = std::clamp(std::lround(fitH * zoom_), 1L, kMaxBox);
+  v.left = (winW_ - v.width) / 2 + panX_;
+  v.top = (winH_ - v.height) / 2 + panY_;
+  return v;
+}
+
+void Viewer::zoom(double factor) {
+  const View before = wanted();
+  const double limit = double(kMaxBox) / double(std::max(before.width, before.height)) * zoom_;
+  const double next = std::clamp(zoom_ * factor, 0.05, limit);
+  // The point at the window's centre stays there.
+  const double f = next / zoom_;
+  zoom_ = next;
+  panX_ = std::lround(panX_ * f);
+  panY_ = std::lround(panY_ * f);
+  pan(0, 0);
+}
+
+// Moves the box by (dx, dy), keeping at least a quarter of the window covered by the
+// drawing, or the drawing wholly inside the window when it is smaller.
+void Viewer::pan(long dx, long dy) {
+  panX_ += dx;
+  panY_ += dy;
+  const View v = wanted();
+  auto limit = [](long &p, long box, int win) {
+    const long slack = std::abs(win - box) / 2;
+    const long margin = box > win ? slack + win / 4 : slack;
+    p = std::clamp(p, -margin, margin);
+  };
+  limit(panX_, v.width, v.winW);
+  limit(panY_, v.height, v.winH);
+}
+
 void Viewer::update_title() {
   std::string t = title_ + (busy_ ? " (busy)" : "") + " - drawdt";
+  if (zoom_ != 1) t += " - " + std::to_string(std::lround(zoom_ * 100)) + "%";
   if (!status_.empty()) t += " - " + status_;
+  else if (!font_ || !help_) t += " - H: keys";
+  if (help_ && !font_) {
+    t = "keys:";
+    for (const auto &line : kHelp) t += std::string("  ") + line.keys + ": " + line.what + ";";
+  }
   SDL_SetWindowTitle(window_, t.c_str());
 }
 
-void Viewer::start_layout(int width, int height, bool initial) {
+void Viewer::start_layout(const View &view) {
   drawing_ = std::make_unique<Canvas>(s_);
-  if (!drawing_->create(width, height)) {
+  drawingView_ = view;
+  if (!drawing_->create(view.winW, view.winH)) {
     drawing_.reset();
-    status_ = "out of memory for " + std::to_string(width) + "x" + std::to_string(height);
+    status_ = "out of memory for " + std::to_string(view.winW) + "x" + std::to_string(view.winH);
     update_title();
-    shownW_ = width;  // not tried again until the size changes
-    shownH_ = height;
+    shownView_ = view;  // not tried again until the view changes
     return;
   }
   drawing_->window.UserPort = port_;
   workerDone_ = false;
+  const bool initial = !laidOut_;
+  laidOut_ = true;
   // The first layout draws; a later one only takes the new box, and the window draws,
   // as an application does after a layout.
-  worker_ = std::thread([this, width, height, initial] {
-    layout_picture(s_, o_, width, height, drawing_.get(), initial);
+  worker_ = std::thread([this, view, initial] {
+    clear_canvas(*drawing_);
+    layout_picture(s_, o_, view.width, view.height, drawing_.get(), initial, view.left, view.top);
     if (!initial) render_drawing(s_, o_, *drawing_);
     workerDone_ = true;
   });
@@ -153,16 +265,17 @@ void Viewer::start_layout(int width, int height, bool initial) {
 void Viewer::finish_layout() {
   worker_.join();
   shown_ = std::move(drawing_);
-  shownW_ = int(shown_->bitmap->Width);
-  shownH_ = int(shown_->bitmap->Height);
-  if (!texture_ || textureW_ != shownW_ || textureH_ != shownH_) {
+  shownView_ = drawingView_;
+  const int w = int(shown_->bitmap->Width), h = int(shown_->bitmap->Height);
+  if (!texture_ || textureW_ != w || textureH_ != h) {
     if (texture_) SDL_DestroyTexture(texture_);
     // The top byte of the pixels is no alpha: the pen colours leave it as they were given.
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, shownW_, shownH_);
-    textureW_ = shownW_;
-    textureH_ = shownH_;
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    textureW_ = w;
+    textureH_ = h;
   }
   if (texture_) SDL_UpdateTexture(texture_, nullptr, shown_->bitmap->Pixels, int(shown_->bitmap->BytesPerRow));
+  update_title();
   present();
 }
 
@@ -184,6 +297,46 @@ void Viewer::read_notifications() {
   if (changed && window_) update_title();
 }
 
+// The keys, written in two columns over a dark panel in the window's top left corner.
+void Viewer::draw_help() {
+  if (!font_) return;
+  struct Text {
+    SDL_Texture *texture;
+    int w, h;
+  };
+  auto make = [&](const char *text) {
+    Text t = {nullptr, 0, 0};
+    if (SDL_Surface *surface = TTF_RenderUTF8_Blended(font_, text, SDL_Color{255, 255, 255, 255})) {
+      t = {SDL_CreateTextureFromSurface(renderer_, surface), surface->w, surface->h};
+      SDL_FreeSurface(surface);
+    }
+    return t;
+  };
+  std::vector<std::pair<Text, Text>> rows;
+  int keysW = 0, whatW = 0, height = 0;
+  for (const auto &line : kHelp) {
+    rows.emplace_back(make(line.keys), make(line.what));
+    keysW = std::max(keysW, rows.back().first.w);
+    whatW = std::max(whatW, rows.back().second.w);
+    height += std::max(rows.back().first.h, rows.back().second.h);
+  }
+  const int gap = 16;
+  SDL_Rect panel = {8, 8, keysW + gap + whatW + 16, height + 12};
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 200);
+  SDL_RenderFillRect(renderer_, &panel);
+  int y = panel.y + 6;
+  for (auto &[keys, what] : rows) {
+    for (const auto &[t, x] : {std::pair{keys, panel.x + 8}, std::pair{what, panel.x + 8 + keysW + gap}}) {
+      if (!t.texture) continue;
+      SDL_Rect at = {x, y, t.w, t.h};
+      SDL_RenderCopy(renderer_, t.texture, nullptr, &at);
+      SDL_DestroyTexture(t.texture);
+    }
+    y += std::max(keys.h, what.h);
+  }
+}
+
 void Viewer::present(bool capture) {
   SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 255);
   SDL_RenderClear(renderer_);
@@ -191,6 +344,7 @@ void Viewer::present(bool capture) {
     SDL_Rect dst = {0, 0, textureW_, textureH_};
     SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
   }
+  if (help_) draw_help();
   if (capture) {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
@@ -228,43 +382,123 @@ void Viewer::save() {
   update_title();
 }
 
-void Viewer::handle(const SDL_Event &ev) {
-  if (ev.type == SDL_QUIT) {
-    quit_ = true;
-  } else if (ev.type == SDL_KEYDOWN) {
-    SDL_Keycode k = ev.key.keysym.sym;
-    if (k == SDLK_q || k == SDLK_ESCAPE) quit_ = true;
-    else if (k == SDLK_s) saveRequested_ = true;
-  } else if (ev.type == SDL_WINDOWEVENT) {
-    if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-      SDL_GetRendererOutputSize(renderer_, &wantW_, &wantH_);
-      if (awaitResize_ && wantW_ == opt_.resizeWidth && wantH_ == opt_.resizeHeight) awaitResize_ = false;
+void Viewer::handle_key(SDL_Keycode k) {
+  const long stepX = std::max(1, winW_ / 10), stepY = std::max(1, winH_ / 10);
+  switch (k) {
+    case SDLK_q:
+    case SDLK_ESCAPE: quit_ = true; break;
+    case SDLK_s: saveRequested_ = true; break;
+    case SDLK_PLUS:
+    case SDLK_EQUALS:
+    case SDLK_KP_PLUS: zoom(kZoomStep); break;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS: zoom(1 / kZoomStep); break;
+    case SDLK_0:
+    case SDLK_KP_0:
+      zoom_ = 1;
+      panX_ = panY_ = 0;
+      break;
+    // An arrow shows more of the drawing on its side: the drawing moves the other way.
+    case SDLK_LEFT: pan(stepX, 0); break;
+    case SDLK_RIGHT: pan(-stepX, 0); break;
+    case SDLK_UP: pan(0, stepY); break;
+    case SDLK_DOWN: pan(0, -stepY); break;
+    case SDLK_h:
+    case SDLK_F1:
+      help_ = !help_;
+      update_title();
       present();
-    } else if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) {
-      present();
-    }
+      break;
+    default: break;
   }
 }
 
-// Once the drawing is first on screen: the scripted resize and keys.
+void Viewer::handle(const SDL_Event &ev) {
+  switch (ev.type) {
+    case SDL_QUIT: quit_ = true; break;
+    case SDL_KEYDOWN: handle_key(ev.key.keysym.sym); break;
+    case SDL_MOUSEWHEEL:
+      if (ev.wheel.y) zoom(ev.wheel.y > 0 ? kZoomStep : 1 / kZoomStep);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (ev.button.button == SDL_BUTTON_LEFT) dragging_ = true;
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (ev.button.button == SDL_BUTTON_LEFT) dragging_ = false;
+      break;
+    case SDL_MOUSEMOTION:
+      if (dragging_ && (ev.motion.state & SDL_BUTTON_LMASK)) pan(ev.motion.xrel, ev.motion.yrel);
+      break;
+    case SDL_WINDOWEVENT:
+      if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        SDL_GetRendererOutputSize(renderer_, &winW_, &winH_);
+        pan(0, 0);
+        if (awaitResize_ && winW_ == opt_.resizeWidth && winH_ == opt_.resizeHeight) awaitResize_ = false;
+        present();
+      } else if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) {
+        present();
+      }
+      break;
+    default: break;
+  }
+}
+
+void Viewer::push_key(SDL_Keycode k) {
+  SDL_Event ev = {};
+  ev.type = SDL_KEYDOWN;
+  ev.key.windowID = SDL_GetWindowID(window_);
+  ev.key.keysym.sym = k;
+  SDL_PushEvent(&ev);
+}
+
+// Once the drawing is first on screen: the scripted resize, keys, wheel and drags.
 void Viewer::script_step() {
   scripted_ = true;
   if (opt_.resizeWidth > 0) {
     awaitResize_ = true;
     SDL_SetWindowSize(window_, int(opt_.resizeWidth), int(opt_.resizeHeight));
   }
-  for (char c : opt_.keys) {
+  const std::string &keys = opt_.keys;
+  for (size_t i = 0; i < keys.size(); i++) {
+    if (keys[i] != '{' || keys.find('}', i) == std::string::npos) {
+      push_key(SDL_Keycode(keys[i]));
+      continue;
+    }
+    const size_t end = keys.find('}', i);
+    const std::string name = keys.substr(i + 1, end - i - 1);
+    i = end;
     SDL_Event ev = {};
-    ev.type = SDL_KEYDOWN;
-    ev.key.windowID = SDL_GetWindowID(window_);
-    ev.key.keysym.sym = SDL_Keycode(c);
-    SDL_PushEvent(&ev);
+    if (name == "WheelUp" || name == "WheelDown") {
+      ev.type = SDL_MOUSEWHEEL;
+      ev.wheel.windowID = SDL_GetWindowID(window_);
+      ev.wheel.y = name == "WheelUp" ? 1 : -1;
+      SDL_PushEvent(&ev);
+    } else if (name.rfind("Drag:", 0) == 0) {
+      int dx = 0, dy = 0;
+      std::sscanf(name.c_str() + 5, "%d,%d", &dx, &dy);
+      ev.type = SDL_MOUSEBUTTONDOWN;
+      ev.button.button = SDL_BUTTON_LEFT;
+      SDL_PushEvent(&ev);
+      ev = {};
+      ev.type = SDL_MOUSEMOTION;
+      ev.motion.state = SDL_BUTTON_LMASK;
+      ev.motion.xrel = dx;
+      ev.motion.yrel = dy;
+      SDL_PushEvent(&ev);
+      ev = {};
+      ev.type = SDL_MOUSEBUTTONUP;
+      ev.button.button = SDL_BUTTON_LEFT;
+      SDL_PushEvent(&ev);
+    } else {
+      const SDL_Keycode k = SDL_GetKeyFromName(name.c_str());
+      if (k != SDLK_UNKNOWN) push_key(k);
+    }
   }
 }
 
 int Viewer::run() {
-  start_layout(wantW_, wantH_, true);
-  const bool automatic = opt_.exitAfterDraw || !opt_.screenshot.empty();
+  start_layout(wanted());
+  const bool automatic = opt_.exitAfterDraw || !opt_.screenshot.empty() || opt_.report;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!quit_) {
     SDL_Event ev;
@@ -278,14 +512,21 @@ int Viewer::run() {
       if (!scripted_ && automatic) script_step();
     }
     if (drawing_) continue;  // the worker has the object
-    if (wantW_ > 0 && wantH_ > 0 && (wantW_ != shownW_ || wantH_ != shownH_)) {
-      start_layout(wantW_, wantH_, false);
+    const View want = wanted();
+    if (want.winW > 0 && want.winH > 0 && !(want == shownView_)) {
+      start_layout(want);
     } else if (saveRequested_) {
       save();
-    } else if (automatic && scripted_ && !awaitResize_ && SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYDOWN) == 0) {
+    } else if (automatic && scripted_ && !scriptDone_ && !awaitResize_ && SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0) {
+      if (opt_.report) {
+        std::printf("window %dx%d box %ld %ld %ld %ld zoom %.4g help %s\n", shownView_.winW, shownView_.winH,
+                    shownView_.left, shownView_.top, shownView_.width, shownView_.height, zoom_, help_ ? "on" : "off");
+        std::fflush(stdout);
+      }
       if (!opt_.screenshot.empty()) present(true);
       if (opt_.exitAfterDraw) break;
-    } else if (automatic && std::chrono::steady_clock::now() > deadline) {
+      scriptDone_ = true;  // a report and a screenshot once; the window stays open
+    } else if (automatic && !scriptDone_ && std::chrono::steady_clock::now() > deadline) {
       return fail("the window did not reach the scripted state in time");
     }
   }
@@ -302,22 +543,18 @@ int run_viewer(const ViewerOptions &opt) {
   const Input &in = drawing.in;
   Object *o = drawing.o;
 
+  long nominalW, nominalH;
+  nominal_size(s, o, nominalW, nominalH);
   long width = opt.width, height = opt.height;
   if (width <= 0 || height <= 0) {
-    long nominalW, nominalH;
-    nominal_size(s, o, nominalW, nominalH);
-    width = 640;
-    height = 480;
-    if (nominalW > 0 && nominalH > 0) {
-      // The drawing's own size, made smaller to fit a usual screen.
-      double scale = std::min({1.0, 1200.0 / double(nominalW), 900.0 / double(nominalH)});
-      width = std::max(16L, long(nominalW * scale + 0.5));
-      height = std::max(16L, long(nominalH * scale + 0.5));
-    }
+    // The drawing's own size, made smaller to fit the screen when the window opens.
+    const bool usable = nominalW > 0 && nominalH > 0 && nominalW <= 32767 && nominalH <= 32767;
+    width = usable ? std::max(16L, nominalW) : 640;
+    height = usable ? std::max(16L, nominalH) : 480;
   }
   int status;
   {
-    Viewer v(s, o, in, opt);
+    Viewer v(s, o, in, opt, nominalW, nominalH);
     status = v.open(width, height, error) ? v.run() : fail(error);
   }
   return status;

@@ -1,17 +1,21 @@
 // The viewer window of drawdt: a drawing shown as a datatypes viewer shows it, laid out
-// to the window's inner size and laid out again when the window changes size.
+// in its own proportions into the window and laid out again when the window changes
+// size, zoomed or moved.
 #pragma once
 #include <string>
 
 struct ViewerOptions {
-  std::string file;        // "-": standard input
+  std::string file;            // "-": standard input
   long width = 0, height = 0;  // the first inner size; 0: from the drawing's own size
   // For scripted runs: once the drawing is first shown, resize the window to
-  // resizeWidth x resizeHeight, then type keys (e.g. "s"); when all that is drawn and
-  // done, write the window's pixels to screenshot (a PNG) and close if exitAfterDraw.
+  // resizeWidth x resizeHeight, then type keys; when all that is drawn and done, print
+  // the view (report), write the window's pixels to screenshot (a PNG) and close if
+  // exitAfterDraw. keys holds characters and names in braces: {Left} {Right} {Up}
+  // {Down} {F1} {WheelUp} {WheelDown} {Drag:DX,DY}.
   long resizeWidth = 0, resizeHeight = 0;
   std::string keys;
   std::string screenshot;
+  bool report = false;
   bool exitAfterDraw = false;
 };
 
