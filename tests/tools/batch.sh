@@ -52,6 +52,7 @@ check "nothing to draw: status 0 (was $?)" [ $? -eq 0 ]
 check "nothing to draw: the warning" has "$err" "drawdt: in/text.svg: nothing to draw"
 check "nothing to draw: the output is made" is_dr2d t/text.dr2d
 
+ulimit -c 0
 # A worker that hangs, one that crashes: that file fails with a message, the others go on.
 mkfifo in/hang.svg in/crash.svg
 "$DRAWDT" convert in/hang.svg in/a.svg --outdir w1 --timeout 1 2> timeout.err
@@ -62,10 +63,10 @@ check "timeout: the summary" has "$(cat timeout.err)" "converted 1 of 2 files, 1
 "$DRAWDT" convert in/crash.svg in/a.svg --outdir w2 -j 1 2> crash.err &
 batch=$!
 for _ in $(seq 100); do worker=$(pgrep -P $batch) && break; sleep 0.05; done
-kill -SEGV $worker
+kill -ABRT $worker  # as a failed assertion would end it (the sanitizers leave SIGABRT alone)
 wait $batch
 check "crash: status 1 (was $?)" [ $? -eq 1 ]
-check "crash: the message" has "$(cat crash.err)" "drawdt: in/crash.svg: the worker crashed (Segmentation fault)"
+check "crash: the message" has "$(cat crash.err)" "drawdt: in/crash.svg: the worker crashed (Aborted)"
 check "crash: the next file is made" is_dr2d w2/a.dr2d
 
 # Ctrl-C stops the workers and leaves no temporary files.
