@@ -4,6 +4,8 @@
 
 struct NewlibIFace {
   AMIGA_IFACE_BASE
+  // x to the power of y.
   AMIGA_IFACE_FN(double, pow, (double x, double y), (x, y))
+  // The length of a C string.
   AMIGA_IFACE_FN(size_t, strlen, (const char *s), (s))
 };
