@@ -86,3 +86,24 @@ awk 'BEGIN {
 }' > "$segments"
 echo "a path of 500,000 segments ($(( $(stat -c %s "$segments") / 1024 )) KB):"
 "$top/build/drawdt_bench" "$top/build" "$segments"
+
+# Batch conversion in worker processes: 300 real drawings from Debian's openclipart-svg
+# (every 27th file by name, one per base name), -j 2 against -j 1; best wall time of 3.
+clipart=/usr/share/openclipart/svg
+batch_list=/tmp/drawdt-bench-batch.txt
+find "$clipart" -name '*.svg' | LC_ALL=C sort | awk -F/ '!seen[$NF]++' | awk 'NR % 27 == 0' | head -n 300 > "$batch_list"
+batch() {  # prints the best wall time in ms of drawdt convert --outdir with -j $1
+  local best=999999 t0 t1 ms
+  for _ in 1 2 3; do
+    rm -rf /tmp/drawdt-bench-batch
+    t0=$(date +%s%N)
+    xargs -a "$batch_list" -d '\n' "$top/build/drawdt" convert --outdir /tmp/drawdt-bench-batch -j "$1" -q 2>/dev/null || true
+    t1=$(date +%s%N)
+    ms=$(( (t1 - t0) / 1000000 ))
+    [ "$ms" -lt "$best" ] && best=$ms
+  done
+  echo "$best"
+}
+j1=$(batch 1)
+j2=$(batch 2)
+echo "batch of $(wc -l < "$batch_list") openclipart drawings to DR2D: -j 1 ${j1} ms, -j 2 ${j2} ms, ratio $(awk "BEGIN{printf \"%.2f\", $j2 / $j1}") ($(nproc) processors)"
