@@ -88,10 +88,10 @@ echo "a path of 500,000 segments ($(( $(stat -c %s "$segments") / 1024 )) KB):"
 "$top/build/drawdt_bench" "$top/build" "$segments"
 
 # Batch conversion in worker processes: 300 real drawings from Debian's openclipart-svg
-# (every 27th file by name, one per base name), -j 2 against -j 1; best wall time of 3.
+# (every 22nd file by name, one per base name), -j 2 against -j 1; best wall time of 3.
 clipart=/usr/share/openclipart/svg
 batch_list=/tmp/drawdt-bench-batch.txt
-find "$clipart" -name '*.svg' | LC_ALL=C sort | awk -F/ '!seen[$NF]++' | awk 'NR % 27 == 0' | head -n 300 > "$batch_list"
+find "$clipart" -name '*.svg' | LC_ALL=C sort | awk -F/ '!seen[$NF]++' | awk 'NR % 22 == 0' | head -n 300 > "$batch_list"
 batch() {  # prints the best wall time in ms of drawdt convert --outdir with -j $1
   local best=999999 t0 t1 ms
   for _ in 1 2 3; do
