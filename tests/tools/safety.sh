@@ -18,6 +18,17 @@ if [ "$(id -u)" -eq 0 ] && mkdir full && mount -t tmpfs -o size=64k tmpfs full 2
   check "full disk: the reason ($err)" [ "$err" = "drawdt: full/keep.png: disk is full" ]
   check "full disk: the existing output untouched" [ "$(cksum < full/keep.png)" = "$before" ]
   check "full disk: no temporary file left" [ "$(ls full)" = "$(printf 'filler\nkeep.png')" ]
+  rm full/filler
+  "$DRAWDT" convert "$KITE" -o full/keep.dr2d
+  before=$(cksum < full/keep.dr2d)
+  head -c 1M /dev/zero > full/filler 2> /dev/null
+  err=$("$DRAWDT" convert "$KITE" -o full/keep.dr2d --size 400x300 2>&1)
+  check "full disk, DR2D: status 1 (was $?)" [ $? -eq 1 ]
+  check "full disk, DR2D: the reason ($err)" [ "$err" = "drawdt: full/keep.dr2d: disk is full" ]
+  check "full disk, DR2D: the existing output untouched" [ "$(cksum < full/keep.dr2d)" = "$before" ]
+  err=$("$DRAWDT" convert "$KITE" "$LIGHTHOUSE" --outdir full 2>&1)
+  check "full disk, batch: the files fail ($err)" has "$err" "converted 0 of 2 files, 2 failed"
+  check "full disk: no temporary file left" [ "$(ls full)" = "$(printf 'filler\nkeep.dr2d\nkeep.png')" ]
   umount full
 else
   echo "not root or no tmpfs: the full filesystem is not tested"

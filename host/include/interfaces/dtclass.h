@@ -5,5 +5,6 @@
 
 struct DTClassIFace {
   AMIGA_IFACE_BASE
+  // The class that the library made (its public class), for NewObject.
   AMIGA_IFACE_FN(Class *, ObtainEngine, (), ())
 };
