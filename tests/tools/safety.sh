@@ -10,22 +10,21 @@ mkdir "$TMPDIR"
 # A full filesystem: the write fails with the reason, the existing output stays.
 if [ "$(id -u)" -eq 0 ] && mkdir full && mount -t tmpfs -o size=64k tmpfs full 2> /dev/null; then
   trap 'umount "$TMP/full" 2> /dev/null; rm -rf "$TMP"' EXIT
-  "$DRAWDT" render "$KITE" -o full/keep.png --size 40x30
-  before=$(cksum < full/keep.png)
-  head -c 1M /dev/zero > full/filler 2> /dev/null
-  err=$("$DRAWDT" render "$KITE" -o full/keep.png --size 400x300 2>&1)
-  check "full disk: status 1 (was $?)" [ $? -eq 1 ]
-  check "full disk: the reason ($err)" [ "$err" = "drawdt: full/keep.png: disk is full" ]
-  check "full disk: the existing output untouched" [ "$(cksum < full/keep.png)" = "$before" ]
-  check "full disk: no temporary file left" [ "$(ls full)" = "$(printf 'filler\nkeep.png')" ]
-  rm full/filler
-  "$DRAWDT" convert "$KITE" -o full/keep.dr2d
-  before=$(cksum < full/keep.dr2d)
-  head -c 1M /dev/zero > full/filler 2> /dev/null
-  err=$("$DRAWDT" convert "$KITE" -o full/keep.dr2d --size 400x300 2>&1)
-  check "full disk, DR2D: status 1 (was $?)" [ $? -eq 1 ]
-  check "full disk, DR2D: the reason ($err)" [ "$err" = "drawdt: full/keep.dr2d: disk is full" ]
-  check "full disk, DR2D: the existing output untouched" [ "$(cksum < full/keep.dr2d)" = "$before" ]
+  # onto_full NAME: a small file of that name made first, then the filesystem filled and
+  # a larger one written over it.
+  onto_full() {
+    rm -f full/filler
+    "$DRAWDT" convert "$KITE" -o "full/$1" --size 40x30
+    local before
+    before=$(cksum < "full/$1")
+    head -c 1M /dev/zero > full/filler 2> /dev/null
+    err=$("$DRAWDT" convert "$KITE" -o "full/$1" --size 400x300 2>&1)
+    check "full disk, $1: status 1 (was $?)" [ $? -eq 1 ]
+    check "full disk, $1: the reason ($err)" [ "$err" = "drawdt: full/$1: disk is full" ]
+    check "full disk, $1: the existing output untouched" [ "$(cksum < "full/$1")" = "$before" ]
+  }
+  onto_full keep.png
+  onto_full keep.dr2d
   err=$("$DRAWDT" convert "$KITE" "$LIGHTHOUSE" --outdir full 2>&1)
   check "full disk, batch: the files fail ($err)" has "$err" "converted 0 of 2 files, 2 failed"
   check "full disk: no temporary file left" [ "$(ls full)" = "$(printf 'filler\nkeep.dr2d\nkeep.png')" ]
