@@ -159,15 +159,18 @@ TEST_F(Options, TheOutputsKindComesFromItsNameOrFormat) {
   EXPECT_EQ(drawdt("convert " + kHouse + " -o " + path("d.dr2d") + " --format png").status, 0);
   EXPECT_TRUE(read_png(path("d.dr2d"), p));
 
-  const Result svg = drawdt("convert " + kHouse + " -o " + path("e.svg"));
-  EXPECT_EQ(svg.status, 2);
-  EXPECT_NE(svg.err.find("SVG output is not available"), std::string::npos) << svg.err;
+  EXPECT_EQ(drawdt("convert " + kHouse + " -o " + path("e.svg")).status, 0);
+  std::ifstream svg(path("e.svg"));
+  std::string prologue, root;
+  std::getline(svg, prologue);
+  std::getline(svg, root);
+  EXPECT_EQ(root.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u) << root;
   const Result unknown = drawdt("convert " + kHouse + " -o " + path("f.txt"));
   EXPECT_EQ(unknown.status, 2);
   EXPECT_NE(unknown.err.find("cannot tell the kind of output"), std::string::npos) << unknown.err;
   const Result badFormat = drawdt("convert " + kHouse + " -o " + path("g.png") + " --format gif");
   EXPECT_EQ(badFormat.status, 2);
-  for (const char *name : {"e.svg", "f.txt", "g.png"}) EXPECT_EQ(access(path(name).c_str(), F_OK), -1) << name;
+  for (const char *name : {"f.txt", "g.png"}) EXPECT_EQ(access(path(name).c_str(), F_OK), -1) << name;
 }
 
 TEST_F(Options, BinaryOutputIsRefusedOnATerminal) {

@@ -119,14 +119,19 @@ void render_drawing(Session &s, Object *o, Canvas &canvas) {
   s.IIntuition->IDoMethodA(o, reinterpret_cast<Msg>(&msg));
 }
 
-bool save_dr2d(Session &s, Object *o, const std::string &path) {
+// Sends a write method (DTM_WRITE or DDTM_WRITESVG) with a new file at path.
+static bool write_with(Session &s, Object *o, ULONG method, const std::string &path) {
   BPTR fh = s.IDOS->Open(path.c_str(), MODE_NEWFILE);
   if (!fh) return false;
-  struct dtWrite msg = {DTM_WRITE, nullptr, fh, DTWM_IFF, nullptr};
+  struct dtWrite msg = {method, nullptr, fh, DTWM_IFF, nullptr};
   bool ok = s.IIntuition->IDoMethodA(o, reinterpret_cast<Msg>(&msg)) != 0;
   if (!s.IDOS->Close(fh)) ok = false;
   return ok;
 }
+
+bool save_dr2d(Session &s, Object *o, const std::string &path) { return write_with(s, o, DTM_WRITE, path); }
+
+bool save_svg(Session &s, Object *o, const std::string &path) { return write_with(s, o, DDTM_WRITESVG, path); }
 
 bool parse_number(const std::string &text, long min, long max, long &value) {
   if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;

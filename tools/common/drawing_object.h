@@ -93,6 +93,11 @@ void render_drawing(Session &s, Object *o, Canvas &canvas);
 // the DR2D header holds the box of the last layout. False when saving failed.
 bool save_dr2d(Session &s, Object *o, const std::string &path);
 
+// Writes the object as an SVG document into the file at PATH (created or truncated): its
+// nominal size, its bounds as the viewBox, its records in drawing units. False when a
+// write failed.
+bool save_svg(Session &s, Object *o, const std::string &path);
+
 // A whole number written in digits only (no sign, no spaces), from min to max.
 bool parse_number(const std::string &text, long min, long max, long &value);
 

@@ -79,6 +79,16 @@ bool write_dr2d(Session &s, Object *o, const Options &opt, long nominalW, long n
   return false;
 }
 
+// SVG keeps the drawing's own size and units: the document needs no layout.
+bool write_svg(Session &s, Object *o, const Options &, long, long, long, long, const std::string &path,
+               std::string &error) {
+  s.IDOS->SetIoErr(0);
+  if (save_svg(s, o, path)) return true;
+  const long code = s.IDOS->IoErr();
+  error = code ? error_text(code) : "cannot write the SVG document";
+  return false;
+}
+
 struct KindInfo {
   OutputKind kind;
   const char *format;           // the word of --format
@@ -92,7 +102,7 @@ struct KindInfo {
 const KindInfo kKinds[] = {
     {OutputKind::Png, "png", "PNG", {".png"}, true, write_png},
     {OutputKind::Dr2d, "dr2d", "DR2D", {".dr2d", ".iff"}, true, write_dr2d},
-    {OutputKind::Svg, "svg", "SVG", {".svg"}, false, nullptr},
+    {OutputKind::Svg, "svg", "SVG", {".svg"}, false, write_svg},
 };
 
 const KindInfo &info(OutputKind kind) {
@@ -129,7 +139,7 @@ bool choose_output_kind(const std::string &format, const std::string &name, Outp
           return available(k, error);
         }
   }
-  error = shown(name) + ": cannot tell the kind of output from its name; end it in .png, .dr2d or .iff, or give --format";
+  error = shown(name) + ": cannot tell the kind of output from its name; end it in .png, .dr2d, .iff or .svg, or give --format";
   return false;
 }
 

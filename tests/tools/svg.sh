@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# drawdt writes SVG: one file or a batch, from SVG and from DR2D; the documents read back
+# as the same drawings; and rsvg-convert draws each as drawdt draws the drawing, in the
+# faithful and in the classic mode (a shape with a hole tells them apart).
+source "$(dirname "$0")/lib.sh" "$1"
+LOAD=$BUILD/pixbuf_load
+if ! command -v rsvg-convert > /dev/null || [ ! -x "$LOAD" ]; then
+  echo "rsvg-convert or the GdkPixbuf test program is missing"
+  exit 77
+fi
+is_svg() { head -c 200 "$1" | grep -q '<svg xmlns="http://www.w3.org/2000/svg"'; }
+
+cat > "$TMP/frame.svg" <<'SVG'
+<svg xmlns='http://www.w3.org/2000/svg' width='200' height='160'>
+<path d='M20 20 L180 20 L180 140 L20 140 Z M60 50 L140 50 L140 110 L60 110 Z' fill='#c03020' stroke='#000000'/>
+<path d='M10 150 C60 100 140 190 190 150' fill='none' stroke='#2040c0' stroke-width='4'/>
+</svg>
+SVG
+"$DRAWDT" convert "$SOURCE/examples/kite.svg" -o "$TMP/kite.dr2d" > /dev/null
+
+modes=("")
+if "$DRAWDT" render --help 2>&1 | grep -q -- --classic; then modes+=(--classic); fi
+for input in "$LIGHTHOUSE" "$TMP/frame.svg" "$TMP/kite.dr2d"; do
+  name=$(basename "$input")
+  for mode in "${modes[@]}"; do
+    svg=$TMP/${name%.*}$mode.svg
+    "$DRAWDT" convert $mode "$input" -o "$svg" > /dev/null
+    check "$name$mode: convert -o .svg writes an SVG document" is_svg "$svg"
+    # The path steps come back as they were (text has none; colours are checked by the
+    # class tests, which compare every record exactly).
+    [ -z "$mode" ] && check "$name: the SVG reads back with the same path steps" \
+      diff <("$DRAWDT" records "$input" | grep -v '^attr') <("$DRAWDT" records "$svg" | grep -v '^attr')
+    read -r w h < <("$DRAWDT" info "$input" | awk '/nominal size/ {print $3, $5}')
+    "$DRAWDT" render $mode "$input" --size "${w}x$h" -o "$TMP/drawdt.png" > /dev/null
+    rsvg-convert -b white -w "$w" -h "$h" "$svg" -o "$TMP/rsvg.png"
+    # Edges differ: rsvg smooths them, and spreads a hairline on a pixel corner over two
+    # pixels. A lost hole or a wrong colour would cost far more than this.
+    check "$name$mode: rsvg-convert draws the SVG as drawdt draws the drawing" \
+      "$LOAD" --near "$TMP/rsvg.png" "$TMP/drawdt.png" 6
+  done
+done
+
+# The hole is there in the faithful drawing only: compared across modes, the pictures differ.
+if [ ${#modes[@]} -gt 1 ]; then
+  rsvg-convert -b white -w 200 -h 160 "$TMP/frame.svg" -o "$TMP/a.png"
+  rsvg-convert -b white -w 200 -h 160 "$TMP/frame--classic.svg" -o "$TMP/b.png"
+  check "the classic SVG fills the hole the faithful one keeps" bash -c "! '$LOAD' --near '$TMP/a.png' '$TMP/b.png' 10 > /dev/null"
+fi
+
+mkdir "$TMP/out"
+"$DRAWDT" convert "$LIGHTHOUSE" "$TMP/kite.dr2d" --outdir "$TMP/out" --format svg > /dev/null
+check "a batch with --format svg writes SVG documents" is_svg "$TMP/out/lighthouse.svg"
+check "of every input" is_svg "$TMP/out/kite.svg"
+finish
