@@ -18,8 +18,7 @@ cat > "$TMP/frame.svg" <<'SVG'
 SVG
 "$DRAWDT" convert "$SOURCE/examples/kite.svg" -o "$TMP/kite.dr2d" > /dev/null
 
-modes=("")
-if "$DRAWDT" render --help 2>&1 | grep -q -- --classic; then modes+=(--classic); fi
+modes=("" --classic)
 for input in "$LIGHTHOUSE" "$TMP/frame.svg" "$TMP/kite.dr2d"; do
   name=$(basename "$input")
   for mode in "${modes[@]}"; do
@@ -33,19 +32,20 @@ for input in "$LIGHTHOUSE" "$TMP/frame.svg" "$TMP/kite.dr2d"; do
     read -r w h < <("$DRAWDT" info "$input" | awk '/nominal size/ {print $3, $5}')
     "$DRAWDT" render $mode "$input" --size "${w}x$h" -o "$TMP/drawdt.png" > /dev/null
     rsvg-convert -b white -w "$w" -h "$h" "$svg" -o "$TMP/rsvg.png"
-    # Edges differ: rsvg smooths them, and spreads a hairline on a pixel corner over two
-    # pixels. A lost hole or a wrong colour would cost far more than this.
+    # Only edges differ: smoothed a little otherwise than rsvg does, or (classic) not at
+    # all, with hairlines on pixel corners that rsvg spreads over two pixels. A lost hole
+    # or a wrong colour would cost far more than this.
+    allowed=2
+    [ -n "$mode" ] && allowed=6
     check "$name$mode: rsvg-convert draws the SVG as drawdt draws the drawing" \
-      "$LOAD" --near "$TMP/rsvg.png" "$TMP/drawdt.png" 6
+      "$LOAD" --near "$TMP/rsvg.png" "$TMP/drawdt.png" $allowed
   done
 done
 
 # The hole is there in the faithful drawing only: compared across modes, the pictures differ.
-if [ ${#modes[@]} -gt 1 ]; then
-  rsvg-convert -b white -w 200 -h 160 "$TMP/frame.svg" -o "$TMP/a.png"
-  rsvg-convert -b white -w 200 -h 160 "$TMP/frame--classic.svg" -o "$TMP/b.png"
-  check "the classic SVG fills the hole the faithful one keeps" bash -c "! '$LOAD' --near '$TMP/a.png' '$TMP/b.png' 10 > /dev/null"
-fi
+rsvg-convert -b white -w 200 -h 160 "$TMP/frame.svg" -o "$TMP/a.png"
+rsvg-convert -b white -w 200 -h 160 "$TMP/frame--classic.svg" -o "$TMP/b.png"
+check "the classic SVG fills the hole the faithful one keeps" bash -c "! '$LOAD' --near '$TMP/a.png' '$TMP/b.png' 10 > /dev/null"
 
 mkdir "$TMP/out"
 "$DRAWDT" convert "$LIGHTHOUSE" "$TMP/kite.dr2d" --outdir "$TMP/out" --format svg > /dev/null
