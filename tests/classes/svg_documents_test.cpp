@@ -419,4 +419,57 @@ TEST_F(SvgDocuments, GradientBandsAreBoundedWhateverTheExtent) {
   }
 }
 
+TEST_F(SvgDocuments, NestingBeyondTheLimitIsRefusedCleanly) {
+  struct Row {
+    int depth;
+    bool loads;
+  } rows[] = {{1000, true}, {1023, true}, {1025, false}, {100000, false}};
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.depth);
+    std::string body;
+    for (int i = 0; i < row.depth - 1; i++) body += "<g>";  // the root is one level
+    body += "<rect width='1' height='1'/>";
+    for (int i = 0; i < row.depth - 1; i++) body += "</g>";
+    if (row.loads) {
+      auto s = shapes(doc(body));
+      EXPECT_EQ(s.size(), 1u);
+    } else {
+      EXPECT_EQ(open(doc(body)), nullptr);
+      EXPECT_EQ(IDOS->IoErr(), DTERROR_COULDNT_OPEN);
+    }
+  }
+}
+
+TEST_F(SvgDocuments, EntitiesAreBoundedAndNeverReadFromOutside) {
+  // Internal entities work as before.
+  auto s = shapes(doc("<rect width='1' height='1' fill='&c;'/><text>&c;&c;</text>",
+                      "<!DOCTYPE svg [<!ENTITY c '#ff0000'>]>"));
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_EQ(s[0].fill, 0xff0000u);
+
+  // Entities that expand exponentially: refused.
+  std::string laughs = "<!DOCTYPE svg [<!ENTITY l0 'lol'>";
+  for (int i = 1; i <= 9; i++) {
+    laughs += "<!ENTITY l" + std::to_string(i) + " '";
+    for (int j = 0; j < 10; j++) laughs += "&l" + std::to_string(i - 1) + ";";
+    laughs += "'>";
+  }
+  laughs += "]>";
+  EXPECT_EQ(open(doc("<text>&l9;</text>", laughs)), nullptr);
+  EXPECT_EQ(IDOS->IoErr(), DTERROR_COULDNT_OPEN);
+
+  // A file the document names, as an entity or as its DTD, is never read.
+  std::string rect = tempFile("<rect width='5' height='5'/>", ".xml");
+  std::string dtd = tempFile("<!ENTITY e \"<rect width='7' height='7'/>\">", ".dtd");
+  for (const std::string &prolog : {"<!DOCTYPE svg [<!ENTITY e SYSTEM '" + rect + "'>]>",
+                                    "<!DOCTYPE svg SYSTEM '" + dtd + "'>"}) {
+    SCOPED_TRACE(prolog);
+    Object *o = open(doc("<g>&e;</g>", prolog));
+    if (o) {
+      EXPECT_TRUE(recordLines(o).empty());
+      IIntuition->DisposeObject(o);
+    }
+  }
+}
+
 }  // namespace
