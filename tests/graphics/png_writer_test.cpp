@@ -41,6 +41,7 @@ ReadBack Read(FILE *f) {
       r.pixels.push_back(0xFF000000u | p[0] << 16 | p[1] << 8 | p[2]);
     }
   }
+  png_read_end(png, nullptr);  // the end of the zlib stream, its Adler-32 checked
   png_destroy_read_struct(&png, &info, nullptr);
   r.ok = true;
   return r;
@@ -91,4 +92,40 @@ TEST(PngWriter, RefusesAnEmptyPicture) {
   EXPECT_FALSE(drawdt::WritePng(f, &pixel, 0, 1));
   EXPECT_FALSE(drawdt::WritePng(f, &pixel, 1, 0));
   std::fclose(f);
+}
+
+// RGB rows compressed in pieces side by side must decode as one picture, whatever the
+// number of pieces, including more pieces than rows and rows of one pixel.
+TEST(PngWriter, RgbPiecesDecodeToTheSamePixels) {
+  const struct {
+    uint32_t width, height, stride;
+    unsigned pieces;
+  } cases[] = {
+      {301, 203, 310, 1}, {301, 203, 310, 2}, {301, 203, 301, 3}, {301, 203, 310, 7},
+      {1, 5, 1, 9},       {640, 1, 640, 2},   {97, 400, 100, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " in " << c.pieces << " pieces");
+    // Runs of one colour (long matches) beside noise (literals), and a top byte to ignore.
+    std::vector<uint32_t> pixels(size_t(c.stride) * c.height);
+    uint32_t noise = 12345;
+    for (uint32_t y = 0; y < c.height; y++)
+      for (uint32_t x = 0; x < c.stride; x++) {
+        noise = noise * 1103515245u + 12345u;
+        pixels[size_t(y) * c.stride + x] = (x < c.width / 2) ? 0x7F000000u | (y / 8) * 0x010203u : noise;
+      }
+    FILE *f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(drawdt::WriteRgbPng(f, pixels.data(), c.width, c.height, c.stride, c.pieces));
+    std::rewind(f);
+    const ReadBack r = Read(f);
+    std::fclose(f);
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.width, c.width);
+    ASSERT_EQ(r.height, c.height);
+    EXPECT_EQ(r.colourType, PNG_COLOR_TYPE_RGB);
+    for (uint32_t y = 0; y < c.height; y++)
+      for (uint32_t x = 0; x < c.width; x++)
+        ASSERT_EQ(r.pixels[size_t(y) * c.width + x], 0xFF000000u | pixels[size_t(y) * c.stride + x]) << x << "," << y;
+  }
 }

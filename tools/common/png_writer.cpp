@@ -4,8 +4,11 @@
 #include "png_writer.h"
 
 #include <png.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace drawdt {
@@ -125,7 +128,133 @@ bool Emit(FILE *out, const Encoded &e) {
   return true;
 }
 
+// Part of an RGB picture's rows as raw deflate data. Every piece starts with an empty
+// window; all but the last end with a full flush (byte-aligned, not final), so the pieces
+// joined one after another are a single deflate stream.
+struct Piece {
+  uint32_t first = 0, rows = 0;
+  std::vector<unsigned char> out;
+  size_t used = 0;
+  uLong adler = 1;  // Adler-32 of this piece's filtered rows alone
+  bool ok = false;
+};
+
+void CompressPiece(const uint32_t *pixels, size_t stride, uint32_t width, bool last, Piece &p) {
+  z_stream z{};
+  if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
+  const size_t rowBytes = 1 + size_t(width) * 3;
+  std::vector<unsigned char> row(rowBytes, 0);  // filter byte 0: unfiltered
+  p.out.resize(std::max<size_t>(p.used + 65536, rowBytes * p.rows / 4));
+  bool ok = true;
+  for (uint32_t y = 0; ok && y < p.rows; y++) {
+    const uint32_t *in = pixels + (p.first + y) * stride;
+    unsigned char *o = row.data() + 1;
+    for (uint32_t x = 0; x < width; x++) {
+      const uint32_t c = in[x];
+      o[0] = (unsigned char)(c >> 16);
+      o[1] = (unsigned char)(c >> 8);
+      o[2] = (unsigned char)c;
+      o += 3;
+    }
+    p.adler = adler32(p.adler, row.data(), uInt(rowBytes));
+    z.next_in = row.data();
+    z.avail_in = uInt(rowBytes);
+    const bool end = y + 1 == p.rows;
+    const int flush = !end ? Z_NO_FLUSH : last ? Z_FINISH : Z_FULL_FLUSH;
+    for (;;) {
+      if (p.used == p.out.size()) p.out.resize(p.out.size() * 2);
+      z.next_out = p.out.data() + p.used;
+      z.avail_out = uInt(std::min<size_t>(p.out.size() - p.used, 1u << 30));
+      const int r = deflate(&z, flush);
+      p.used = size_t(z.next_out - p.out.data());
+      if (r == Z_STREAM_ERROR) {
+        ok = false;
+        break;
+      }
+      if (flush == Z_FINISH ? r == Z_STREAM_END : z.avail_out != 0) break;
+    }
+  }
+  deflateEnd(&z);
+  p.ok = ok;
+}
+
+void Put32(unsigned char *b, uint32_t v) {
+  b[0] = (unsigned char)(v >> 24);
+  b[1] = (unsigned char)(v >> 16);
+  b[2] = (unsigned char)(v >> 8);
+  b[3] = (unsigned char)v;
+}
+
+bool WriteChunk(FILE *out, const char *type, const unsigned char *data, size_t size) {
+  unsigned char head[8];
+  Put32(head, uint32_t(size));
+  std::copy(type, type + 4, head + 4);
+  uLong crc = crc32(0, head + 4, 4);
+  if (size) crc = crc32_z(crc, data, size);
+  unsigned char tail[4];
+  Put32(tail, uint32_t(crc));
+  return std::fwrite(head, 1, 8, out) == 8 && (size == 0 || std::fwrite(data, 1, size, out) == size) &&
+         std::fwrite(tail, 1, 4, out) == 4;
+}
+
 }  // namespace
+
+bool WriteRgbPng(FILE *out, const uint32_t *pixels, uint32_t width, uint32_t height, size_t stride,
+                 unsigned pieces) {
+  if (!out || !pixels || width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu) return false;
+  if (stride == 0) stride = width;
+  const size_t rowBytes = 1 + size_t(width) * 3;
+  if (pieces == 0) {
+    // One piece for each processor (up to 4), none smaller than 256 KB of rows.
+    const size_t bySize = std::max<size_t>(1, rowBytes * height / (256u << 10));
+    pieces = unsigned(std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 4u, bySize}));
+  }
+  pieces = std::min(pieces, height);
+  std::vector<Piece> parts(pieces);
+  for (unsigned i = 0; i < pieces; i++) {
+    parts[i].first = uint32_t(uint64_t(height) * i / pieces);
+    parts[i].rows = uint32_t(uint64_t(height) * (i + 1) / pieces) - parts[i].first;
+  }
+  // The zlib stream's header goes in front of the first piece: deflate, 32K window,
+  // fastest level; 0x7801 is a multiple of 31 as the header's check requires.
+  parts[0].out = {0x78, 0x01};
+  parts[0].used = 2;
+  std::vector<std::thread> helpers;
+  for (unsigned i = 1; i < pieces; i++) {
+    auto job = [&, i] { CompressPiece(pixels, stride, width, i + 1 == pieces, parts[i]); };
+    try {
+      helpers.emplace_back(job);
+    } catch (...) {
+      job();  // no thread to be had: this one does it
+    }
+  }
+  CompressPiece(pixels, stride, width, pieces == 1, parts[0]);
+  for (auto &t : helpers) t.join();
+  uLong adler = parts[0].adler;
+  for (unsigned i = 0; i < pieces; i++) {
+    if (!parts[i].ok) return false;
+    if (i) adler = adler32_combine(adler, parts[i].adler, z_off_t(rowBytes * parts[i].rows));
+  }
+  Piece &lastPart = parts[pieces - 1];
+  lastPart.out.resize(lastPart.used + 4);
+  Put32(lastPart.out.data() + lastPart.used, uint32_t(adler));
+  lastPart.used += 4;
+
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  unsigned char ihdr[13] = {};
+  Put32(ihdr, width);
+  Put32(ihdr + 4, height);
+  ihdr[8] = 8;  // bits a channel
+  ihdr[9] = 2;  // RGB; compression, filter method and interlace 0
+  bool ok = std::fwrite(kSignature, 1, 8, out) == 8 && WriteChunk(out, "IHDR", ihdr, sizeof ihdr);
+  for (unsigned i = 0; ok && i < pieces; i++) {
+    // Every piece is its own IDAT chunk (or several, for a piece over 1 GB).
+    for (size_t at = 0; ok && at < parts[i].used; at += 1u << 30)
+      ok = WriteChunk(out, "IDAT", parts[i].out.data() + at, std::min<size_t>(parts[i].used - at, 1u << 30));
+  }
+  ok = ok && WriteChunk(out, "IEND", nullptr, 0);
+  return ok && std::fflush(out) == 0 && !std::ferror(out);
+}
 
 bool WritePng(FILE *out, const uint32_t *pixels, uint32_t width, uint32_t height, size_t stride) {
   if (!out || !pixels || width == 0 || height == 0) return false;
@@ -135,9 +264,8 @@ bool WritePng(FILE *out, const uint32_t *pixels, uint32_t width, uint32_t height
   e->height = height;
   auto table = std::make_unique<ColourTable>();
   if (!CountColours(pixels, width, height, stride, *table)) {
-    // Many colours: RGB, row by row, with no copy of the picture.
-    PngRows rows;
-    return rows.Begin(out, width, height) && rows.Write(pixels, height, stride) && rows.End();
+    // Many colours: RGB, compressed in pieces side by side, with no copy of the picture.
+    return WriteRgbPng(out, pixels, width, height, stride);
   }
   EncodePalette(pixels, stride, *table, *e);
   if (!Emit(out, *e)) return false;

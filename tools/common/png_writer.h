@@ -13,6 +13,12 @@ namespace drawdt {
 // is flushed. Returns false when the picture is empty or writing fails.
 bool WritePng(FILE *out, const uint32_t *pixels, uint32_t width, uint32_t height, size_t stride = 0);
 
+// Writes the picture as opaque 8-bit RGB PNG, unfiltered, its rows compressed in `pieces`
+// runs of rows on as many threads (0: one a processor, for pictures big enough to gain)
+// and joined into the one zlib stream a PNG holds. Returns as WritePng does.
+bool WriteRgbPng(FILE *out, const uint32_t *pixels, uint32_t width, uint32_t height, size_t stride = 0,
+                 unsigned pieces = 0);
+
 // A picture written a few rows at a time as opaque 8-bit RGB PNG, for pictures drawn in
 // bands: Begin, then Write the rows top to bottom, then End. Each returns false once
 // writing has failed; the file stays open and End flushes it.
