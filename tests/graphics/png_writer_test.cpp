@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -127,5 +128,28 @@ TEST(PngWriter, RgbPiecesDecodeToTheSamePixels) {
     for (uint32_t y = 0; y < c.height; y++)
       for (uint32_t x = 0; x < c.width; x++)
         ASSERT_EQ(r.pixels[size_t(y) * c.width + x], 0xFF000000u | pixels[size_t(y) * c.stride + x]) << x << "," << y;
+  }
+}
+
+// Bands of rows written one after another (each in pieces of its own) make one picture.
+TEST(PngWriter, RowsInBandsDecodeToTheSamePixels) {
+  const uint32_t W = 53, H = 41;
+  std::vector<uint32_t> pixels(W * H);
+  for (uint32_t i = 0; i < W * H; i++) pixels[i] = (i / 7) * 0x030507u;
+  for (const unsigned pieces : {1u, 3u}) {
+    SCOPED_TRACE(testing::Message() << pieces << " pieces a band");
+    FILE *f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    drawdt::PngRows rows;
+    rows.SetPieces(pieces);
+    ASSERT_TRUE(rows.Begin(f, W, H));
+    for (uint32_t top = 0, band = 1; top < H; top += band, band = band * 2 + 1)
+      ASSERT_TRUE(rows.Write(&pixels[top * W], std::min(band, H - top), W));
+    ASSERT_TRUE(rows.End());
+    std::rewind(f);
+    const ReadBack r = Read(f);
+    std::fclose(f);
+    ASSERT_TRUE(r.ok);
+    for (uint32_t i = 0; i < W * H; i++) ASSERT_EQ(r.pixels[i], 0xFF000000u | pixels[i]) << i;
   }
 }

@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -129,8 +130,8 @@ bool Emit(FILE *out, const Encoded &e) {
 }
 
 // Part of an RGB picture's rows as raw deflate data. Every piece starts with an empty
-// window; all but the last end with a full flush (byte-aligned, not final), so the pieces
-// joined one after another are a single deflate stream.
+// window and ends with a full flush (byte-aligned, not final), so pieces joined one after
+// another, and a final empty block, are a single deflate stream.
 struct Piece {
   uint32_t first = 0, rows = 0;
   std::vector<unsigned char> out;
@@ -139,28 +140,29 @@ struct Piece {
   bool ok = false;
 };
 
-void CompressPiece(const uint32_t *pixels, size_t stride, uint32_t width, bool last, Piece &p) {
+void CompressPiece(const uint32_t *pixels, size_t stride, uint32_t width, Piece &p) {
   z_stream z{};
   if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
   const size_t rowBytes = 1 + size_t(width) * 3;
-  std::vector<unsigned char> row(rowBytes, 0);  // filter byte 0: unfiltered
+  // Filter byte 0 (unfiltered), then the row; one byte spare for the 4-byte stores.
+  std::vector<unsigned char> row(rowBytes + 1, 0);
   p.out.resize(std::max<size_t>(p.used + 65536, rowBytes * p.rows / 4));
   bool ok = true;
   for (uint32_t y = 0; ok && y < p.rows; y++) {
     const uint32_t *in = pixels + (p.first + y) * stride;
     unsigned char *o = row.data() + 1;
     for (uint32_t x = 0; x < width; x++) {
-      const uint32_t c = in[x];
-      o[0] = (unsigned char)(c >> 16);
-      o[1] = (unsigned char)(c >> 8);
-      o[2] = (unsigned char)c;
+      // 0xAARRGGBB to the bytes R, G, B (and a fourth the next pixel overwrites).
+      const uint32_t c = in[x] << 8;
+      const unsigned char rgbx[4] = {(unsigned char)(c >> 24), (unsigned char)(c >> 16), (unsigned char)(c >> 8), 0};
+      std::memcpy(o, rgbx, 4);
       o += 3;
     }
     p.adler = adler32(p.adler, row.data(), uInt(rowBytes));
     z.next_in = row.data();
     z.avail_in = uInt(rowBytes);
     const bool end = y + 1 == p.rows;
-    const int flush = !end ? Z_NO_FLUSH : last ? Z_FINISH : Z_FULL_FLUSH;
+    const int flush = end ? Z_FULL_FLUSH : Z_NO_FLUSH;
     for (;;) {
       if (p.used == p.out.size()) p.out.resize(p.out.size() * 2);
       z.next_out = p.out.data() + p.used;
@@ -171,7 +173,7 @@ void CompressPiece(const uint32_t *pixels, size_t stride, uint32_t width, bool l
         ok = false;
         break;
       }
-      if (flush == Z_FINISH ? r == Z_STREAM_END : z.avail_out != 0) break;
+      if (z.avail_out != 0) break;
     }
   }
   deflateEnd(&z);
@@ -201,59 +203,9 @@ bool WriteChunk(FILE *out, const char *type, const unsigned char *data, size_t s
 
 bool WriteRgbPng(FILE *out, const uint32_t *pixels, uint32_t width, uint32_t height, size_t stride,
                  unsigned pieces) {
-  if (!out || !pixels || width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu) return false;
-  if (stride == 0) stride = width;
-  const size_t rowBytes = 1 + size_t(width) * 3;
-  if (pieces == 0) {
-    // One piece for each processor (up to 4), none smaller than 256 KB of rows.
-    const size_t bySize = std::max<size_t>(1, rowBytes * height / (256u << 10));
-    pieces = unsigned(std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 4u, bySize}));
-  }
-  pieces = std::min(pieces, height);
-  std::vector<Piece> parts(pieces);
-  for (unsigned i = 0; i < pieces; i++) {
-    parts[i].first = uint32_t(uint64_t(height) * i / pieces);
-    parts[i].rows = uint32_t(uint64_t(height) * (i + 1) / pieces) - parts[i].first;
-  }
-  // The zlib stream's header goes in front of the first piece: deflate, 32K window,
-  // fastest level; 0x7801 is a multiple of 31 as the header's check requires.
-  parts[0].out = {0x78, 0x01};
-  parts[0].used = 2;
-  std::vector<std::thread> helpers;
-  for (unsigned i = 1; i < pieces; i++) {
-    auto job = [&, i] { CompressPiece(pixels, stride, width, i + 1 == pieces, parts[i]); };
-    try {
-      helpers.emplace_back(job);
-    } catch (...) {
-      job();  // no thread to be had: this one does it
-    }
-  }
-  CompressPiece(pixels, stride, width, pieces == 1, parts[0]);
-  for (auto &t : helpers) t.join();
-  uLong adler = parts[0].adler;
-  for (unsigned i = 0; i < pieces; i++) {
-    if (!parts[i].ok) return false;
-    if (i) adler = adler32_combine(adler, parts[i].adler, z_off_t(rowBytes * parts[i].rows));
-  }
-  Piece &lastPart = parts[pieces - 1];
-  lastPart.out.resize(lastPart.used + 4);
-  Put32(lastPart.out.data() + lastPart.used, uint32_t(adler));
-  lastPart.used += 4;
-
-  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  unsigned char ihdr[13] = {};
-  Put32(ihdr, width);
-  Put32(ihdr + 4, height);
-  ihdr[8] = 8;  // bits a channel
-  ihdr[9] = 2;  // RGB; compression, filter method and interlace 0
-  bool ok = std::fwrite(kSignature, 1, 8, out) == 8 && WriteChunk(out, "IHDR", ihdr, sizeof ihdr);
-  for (unsigned i = 0; ok && i < pieces; i++) {
-    // Every piece is its own IDAT chunk (or several, for a piece over 1 GB).
-    for (size_t at = 0; ok && at < parts[i].used; at += 1u << 30)
-      ok = WriteChunk(out, "IDAT", parts[i].out.data() + at, std::min<size_t>(parts[i].used - at, 1u << 30));
-  }
-  ok = ok && WriteChunk(out, "IEND", nullptr, 0);
-  return ok && std::fflush(out) == 0 && !std::ferror(out);
+  PngRows rows;
+  rows.SetPieces(pieces);
+  return rows.Begin(out, width, height) && rows.Write(pixels, height, stride) && rows.End();
 }
 
 bool WritePng(FILE *out, const uint32_t *pixels, uint32_t width, uint32_t height, size_t stride) {
@@ -265,72 +217,87 @@ bool WritePng(FILE *out, const uint32_t *pixels, uint32_t width, uint32_t height
   auto table = std::make_unique<ColourTable>();
   if (!CountColours(pixels, width, height, stride, *table)) {
     // Many colours: RGB, compressed in pieces side by side, with no copy of the picture.
-    return WriteRgbPng(out, pixels, width, height, stride);
+    return WriteRgbPng(out, pixels, width, height, stride, 0);
   }
   EncodePalette(pixels, stride, *table, *e);
   if (!Emit(out, *e)) return false;
   return std::fflush(out) == 0 && !std::ferror(out);
 }
 
-PngRows::~PngRows() { Close(); }
-
-void PngRows::Close() {
-  if (!png_) return;
-  auto *png = static_cast<png_structp>(png_);
-  auto *info = static_cast<png_infop>(info_);
-  png_destroy_write_struct(&png, &info);
-  png_ = info_ = nullptr;
-}
+PngRows::~PngRows() = default;
 
 bool PngRows::Begin(FILE *out, uint32_t width, uint32_t height) {
-  if (!out || width == 0 || height == 0 || png_) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
-  if (!png) return false;
-  png_ = png;
-  png_infop info = png_create_info_struct(png);
-  info_ = info;
-  if (!info) return !(failed_ = true);
-  if (setjmp(png_jmpbuf(png))) return !(failed_ = true);
-  png_init_io(png, out);
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  // Smooth pictures have runs of one colour between their edges: unfiltered, quickly
-  // compressed, they come out both faster and smaller than with the Sub filter.
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_compression_level(png, 1);
-  png_write_info(png, info);
+  if (!out || width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu || out_) return false;
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  unsigned char ihdr[13] = {};
+  Put32(ihdr, width);
+  Put32(ihdr + 4, height);
+  ihdr[8] = 8;  // bits a channel
+  ihdr[9] = 2;  // RGB; compression, filter method and interlace 0
+  // The zlib stream's header: deflate, 32K window, fastest level; 0x7801 is a multiple
+  // of 31 as the header's check requires. It goes out with the first rows.
+  const unsigned char zlibHeader[2] = {0x78, 0x01};
+  if (std::fwrite(kSignature, 1, 8, out) != 8 || !WriteChunk(out, "IHDR", ihdr, sizeof ihdr) ||
+      !WriteChunk(out, "IDAT", zlibHeader, 2))
+    return !(failed_ = true);
   out_ = out;
   width_ = width;
   left_ = height;
-  row_.resize(size_t(width) * 3);
+  adler_ = 1;
   return true;
 }
 
 bool PngRows::Write(const uint32_t *pixels, uint32_t rows, size_t stride) {
-  if (!png_ || failed_ || rows > left_) return false;
-  auto *png = static_cast<png_structp>(png_);
-  if (setjmp(png_jmpbuf(png))) return !(failed_ = true);
-  for (uint32_t y = 0; y < rows; y++) {
-    const uint32_t *in = pixels + y * stride;
-    png_byte *out = row_.data();
-    for (uint32_t x = 0; x < width_; x++) {
-      *out++ = png_byte(in[x] >> 16);
-      *out++ = png_byte(in[x] >> 8);
-      *out++ = png_byte(in[x]);
+  if (!out_ || failed_ || rows > left_ || !pixels) return false;
+  if (rows == 0) return true;
+  if (stride == 0) stride = width_;
+  const size_t rowBytes = 1 + size_t(width_) * 3;
+  unsigned pieces = pieces_;
+  if (pieces == 0) {
+    // One piece for each processor (up to 4), none smaller than 256 KB of rows.
+    const size_t bySize = std::max<size_t>(1, rowBytes * rows / (256u << 10));
+    pieces = unsigned(std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 4u, bySize}));
+  }
+  pieces = std::min(pieces, rows);
+  std::vector<Piece> parts(pieces);
+  for (unsigned i = 0; i < pieces; i++) {
+    parts[i].first = uint32_t(uint64_t(rows) * i / pieces);
+    parts[i].rows = uint32_t(uint64_t(rows) * (i + 1) / pieces) - parts[i].first;
+  }
+  std::vector<std::thread> helpers;
+  for (unsigned i = 1; i < pieces; i++) {
+    auto job = [&, i] { CompressPiece(pixels, stride, width_, parts[i]); };
+    try {
+      helpers.emplace_back(job);
+    } catch (...) {
+      job();  // no thread to be had: this one does it
     }
-    png_write_row(png, row_.data());
+  }
+  CompressPiece(pixels, stride, width_, parts[0]);
+  for (auto &t : helpers) t.join();
+  for (auto &p : parts) {
+    if (!p.ok) return !(failed_ = true);
+    adler_ = adler32_combine(adler_, p.adler, z_off_t(rowBytes * p.rows));
+    // Every piece is its own IDAT chunk (or several, for a piece over 1 GB).
+    for (size_t at = 0; at < p.used; at += 1u << 30)
+      if (!WriteChunk(out_, "IDAT", p.out.data() + at, std::min<size_t>(p.used - at, 1u << 30)))
+        return !(failed_ = true);
   }
   left_ -= rows;
   return true;
 }
 
 bool PngRows::End() {
-  if (!png_ || failed_ || left_) return false;
-  auto *png = static_cast<png_structp>(png_);
-  if (setjmp(png_jmpbuf(png))) return !(failed_ = true);
-  png_write_end(png, nullptr);
-  Close();
-  return std::fflush(out_) == 0 && !std::ferror(out_);
+  if (!out_ || failed_ || left_) return false;
+  // The stream's last block (final, fixed codes, empty: 03 00), then the Adler-32 of
+  // every row.
+  unsigned char tail[6] = {0x03, 0x00};
+  Put32(tail + 2, uint32_t(adler_));
+  const bool ok = WriteChunk(out_, "IDAT", tail, sizeof tail) && WriteChunk(out_, "IEND", nullptr, 0);
+  FILE *out = out_;
+  out_ = nullptr;
+  if (!ok) return !(failed_ = true);
+  return std::fflush(out) == 0 && !std::ferror(out);
 }
 
 }  // namespace drawdt

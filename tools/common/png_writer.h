@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <vector>
 
 namespace drawdt {
 
@@ -20,24 +19,26 @@ bool WriteRgbPng(FILE *out, const uint32_t *pixels, uint32_t width, uint32_t hei
                  unsigned pieces = 0);
 
 // A picture written a few rows at a time as opaque 8-bit RGB PNG, for pictures drawn in
-// bands: Begin, then Write the rows top to bottom, then End. Each returns false once
-// writing has failed; the file stays open and End flushes it.
+// bands: Begin, then Write the rows top to bottom, then End. Each Write compresses its
+// rows in pieces side by side, on as many threads (SetPieces: how many; 0, the default,
+// one a processor for rows enough to gain). Each returns false once writing has failed;
+// the file stays open and End flushes it.
 class PngRows {
  public:
   PngRows() = default;
   PngRows(const PngRows &) = delete;
   PngRows &operator=(const PngRows &) = delete;
   ~PngRows();
+  void SetPieces(unsigned pieces) { pieces_ = pieces; }
   bool Begin(FILE *out, uint32_t width, uint32_t height);
   bool Write(const uint32_t *pixels, uint32_t rows, size_t stride);
   bool End();
 
  private:
-  void Close();
   FILE *out_ = nullptr;
-  void *png_ = nullptr, *info_ = nullptr;
-  std::vector<unsigned char> row_;
+  unsigned long adler_ = 1;  // of the rows written so far
   uint32_t width_ = 0, left_ = 0;  // rows still to come
+  unsigned pieces_ = 0;
   bool failed_ = false;
 };
 
