@@ -32,6 +32,21 @@ fi
 # Conversions running side by side give what one conversion alone gives.
 "$DRAWDT" convert in/a.svg -o single.dr2d
 check "batch output equals a single conversion" cmp -s single.dr2d out/a.dr2d
+# Many files through one slot, a bad one among them: each worker flushes its output while
+# the next file is drawn, yet every output is whole when the batch ends and each file is
+# counted once.
+mkdir many
+for i in $(seq 40); do cp in/a.svg many/m$i.svg; done
+cp in/bad.svg many/m20.svg
+"$DRAWDT" convert many/*.svg --outdir many-out -j 1 -q 2> many.err
+check "many: status 1 (was $?)" [ $? -eq 1 ]
+check "many: the summary" has "$(cat many.err)" "converted 39 of 40 files, 1 failed"
+check "many: 39 outputs, no temporary files" [ "$(ls many-out | tr '\n' ' ')" = "$(ls many | grep -vx m20.svg | sed 's/svg$/dr2d/' | tr '\n' ' ')" ]
+whole=yes
+for f in many-out/*; do
+  "$DRAWDT" convert "many/$(basename "$f" .dr2d).svg" -o single.dr2d 2> /dev/null && cmp -s single.dr2d "$f" || whole=no
+done
+check "many: every output whole" [ $whole = yes ]
 check "a batch of good files succeeds" "$DRAWDT" convert in/a.svg in/c.dr2d --outdir out2 -j 2 2> /dev/null
 check "standard input is refused in a batch" bash -c "! '$DRAWDT' convert - --outdir out3 < in/a.svg 2> /dev/null"
 

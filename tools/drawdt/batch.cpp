@@ -8,7 +8,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -40,20 +42,31 @@ std::string output_name(const std::string &dir, const std::string &input, Output
 
 struct Job {
   std::string input, output;
-  std::string error;  // set beforehand when the job cannot run
-  int pipe = -1;      // the worker's report, read when it has ended
+  std::string error;      // set beforehand when the job cannot run
+  int pipe = -1;          // the worker's report, read as it comes
+  pid_t pid = 0;          // the worker, while it is alive
+  bool flushing = false;  // the worker has drawn and written, and is flushing to disk
+  std::string report;     // what the worker has sent so far
 };
 
-// What a worker writes to its pipe: '+' and a description of what it made, with '!' at
-// the end when there was nothing to draw; or '-' and the message of its failure.
-std::string work(Session &s, const Options &opt, OutputKind kind, const Job &job) {
+// Sent by a worker when its output is written and it starts flushing it to disk and
+// renaming it into place: from then on it waits on the disk, not the processor, so the
+// parent starts the next file without waiting for it.
+constexpr char kFlushing = '~';
+
+// What a worker writes to its pipe: kFlushing once its output is written, then at the end
+// '+' and a description of what it made, with '!' at the end when there was nothing to
+// draw; or '-' and the message of its failure.
+std::string work(Session &s, const Options &opt, OutputKind kind, const Job &job, int report) {
   Input in;
   Output out(job.output);
   Produced made;
   std::string error;
   if (!in.open(job.input, error) || !out.create(error, false) ||
-      !produce(s, in, opt, kind, out.temp_path(), out.label(), made, error) || !out.commit(error))
+      !produce(s, in, opt, kind, out.temp_path(), out.label(), made, error))
     return "-" + error;
+  (void)!write(report, &kFlushing, 1);  // only a hint: without it the file still finishes
+  if (!out.commit(error)) return "-" + error;
   return "+" + describe(made) + (made.nothingToDraw ? "!" : "");
 }
 
@@ -68,22 +81,9 @@ std::string work(Session &s, const Options &opt, OutputKind kind, const Job &job
   }
 #endif
   alarm(unsigned(opt.timeout));  // SIGALRM ends the worker through the interrupt handler
-  const std::string result = work(s, opt, kind, job);
+  const std::string result = work(s, opt, kind, job, report);
   bool ok = write(report, result.data(), result.size()) == ssize_t(result.size());
   _exit(ok && result[0] == '+' ? 0 : 1);
-}
-
-std::string read_all(int fd) {
-  std::string text;
-  char buf[4096];
-  for (ssize_t n; (n = read(fd, buf, sizeof buf)) != 0;) {
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    text.append(buf, size_t(n));
-  }
-  return text;
 }
 
 // Why a worker that sent no report ended as it did.
@@ -155,8 +155,13 @@ int run_batch(const Options &opt, OutputKind kind) {
     progress.finished(line);
   };
 
+  // A worker holds one of the -j slots while it draws and writes; once it is flushing
+  // its output to disk the slot goes to the next file. The file is done only when its
+  // worker has ended. The workers alive at once stay within a bound all the same.
+  const size_t alive_limit = std::max(workers, std::min<size_t>(64, workers * 8));
+  size_t drawing = 0;
   while (next < total || !running.empty()) {
-    while (running.size() < workers && next < total) {
+    while (drawing < workers && running.size() < alive_limit && next < total) {
       Job &job = jobs[next++];
       progress.started(shown(job.input));
       if (!job.error.empty()) {
@@ -164,7 +169,7 @@ int run_batch(const Options &opt, OutputKind kind) {
         continue;
       }
       int fds[2];
-      if (pipe(fds) != 0) {
+      if (pipe2(fds, O_CLOEXEC) != 0) {
         finish(job, "-" + shown(job.input) + ": cannot start a worker: " + reason(errno));
         continue;
       }
@@ -182,25 +187,52 @@ int run_batch(const Options &opt, OutputKind kind) {
       }
       track_worker(pid);
       job.pipe = fds[0];
+      job.pid = pid;
       running[pid] = size_t(&job - jobs.data());
+      drawing++;
     }
     if (running.empty()) continue;
-    int status = 0;
-    const pid_t pid = waitpid(-1, &status, 0);
-    if (pid < 0) {
+
+    // Wait for any worker's report to move on: the flushing mark, the report, or the
+    // end of the pipe when the worker has ended.
+    std::vector<pollfd> polls;
+    std::vector<size_t> polled;
+    for (const auto &[pid, index] : running) {
+      polls.push_back({jobs[index].pipe, POLLIN, 0});
+      polled.push_back(index);
+    }
+    if (poll(polls.data(), polls.size(), -1) < 0) {
       if (errno == EINTR) continue;
       break;
     }
-    auto it = running.find(pid);
-    if (it == running.end()) continue;
-    forget_worker(pid);
-    Job &job = jobs[it->second];
-    running.erase(it);
-    std::string result = read_all(job.pipe);
-    close(job.pipe);
-    if (result.empty() || (result[0] != '+' && result[0] != '-'))
-      result = "-" + shown(job.input) + ": " + worker_failure(status, opt);
-    finish(job, result);
+    for (size_t i = 0; i < polls.size(); i++) {
+      if (!polls[i].revents) continue;
+      Job &job = jobs[polled[i]];
+      char buf[4096];
+      const ssize_t n = read(job.pipe, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n > 0) {
+        job.report.append(buf, size_t(n));
+        if (!job.flushing && job.report[0] == kFlushing) {
+          job.flushing = true;
+          drawing--;
+        }
+        continue;
+      }
+      // The pipe is at its end: the worker has ended (or is ending), so reap it.
+      int status = 0;
+      while (waitpid(job.pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      forget_worker(job.pid);
+      running.erase(job.pid);
+      close(job.pipe);
+      if (!job.flushing) drawing--;
+      std::string result = job.report;
+      if (!result.empty() && result[0] == kFlushing) result.erase(0, 1);
+      if (result.empty() || (result[0] != '+' && result[0] != '-'))
+        result = "-" + shown(job.input) + ": " + worker_failure(status, opt);
+      finish(job, result);
+    }
   }
   progress.end();
 
