@@ -100,6 +100,9 @@ TEST_F(SvgDocuments, NumbersInEveryNotationAreReadExactly) {
       {"<path d='M1 2 L3 4 L5'/>", "M1,2 L3,4 E"},
       {"<polygon points='1,2 3-4 5e0 6'/>", "M1,2 L3,-4 L5,6 Z E"},
       {"<polyline points='1 2 3 4 5'/>", "M1,2 L3,4 E"},
+      // the shortest lists still have room for the polygon's close
+      {"<polygon points='1-2'/>", "M1,-2 Z E"},
+      {"<polygon points=''/>", "Z E"},
       // transforms in a list, with and without white space and commas
       {"<rect x='1' y='1' width='1' height='1' transform='translate(10) scale(2,3)'/>",
        "M12,3 L14,3 L14,6 L12,6 Z E"},
