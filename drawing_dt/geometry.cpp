@@ -45,20 +45,38 @@ float map_position(float v, float scale, WORD origin) { return std::fma(v, scale
 
 WORD nearest_word(float v) { return to_word(std::floor(v + 0.5f)); }
 
-// One coordinate of the cubic at t: squares as plain single-precision products, cubes
-// from pow, the weighted sum in double precision.
-static float bezier(float t, float a, float b, float c, float d) {
-  const float mt = 1.0f - t, t3 = 3.0f * t, mt3 = 3.0f * mt;
-  const double mtcube = INewlib->pow(mt, 3.0), tcube = INewlib->pow(t, 3.0);
-  const float w1 = t3 * (mt * mt), w2 = mt3 * (t * t);
-  return (float)(mtcube * a + (double)w1 * b + (double)w2 * c + tcube * d);
+// The weights of the cubic at the ten fixed values of t: squares as plain single-precision
+// products, cubes from pow. Every curve uses the same ten values of t, so the weights are
+// worked out once and shared by every curve point of every drawing.
+namespace {
+struct CurveWeights {
+  double mtcube[CURVE_POINTS - 1], tcube[CURVE_POINTS - 1];
+  float w1[CURVE_POINTS - 1], w2[CURVE_POINTS - 1];
+};
+
+CurveWeights make_weights() {
+  CurveWeights w;
+  float t = 0.0f;
+  for (int i = 0; i < CURVE_POINTS - 1; i++) {
+    const float mt = 1.0f - t, t3 = 3.0f * t, mt3 = 3.0f * mt;
+    w.mtcube[i] = INewlib->pow(mt, 3.0);
+    w.tcube[i] = INewlib->pow(t, 3.0);
+    w.w1[i] = t3 * (mt * mt);
+    w.w2[i] = mt3 * (t * t);
+    t = (float)(t + 0.1);
+  }
+  return w;
+}
+}  // namespace
+
+// One coordinate of the cubic at the i-th t, the weighted sum in double precision.
+static float bezier(const CurveWeights &w, int i, float a, float b, float c, float d) {
+  return (float)(w.mtcube[i] * a + (double)w.w1[i] * b + (double)w.w2[i] * c + w.tcube[i] * d);
 }
 
 void curve_points(FPoint p0, FPoint p1, FPoint p2, FPoint p3, FPoint out[CURVE_POINTS]) {
-  float t = 0.0f;
-  for (int i = 0; i < CURVE_POINTS - 1; i++) {
-    out[i] = {bezier(t, p0.x, p1.x, p2.x, p3.x), bezier(t, p0.y, p1.y, p2.y, p3.y)};
-    t = (float)(t + 0.1);
-  }
+  static const CurveWeights weights = make_weights();
+  for (int i = 0; i < CURVE_POINTS - 1; i++)
+    out[i] = {bezier(weights, i, p0.x, p1.x, p2.x, p3.x), bezier(weights, i, p0.y, p1.y, p2.y, p3.y)};
   out[CURVE_POINTS - 1] = p3;
 }
