@@ -12,11 +12,11 @@ constexpr long kMaxSide = 32767;
 
 enum LongOnly { kOutdir = 256, kTimeout, kMemoryLimit };
 
-struct Spec {
+struct OptionRow {
   struct option opt;
   unsigned set;
 };
-const Spec kSpecs[] = {
+const OptionRow kOptionRows[] = {
     {{"output", required_argument, nullptr, 'o'}, kOutputOptions},
     {{"outdir", required_argument, nullptr, kOutdir}, kOutputOptions},
     {{"format", required_argument, nullptr, 'f'}, kOutputOptions},
@@ -43,7 +43,7 @@ std::string spelled(int c, int longIndex, const std::vector<struct option> &long
 bool parse_options(const Args &args, unsigned allowed, Options &opt, std::string &error) {
   std::vector<struct option> longs;
   std::string shorts;
-  for (const Spec &s : kSpecs) {
+  for (const OptionRow &s : kOptionRows) {
     if (!(s.set & allowed)) continue;
     longs.push_back(s.opt);
     if (s.opt.val < 256) shorts += std::string(1, char(s.opt.val)) + (s.opt.has_arg ? ":" : "");

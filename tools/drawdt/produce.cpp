@@ -92,29 +92,22 @@ bool write_svg(Session &s, Object *o, const Options &, long, long, long, long, c
 struct KindInfo {
   OutputKind kind;
   const char *format;           // the word of --format
-  const char *label;            // for messages
   const char *extensions[3];    // names that say the kind, the first for new files
   bool binary;
-  Writer writer;                // null: not written yet
+  Writer writer;
 };
 
-// Every kind of output in one table; a kind without a writer is refused with a message.
+// Every kind of output in one table.
 const KindInfo kKinds[] = {
-    {OutputKind::Png, "png", "PNG", {".png"}, true, write_png},
-    {OutputKind::Dr2d, "dr2d", "DR2D", {".dr2d", ".iff"}, true, write_dr2d},
-    {OutputKind::Svg, "svg", "SVG", {".svg"}, false, write_svg},
+    {OutputKind::Png, "png", {".png"}, true, write_png},
+    {OutputKind::Dr2d, "dr2d", {".dr2d", ".iff"}, true, write_dr2d},
+    {OutputKind::Svg, "svg", {".svg"}, false, write_svg},
 };
 
 const KindInfo &info(OutputKind kind) {
   for (const KindInfo &k : kKinds)
     if (k.kind == kind) return k;
   return kKinds[0];
-}
-
-bool available(const KindInfo &k, std::string &error) {
-  if (k.writer) return true;
-  error = std::string(k.label) + " output is not available yet; write .png or .dr2d";
-  return false;
 }
 
 const KindInfo *by_format(const std::string &format, std::string &error) {
@@ -136,7 +129,7 @@ bool choose_output_kind(const std::string &format, const std::string &name, Outp
       for (const char *e : k.extensions)
         if (e && strcasecmp(ext.c_str(), e) == 0) {
           kind = k.kind;
-          return available(k, error);
+          return true;
         }
   }
   error = shown(name) + ": cannot tell the kind of output from its name; end it in .png, .dr2d, .iff or .svg, or give --format";
@@ -147,7 +140,7 @@ bool choose_batch_kind(const std::string &format, OutputKind fallback, OutputKin
   const KindInfo *k = format.empty() ? &info(fallback) : by_format(format, error);
   if (!k) return false;
   kind = k->kind;
-  return available(*k, error);
+  return true;
 }
 
 const char *kind_extension(OutputKind kind) { return info(kind).extensions[0]; }
