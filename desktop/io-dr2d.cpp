@@ -32,6 +32,8 @@
 #include <interfaces/layers.h>
 #include <intuition/gadgetclass.h>
 
+#include "drawing_object.h"
+
 #define MODULE_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
@@ -72,88 +74,6 @@ std::string library_folder() {
   }
   return DRAWDT_INSTALL_LIBDIR;
 }
-
-// The platform libraries of one load, closed in reverse order.
-struct Libraries {
-  ExecIFace *IExec = host::Exec();
-  DOSIFace *IDOS = nullptr;
-  IntuitionIFace *IIntuition = nullptr;
-  GraphicsIFace *IGraphics = nullptr;
-  LayersIFace *ILayers = nullptr;
-  DataTypesIFace *IDataTypes = nullptr;
-  struct Opened {
-    Library *lib;
-    Interface *iface;
-  } opened[5] = {};
-  int count = 0;
-
-  template <class I> bool open(const char *name, I *&iface) {
-    Library *lib = IExec->OpenLibrary(name, 52);
-    Interface *i = lib ? IExec->GetInterface(lib, "main", 1, nullptr) : nullptr;
-    if (!i) {
-      if (lib) IExec->CloseLibrary(lib);
-      return false;
-    }
-    opened[count++] = {lib, i};
-    iface = reinterpret_cast<I *>(i);
-    return true;
-  }
-  bool open() {
-    return open("dos.library", IDOS) && open("intuition.library", IIntuition) && open("graphics.library", IGraphics) &&
-           open("layers.library", ILayers) && open("datatypes.library", IDataTypes);
-  }
-  ~Libraries() {
-    while (count > 0) {
-      --count;
-      IExec->DropInterface(opened[count].iface);
-      IExec->CloseLibrary(opened[count].lib);
-    }
-  }
-};
-
-// A bitmap with smooth edges and a layer, standing for the window the drawing is laid out
-// in. Its RastPort brings area buffers with room for the largest shapes, since a faithful
-// shape is filled at once with all its subpaths.
-struct Canvas {
-  static constexpr WORD VECTORS = 32767;
-  Libraries &l;
-  BitMap *bitmap = nullptr;
-  Layer *layer = nullptr;
-  Window window = {};
-  GadgetInfo ginfo = {};
-  AreaInfo area = {};
-  TmpRas tmpras = {};
-  std::unique_ptr<UBYTE[]> vectors;
-  BYTE raster[16] = {};  // the host's fill needs no raster of this size
-  explicit Canvas(Libraries &libs) : l(libs) {}
-  ~Canvas() {
-    if (layer) l.ILayers->DeleteLayer(layer);
-    if (bitmap) l.IGraphics->FreeBitMap(bitmap);
-  }
-  bool create(long width, long height) {
-    bitmap = l.IGraphics->AllocBitMap((ULONG)width, (ULONG)height);
-    if (!bitmap) return false;
-    Rectangle bounds = {0, 0, (WORD)(width - 1), (WORD)(height - 1)};
-    layer = l.ILayers->CreateLayer(bitmap, &bounds);
-    if (!layer) return false;
-    bitmap->Flags |= BMF_ANTIALIAS;
-    vectors.reset(new (std::nothrow) UBYTE[size_t(VECTORS) * 5]);
-    if (!vectors) return false;
-    l.IGraphics->InitArea(&area, vectors.get(), VECTORS);
-    l.IGraphics->InitTmpRas(&tmpras, raster, sizeof raster);
-    layer->rp->AreaInfo = &area;
-    layer->rp->TmpRas = &tmpras;
-    window.Width = (WORD)width;
-    window.Height = (WORD)height;
-    window.RPort = layer->rp;
-    window.WLayer = layer;
-    ginfo.gi_Window = &window;
-    ginfo.gi_RastPort = layer->rp;
-    ginfo.gi_Layer = layer;
-    ginfo.gi_Domain = {0, 0, (WORD)width, (WORD)height};
-    return true;
-  }
-};
 
 // The file's bytes as a file name that datatypes can open: an anonymous memory file.
 struct MemoryFile {
@@ -212,8 +132,9 @@ gboolean load_drawing(Context *c, GError **error) {
   static const std::string folder = library_folder();
   host::SetLibraryPath(folder);
 
-  Libraries l;
-  if (!l.open()) return fail(error, GDK_PIXBUF_ERROR_FAILED, "cannot open the drawing libraries in " + folder);
+  Session l;
+  std::string why;
+  if (!l.open(why)) return fail(error, GDK_PIXBUF_ERROR_FAILED, "cannot open the drawing libraries in " + folder);
   MemoryFile file;
   if (!file.create(bytes, size)) return fail(error, GDK_PIXBUF_ERROR_FAILED, "cannot hold the drawing in memory");
 

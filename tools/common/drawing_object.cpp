@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <drawingdata.h>
 
 static bool classic = false;
@@ -55,7 +56,8 @@ bool Canvas::create(long width, long height, long rows) {
     bitmap->Flags |= BMF_ANTIALIAS;
     // A faithful shape is filled by one AreaEnd with all its subpaths: room for big ones.
     constexpr WORD kVectors = 32767;
-    vectors.reset(new UBYTE[size_t(kVectors) * 5]);
+    vectors.reset(new (std::nothrow) UBYTE[size_t(kVectors) * 5]);
+    if (!vectors) return false;
     s.IGraphics->InitArea(&area, vectors.get(), kVectors);
     s.IGraphics->InitTmpRas(&tmpras, raster, sizeof raster);
     layer->rp->AreaInfo = &area;
