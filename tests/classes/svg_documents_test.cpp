@@ -476,3 +476,19 @@ TEST_F(SvgDocuments, EntitiesAreBoundedAndNeverReadFromOutside) {
 }
 
 }  // namespace
+
+TEST_F(SvgDocuments, AbsoluteUnitsAreCssPixelsAt96ToTheInch) {
+  // Every absolute unit of a one-inch square, and a shape's length in those units.
+  for (const char *inch : {"1in", "2.54cm", "25.4mm", "72pt", "6pc", "96px", "96"}) {
+    SCOPED_TRACE(inch);
+    const std::string size = std::string("width='") + inch + "' height='" + inch + "'";
+    Object *o = open("<svg xmlns='http://www.w3.org/2000/svg' " + size + "><rect " + size + "/></svg>");
+    ASSERT_NE(o, nullptr);
+    const ddtHeader &h = records(o)->dd_Header;
+    EXPECT_EQ(h.ddth_XRight, 96.0f);
+    EXPECT_EQ(h.ddth_YBot, 96.0f);
+    auto lines = recordLines(o);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "line 96 96"), lines.end());
+    IIntuition->DisposeObject(o);
+  }
+}
