@@ -1,5 +1,7 @@
 // dos.library's internal parts, shared between its source files.
 #pragma once
+#include <sys/types.h>
+
 #include <string>
 
 #include <dos/dos.h>
@@ -8,7 +10,10 @@
 namespace host::detail {
 
 // A buffered file handle; a BPTR of dos points to one. The buffer holds either data
-// read ahead (readPos..readLen) or data not yet written (writeLen), never both.
+// read ahead (readPos..readLen) or data not yet written, never both. Data not yet written
+// is a window of the file starting at the descriptor's offset: writeLen bytes, with the
+// handle's position at writePos inside it, so a seek back into the window (as IFF writing
+// does to fill in a chunk's size) and forward again costs no system call.
 struct FileHandle {
   ULONG magic;
   int fd;
@@ -17,7 +22,8 @@ struct FileHandle {
   bool readOnly;    // opened to be read (MODE_OLDFILE): writes are refused
   std::string name;
   char *buffer;
-  size_t readPos, readLen, writeLen;
+  size_t readPos, readLen, writeLen, writePos;
+  off_t fdPos;  // the descriptor's offset as last known, -1 when not known
 };
 
 FileHandle *HandleOf(BPTR file);

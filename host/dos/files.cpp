@@ -16,8 +16,10 @@ namespace {
 constexpr ULONG kHandleMagic = 0x46484e44;  // "FHND"
 constexpr size_t kBufferSize = 8192;
 
-FileHandle *NewHandle(int fd, bool ownsFd, bool unbuffered, bool readOnly, const char *name) {
-  auto *fh = new (std::nothrow) FileHandle{kHandleMagic, fd, ownsFd, unbuffered, readOnly, name, nullptr, 0, 0, 0};
+// fdPos: where the descriptor stands when known (a file just opened: 0), else -1.
+FileHandle *NewHandle(int fd, bool ownsFd, bool unbuffered, bool readOnly, const char *name, off_t fdPos) {
+  auto *fh = new (std::nothrow)
+      FileHandle{kHandleMagic, fd, ownsFd, unbuffered, readOnly, name, nullptr, 0, 0, 0, 0, fdPos};
   if (!fh) return nullptr;
   fh->buffer = new (std::nothrow) char[kBufferSize];
   if (!fh->buffer) {
@@ -45,7 +47,29 @@ size_t WriteAll(FileHandle *fh, const char *data, size_t size) {
     }
     done += static_cast<size_t>(n);
   }
+  if (fh->fdPos >= 0) fh->fdPos += static_cast<off_t>(done);
   return done;
+}
+
+// The offset is remembered only for descriptors of our own: stdin and stdout may be
+// moved by others.
+void KnowFdPos(FileHandle *fh, off_t at) { fh->fdPos = fh->ownsFd ? at : -1; }
+
+// Moves the descriptor; false (IoErr set) when it cannot be moved there.
+bool SeekFd(FileHandle *fh, off_t offset, int whence) {
+  off_t at = ::lseek(fh->fd, offset, whence);
+  KnowFdPos(fh, at);
+  if (at >= 0) return true;
+  ThreadIoErr() = ERROR_SEEK_ERROR;
+  return false;
+}
+
+// The descriptor's offset, asked of the system only when not known; -1 on a pipe.
+off_t FdPos(FileHandle *fh) {
+  if (fh->fdPos >= 0) return fh->fdPos;
+  off_t at = ::lseek(fh->fd, 0, SEEK_CUR);
+  KnowFdPos(fh, at);
+  return at;
 }
 
 // Reads until size bytes came or the end of the file; -1 on an error.
@@ -56,11 +80,13 @@ ssize_t ReadAll(FileHandle *fh, char *data, size_t size) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       ThreadIoErr() = ErrorFromErrno(errno, false);
+      fh->fdPos = -1;
       return got ? static_cast<ssize_t>(got) : -1;
     }
     if (n == 0) break;
     got += static_cast<size_t>(n);
   }
+  if (fh->fdPos >= 0) fh->fdPos += static_cast<off_t>(got);
   return static_cast<ssize_t>(got);
 }
 
@@ -79,12 +105,18 @@ bool SyncHandle(FileHandle *fh) {
       // and fails again, so the loss is never reported as success.
       std::memmove(fh->buffer, fh->buffer + done, fh->writeLen - done);
       fh->writeLen -= done;
+      fh->writePos = fh->writePos > done ? fh->writePos - done : 0;
       return false;
     }
-    fh->writeLen = 0;
+    // The whole window is out; the position may lie inside it after a seek back.
+    const size_t behind = fh->writeLen - fh->writePos;
+    fh->writeLen = fh->writePos = 0;
+    if (behind && !SeekFd(fh, -static_cast<off_t>(behind), SEEK_CUR)) return false;
   }
-  if (fh->readPos < fh->readLen)  // give back what was read ahead (fails harmlessly on pipes)
+  if (fh->readPos < fh->readLen) {  // give back what was read ahead (fails harmlessly on pipes)
     ::lseek(fh->fd, -static_cast<off_t>(fh->readLen - fh->readPos), SEEK_CUR);
+    fh->fdPos = -1;
+  }
   fh->readPos = fh->readLen = 0;
   return true;
 }
@@ -113,7 +145,8 @@ BPTR Open(Interface *, CONST_STRPTR name, LONG mode) {
     ThreadIoErr() = ERROR_OBJECT_WRONG_TYPE;
     return 0;
   }
-  FileHandle *fh = NewHandle(fd, true, false, !writing, name);
+  // Only a regular file is known to start at 0; a device or a pipe is asked when it matters.
+  FileHandle *fh = NewHandle(fd, true, false, !writing, name, S_ISREG(st.st_mode) ? 0 : -1);
   if (!fh) {
     ::close(fd);
     ThreadIoErr() = ERROR_NO_FREE_STORE;
@@ -178,9 +211,10 @@ LONG Write(Interface *, BPTR file, CONST_APTR buffer, LONG length) {
     size_t done = WriteAll(fh, data, size);
     return done == size ? length : done ? static_cast<LONG>(done) : -1;
   }
-  if (fh->writeLen + size > kBufferSize && !SyncHandle(fh)) return -1;
-  std::memcpy(fh->buffer + fh->writeLen, data, size);
-  fh->writeLen += size;
+  if (fh->writePos + size > kBufferSize && !SyncHandle(fh)) return -1;
+  std::memcpy(fh->buffer + fh->writePos, data, size);
+  fh->writePos += size;
+  fh->writeLen = std::max(fh->writeLen, fh->writePos);
   return length;
 }
 
@@ -192,23 +226,35 @@ LONG FlushFile(Interface *, BPTR file) {
 QUAD GetFilePosition(Interface *, BPTR file) {
   FileHandle *fh = HandleOf(file);
   if (!fh) return -1;
-  off_t offset = ::lseek(fh->fd, 0, SEEK_CUR);
+  off_t offset = FdPos(fh);
   if (offset < 0) {
     ThreadIoErr() = ERROR_SEEK_ERROR;
     return -1;
   }
   return static_cast<QUAD>(offset) - static_cast<QUAD>(fh->readLen - fh->readPos) +
-         static_cast<QUAD>(fh->writeLen);
+         static_cast<QUAD>(fh->writePos);
 }
 
 LONG ChangeFilePosition(Interface *self, BPTR file, QUAD position, LONG mode) {
   FileHandle *fh = HandleOf(file);
   if (!fh) return DOSFALSE;
+  if (mode != OFFSET_BEGINNING && mode != OFFSET_CURRENT && mode != OFFSET_END) {
+    ThreadIoErr() = ERROR_BAD_NUMBER;
+    return DOSFALSE;
+  }
   QUAD target = position;
   if (mode == OFFSET_CURRENT) {
     QUAD current = GetFilePosition(self, file);
     if (current < 0) return DOSFALSE;
     target += current;
+  }
+  // A place inside the window not yet written is reached by moving within the buffer.
+  if (mode != OFFSET_END && fh->writeLen) {
+    const off_t start = FdPos(fh);
+    if (start >= 0 && target >= start && target <= start + static_cast<QUAD>(fh->writeLen)) {
+      fh->writePos = static_cast<size_t>(target - start);
+      return DOSTRUE;
+    }
   }
   if (!SyncHandle(fh)) return DOSFALSE;
   if (mode == OFFSET_END) {
@@ -218,24 +264,22 @@ LONG ChangeFilePosition(Interface *self, BPTR file, QUAD position, LONG mode) {
       return DOSFALSE;
     }
     target += st.st_size;
-  } else if (mode != OFFSET_BEGINNING && mode != OFFSET_CURRENT) {
-    ThreadIoErr() = ERROR_BAD_NUMBER;
-    return DOSFALSE;
   }
-  if (target < 0 || ::lseek(fh->fd, static_cast<off_t>(target), SEEK_SET) < 0) {
+  if (target < 0) {
     ThreadIoErr() = ERROR_SEEK_ERROR;
     return DOSFALSE;
   }
-  return DOSTRUE;
+  if (target == fh->fdPos) return DOSTRUE;
+  return SeekFd(fh, static_cast<off_t>(target), SEEK_SET) ? DOSTRUE : DOSFALSE;
 }
 
 BPTR Input(Interface *) {
-  static FileHandle *in = NewHandle(STDIN_FILENO, false, false, true, "stdin");
+  static FileHandle *in = NewHandle(STDIN_FILENO, false, false, true, "stdin", -1);
   return reinterpret_cast<BPTR>(in);
 }
 
 BPTR Output(Interface *) {
-  static FileHandle *out = NewHandle(STDOUT_FILENO, false, true, false, "stdout");
+  static FileHandle *out = NewHandle(STDOUT_FILENO, false, true, false, "stdout", -1);
   return reinterpret_cast<BPTR>(out);
 }
 

@@ -128,7 +128,12 @@ QUAD Tell(IFFHandle *iff, iffp::State *) {
   return u->fp ? (QUAD)ftello(u->fp) : -1;
 }
 
-const iffp::StreamOps kClip = {Open, Close, Read, Write, Seek, Tell};
+bool Flush(IFFHandle *iff, iffp::State *) {
+  ClipUnit *u = UnitOf(iff);
+  return u->fp && std::fflush(u->fp) == 0;
+}
+
+const iffp::StreamOps kClip = {Open, Close, Read, Write, Seek, Tell, Flush};
 
 }  // namespace
 

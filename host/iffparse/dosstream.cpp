@@ -57,7 +57,9 @@ bool Seek(IFFHandle *iff, State *st, QUAD pos, LONG mode) {
 
 QUAD Tell(IFFHandle *iff, State *st) { return st->dos->GetFilePosition(FileOf(iff)); }
 
-const StreamOps kDos = {Open, Close, Read, Write, Seek, Tell};
+bool Flush(IFFHandle *iff, State *st) { return st->dos->FlushFile(FileOf(iff)) != 0; }
+
+const StreamOps kDos = {Open, Close, Read, Write, Seek, Tell, Flush};
 
 }  // namespace
 

@@ -33,6 +33,8 @@ struct StreamOps {
   LONG (*write)(IFFHandle *iff, State *st, CONST_APTR buf, LONG n);
   bool (*seek)(IFFHandle *iff, State *st, QUAD pos, LONG mode);
   QUAD (*tell)(IFFHandle *iff, State *st);
+  // Writes out what the stream buffered; false when it did not all get out.
+  bool (*flush)(IFFHandle *iff, State *st);
 };
 
 struct State {

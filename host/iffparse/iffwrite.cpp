@@ -152,6 +152,13 @@ LONG PopChunk(struct Interface *, IFFHandle *iff) {
     if (!err)
       err = padErr;
   }
+  // The outermost chunk is whole: it goes out now, so that a failure to write it is this
+  // call's, not only the stream's closer's (the stream's buffer takes in the size
+  // patches, so nothing may have gone out before).
+  if (!st->top && !err && !OpsOf(st)->flush(iff, st)) {
+    st->failed = true;
+    err = IFFERR_WRITE;
+  }
   return err;
 }
 

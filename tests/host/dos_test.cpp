@@ -108,6 +108,37 @@ TEST_F(DosFiles, PositionsMoveWithReadsWritesAndSeeks) {
   EXPECT_EQ(Contents(Path("p")), "012ab56789");
 }
 
+// Going back into what is still buffered, as IFF writing does to fill in a chunk's size,
+// overwrites it there; reads, sizes and Close all see the file as written.
+TEST_F(DosFiles, SeeksBackIntoUnwrittenDataOverwriteIt) {
+  BPTR f = Dos()->Open(Path("w").c_str(), MODE_NEWFILE);
+  ASSERT_NE(f, ZERO);
+  ASSERT_EQ(Dos()->Write(f, "0123456789", 10), 10);
+  ASSERT_NE(Dos()->ChangeFilePosition(f, 2, OFFSET_BEGINNING), 0);
+  EXPECT_EQ(Dos()->GetFilePosition(f), 2);
+  ASSERT_EQ(Dos()->Write(f, "ab", 2), 2);
+  ASSERT_NE(Dos()->ChangeFilePosition(f, 3, OFFSET_CURRENT), 0);
+  ASSERT_EQ(Dos()->Write(f, "c", 1), 1);
+  EXPECT_EQ(Dos()->GetFilePosition(f), 8);
+  ASSERT_NE(Dos()->ChangeFilePosition(f, 10, OFFSET_BEGINNING), 0);
+  ASSERT_EQ(Dos()->Write(f, "X", 1), 1);
+  ASSERT_NE(Dos()->ChangeFilePosition(f, 1, OFFSET_BEGINNING), 0);
+  char buf[5] = {};
+  ASSERT_EQ(Dos()->Read(f, buf, 4), 4);  // reads what is buffered, in its new form
+  EXPECT_EQ(std::string(buf, 4), "1ab4");
+  ASSERT_NE(Dos()->ChangeFilePosition(f, 4, OFFSET_BEGINNING), 0);
+  ASSERT_EQ(Dos()->Write(f, "d", 1), 1);
+  ExamineData *exam = Dos()->ExamineObjectTags(EX_FileHandleInput, f, TAG_END);
+  ASSERT_NE(exam, nullptr);
+  EXPECT_EQ(exam->FileSize, 11u);
+  Dos()->FreeDosObject(DOS_EXAMINEDATA, exam);
+  EXPECT_EQ(Dos()->GetFilePosition(f), 5);
+  ASSERT_NE(Dos()->ChangeFilePosition(f, 0, OFFSET_BEGINNING), 0);  // closed with the position
+  ASSERT_EQ(Dos()->Write(f, "Z", 1), 1);                            // inside the window
+  EXPECT_NE(Dos()->Close(f), 0);
+  EXPECT_EQ(Contents(Path("w")), "Z1abd56c89X");
+}
+
 TEST_F(DosFiles, PositionsAndSizesBeyondFourGigabytes) {
   const QUAD far = (QUAD(1) << 32) + 10;
   BPTR f = Dos()->Open(Path("big").c_str(), MODE_NEWFILE);
@@ -189,7 +220,8 @@ TEST(DosWriteFailures, AFullDeviceFailsWritesFlushesAndClose) {
   Dos()->SetIoErr(0);
   EXPECT_EQ(Dos()->FlushFile(f), 0);  // still pending, still failing
   EXPECT_EQ(Dos()->IoErr(), ERROR_DISK_FULL);
-  EXPECT_EQ(Dos()->ChangeFilePosition(f, 0, OFFSET_BEGINNING), 0);
+  EXPECT_NE(Dos()->ChangeFilePosition(f, 1, OFFSET_BEGINNING), 0);  // inside the buffer
+  EXPECT_EQ(Dos()->ChangeFilePosition(f, 100000, OFFSET_BEGINNING), 0);  // must write it out
   std::string big(20000, 'x');  // larger than the buffer: written at once
   EXPECT_EQ(Dos()->Write(f, big.data(), (LONG)big.size()), -1);
   Dos()->SetIoErr(0);

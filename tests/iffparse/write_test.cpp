@@ -144,8 +144,9 @@ TEST_F(IffWrite, AllocationFailuresAreReported) {
 }
 
 // A stream that takes no data: the failure reaches the writer at the first call that
-// moves data out of the file handle, every later write fails as well, and CloseIFF says so
-// even when nothing before it could see the failure.
+// moves data out of the file handle (at the latest when the outermost chunk is popped),
+// every later write fails as well, and CloseIFF says so even when nothing before it could
+// see the failure.
 TEST_F(IffWrite, AFullDeviceFailsPopsWritesAndClose) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no writable /dev/full on this machine";
   IFFHandle *h = OpenDos("/dev/full", IFFF_WRITE);
@@ -153,8 +154,23 @@ TEST_F(IffWrite, AFullDeviceFailsPopsWritesAndClose) {
   ASSERT_EQ(iff_->PushChunk(h, Id("DR2D"), ID_FORM, IFFSIZE_UNKNOWN), 0);  // still buffered
   ASSERT_EQ(iff_->PushChunk(h, 0, Id("NAME"), IFFSIZE_UNKNOWN), 0);
   EXPECT_EQ(iff_->WriteChunkBytes(h, "ab", 2), 2);
-  EXPECT_NE(iff_->PopChunk(h), 0);  // patching the size writes out the buffer
-  EXPECT_LT(iff_->PushChunk(h, 0, Id("DRHD"), 4), 0);
+  EXPECT_EQ(iff_->PopChunk(h), 0);  // its size is patched in the buffer
+  const std::string big(20000, 'x');  // more than the buffer holds: it must go out
+  ASSERT_EQ(iff_->PushChunk(h, 0, Id("BODY"), IFFSIZE_UNKNOWN), 0);
+  EXPECT_LT(iff_->WriteChunkBytes(h, big.data(), LONG(big.size())), 0);
+  EXPECT_LT(iff_->WriteChunkBytes(h, "ab", 2), 0);
+  EXPECT_NE(iff_->PopChunk(h), 0);
+  EXPECT_NE(iff_->PopChunk(h), 0);
+  EXPECT_EQ(iff_->CloseIFF(h), IFFERR_WRITE);
+  iff_->FreeIFF(h);
+  EXPECT_EQ(dos_->Close(file_), 0);
+  file_ = ZERO;
+
+  h = OpenDos("/dev/full", IFFF_WRITE);
+  ASSERT_NE(h, nullptr);
+  ASSERT_EQ(iff_->PushChunk(h, Id("DR2D"), ID_FORM, IFFSIZE_UNKNOWN), 0);
+  EXPECT_EQ(Put(h, "DRHD", "abcd", true), 0);  // small enough to stay buffered
+  EXPECT_EQ(iff_->PopChunk(h), IFFERR_WRITE);  // the whole FORM goes out, and cannot
   EXPECT_EQ(iff_->CloseIFF(h), IFFERR_WRITE);
   iff_->FreeIFF(h);
   EXPECT_EQ(dos_->Close(file_), 0);
@@ -164,8 +180,8 @@ TEST_F(IffWrite, AFullDeviceFailsPopsWritesAndClose) {
   ASSERT_NE(h, nullptr);
   ASSERT_EQ(iff_->PushChunk(h, Id("DR2D"), ID_FORM, 16), 0);  // sizes given: no going back
   EXPECT_EQ(Put(h, "DRHD", "abcd", true), 0);
-  EXPECT_EQ(iff_->PopChunk(h), 0);
-  EXPECT_EQ(iff_->CloseIFF(h), IFFERR_WRITE);  // the flush at the close
+  EXPECT_EQ(iff_->PopChunk(h), IFFERR_WRITE);  // the flush when the FORM ends
+  EXPECT_EQ(iff_->CloseIFF(h), IFFERR_WRITE);  // and again at the close
   Done(h);
 }
 
