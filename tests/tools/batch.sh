@@ -32,9 +32,8 @@ fi
 # Conversions running side by side give what one conversion alone gives.
 "$DRAWDT" convert in/a.svg -o single.dr2d
 check "batch output equals a single conversion" cmp -s single.dr2d out/a.dr2d
-# Many files through one slot, a bad one among them: each worker flushes its output while
-# the next file is drawn, yet every output is whole when the batch ends and each file is
-# counted once.
+# Many files through one worker, a bad one among them: the worker goes on after the bad
+# file, every output is whole when the batch ends and each file is counted once.
 mkdir many
 for i in $(seq 40); do cp in/a.svg many/m$i.svg; done
 cp in/bad.svg many/m20.svg

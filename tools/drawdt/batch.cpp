@@ -1,7 +1,8 @@
-// drawdt convert|render FILE... --outdir DIR: every file made in a worker process of its
-// own, up to -j at a time. A worker has its own copy of the libraries (libsvgtiny keeps
-// process-wide state, so threads would parse one at a time), and whatever happens in it
-// (a crash, the time limit, the memory limit) fails that one file; the batch goes on.
+// drawdt convert|render FILE... --outdir DIR: the files are made by up to -j worker
+// processes, each with its own copy of the libraries (libsvgtiny keeps process-wide
+// state, so threads would parse one at a time). A worker takes one file after another
+// from the parent; whatever happens in it (a crash, the time limit, the memory limit)
+// fails the file it was making, and a new worker takes the next one, so the batch goes on.
 #include "batch.h"
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <fcntl.h>
 #include <map>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -42,36 +44,37 @@ std::string output_name(const std::string &dir, const std::string &input, Output
 
 struct Job {
   std::string input, output;
-  std::string error;      // set beforehand when the job cannot run
-  int pipe = -1;          // the worker's report, read as it comes
-  pid_t pid = 0;          // the worker, while it is alive
-  bool flushing = false;  // the worker has drawn and written, and is flushing to disk
-  std::string report;     // what the worker has sent so far
+  std::string error;  // set beforehand when the job cannot run
 };
 
-// Sent by a worker when its output is written and it starts flushing it to disk and
-// renaming it into place: from then on it waits on the disk, not the processor, so the
-// parent starts the next file without waiting for it.
-constexpr char kFlushing = '~';
-
-// What a worker writes to its pipe: kFlushing once its output is written, then at the end
-// '+' and a description of what it made, with '!' at the end when there was nothing to
-// draw; or '-' and the message of its failure.
-std::string work(Session &s, const Options &opt, OutputKind kind, const Job &job, int report) {
+// What a worker sends back for each file, ended by a 0 byte: '+' and a description of
+// what it made, with '!' at the end when there was nothing to draw; or '-' and the
+// message of its failure.
+std::string work(Session &s, const Options &opt, OutputKind kind, const Job &job) {
   Input in;
   Output out(job.output);
   Produced made;
   std::string error;
   if (!in.open(job.input, error) || !out.create(error, false) ||
-      !produce(s, in, opt, kind, out.temp_path(), out.label(), made, error))
+      !produce(s, in, opt, kind, out.temp_path(), out.label(), made, error) || !out.commit(error))
     return "-" + error;
-  (void)!write(report, &kFlushing, 1);  // only a hint: without it the file still finishes
-  if (!out.commit(error)) return "-" + error;
   return "+" + describe(made) + (made.nothingToDraw ? "!" : "");
 }
 
-// Runs in the newly forked worker; never returns.
-[[noreturn]] void worker(Session &s, const Options &opt, OutputKind kind, const Job &job, int report) {
+bool send_all(int fd, const std::string &data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += size_t(n);
+  }
+  return true;
+}
+
+// Runs in the newly forked worker; never returns. It reads the numbers of the jobs to do
+// from its socket, one a line, and answers each; the end of the socket ends it.
+[[noreturn]] void worker(Session &s, const Options &opt, OutputKind kind, const std::vector<Job> &jobs, int sock) {
   forget_all_tracked();
 #ifndef DRAWDT_ADDRESS_SANITIZER  // the sanitizer reserves far more address space than it uses
   if (opt.memoryLimit > 0) {
@@ -80,10 +83,24 @@ std::string work(Session &s, const Options &opt, OutputKind kind, const Job &job
     setrlimit(RLIMIT_AS, &limit);
   }
 #endif
-  alarm(unsigned(opt.timeout));  // SIGALRM ends the worker through the interrupt handler
-  const std::string result = work(s, opt, kind, job, report);
-  bool ok = write(report, result.data(), result.size()) == ssize_t(result.size());
-  _exit(ok && result[0] == '+' ? 0 : 1);
+  std::string pending;
+  for (;;) {
+    size_t eol;
+    while ((eol = pending.find('\n')) == std::string::npos) {
+      char buf[64];
+      const ssize_t n = read(sock, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) _exit(0);
+      pending.append(buf, size_t(n));
+    }
+    const size_t index = std::stoul(pending.substr(0, eol));
+    pending.erase(0, eol + 1);
+    alarm(unsigned(opt.timeout));  // SIGALRM ends the worker through the interrupt handler
+    std::string result = work(s, opt, kind, jobs.at(index));
+    alarm(0);
+    result.push_back('\0');
+    if (!send_all(sock, result)) _exit(1);
+  }
 }
 
 // Why a worker that sent no report ended as it did.
@@ -135,9 +152,8 @@ int run_batch(const Options &opt, OutputKind kind) {
 
   const size_t total = jobs.size();
   const long processors = sysconf(_SC_NPROCESSORS_ONLN);
-  const size_t workers = std::min(total, size_t(opt.jobs > 0 ? opt.jobs : std::max(1L, processors)));
+  const size_t slots = std::min(total, size_t(opt.jobs > 0 ? opt.jobs : std::max(1L, processors)));
   Progress progress(total, isatty(STDERR_FILENO) && !opt.quiet);
-  std::map<pid_t, size_t> running;  // worker -> its job
   size_t next = 0, failed = 0;
 
   auto finish = [&](Job &job, const std::string &result) {
@@ -155,83 +171,104 @@ int run_batch(const Options &opt, OutputKind kind) {
     progress.finished(line);
   };
 
-  // A worker holds one of the -j slots while it draws and writes; once it is flushing
-  // its output to disk the slot goes to the next file. The file is done only when its
-  // worker has ended. The workers alive at once stay within a bound all the same.
-  const size_t alive_limit = std::max(workers, std::min<size_t>(64, workers * 8));
-  size_t drawing = 0;
-  while (next < total || !running.empty()) {
-    while (drawing < workers && running.size() < alive_limit && next < total) {
+  // The next job that can run, after finishing those that cannot; total when none is left.
+  auto next_job = [&]() -> size_t {
+    while (next < total) {
       Job &job = jobs[next++];
       progress.started(shown(job.input));
-      if (!job.error.empty()) {
-        finish(job, "-" + job.error);
-        continue;
-      }
+      if (job.error.empty()) return size_t(&job - jobs.data());
+      finish(job, "-" + job.error);
+    }
+    return total;
+  };
+
+  struct Worker {
+    pid_t pid;
+    int sock;            // the parent's end of the worker's socket
+    size_t job;          // the job it is making, or total when it waits for one
+    std::string report;  // what it has sent of its answer so far
+  };
+  std::vector<Worker> pool;
+
+  // Hands a job to a worker; false when the worker is gone (its end shows it).
+  auto give = [&](Worker &w, size_t index) {
+    w.job = index;
+    w.report.clear();
+    return send_all(w.sock, std::to_string(index) + "\n");
+  };
+  // The worker has ended, or is ending: reaps it, and fails the job it was making.
+  auto lose = [&](size_t at) {
+    Worker w = pool[at];
+    pool.erase(pool.begin() + long(at));
+    close(w.sock);
+    int status = 0;
+    while (waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    forget_worker(w.pid);
+    if (w.job < total) finish(jobs[w.job], "-" + shown(jobs[w.job].input) + ": " + worker_failure(status, opt));
+  };
+
+  for (;;) {
+    // A worker is started only with a job in hand, so one that dies at once costs that job.
+    while (pool.size() < slots && next < total) {
+      const size_t index = next_job();
+      if (index == total) break;
       int fds[2];
-      if (pipe2(fds, O_CLOEXEC) != 0) {
-        finish(job, "-" + shown(job.input) + ": cannot start a worker: " + reason(errno));
+      if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
+        finish(jobs[index], "-" + shown(jobs[index].input) + ": cannot start a worker: " + reason(errno));
         continue;
       }
       std::fflush(nullptr);
       const pid_t pid = fork();
       if (pid == 0) {
         close(fds[0]);
-        worker(s, opt, kind, job, fds[1]);
+        worker(s, opt, kind, jobs, fds[1]);
       }
       close(fds[1]);
       if (pid < 0) {
         close(fds[0]);
-        finish(job, "-" + shown(job.input) + ": cannot start a worker: " + reason(errno));
+        finish(jobs[index], "-" + shown(jobs[index].input) + ": cannot start a worker: " + reason(errno));
         continue;
       }
       track_worker(pid);
-      job.pipe = fds[0];
-      job.pid = pid;
-      running[pid] = size_t(&job - jobs.data());
-      drawing++;
+      pool.push_back({pid, fds[0], total, ""});
+      give(pool.back(), index);
     }
-    if (running.empty()) continue;
+    if (pool.empty()) break;
 
-    // Wait for any worker's report to move on: the flushing mark, the report, or the
-    // end of the pipe when the worker has ended.
     std::vector<pollfd> polls;
-    std::vector<size_t> polled;
-    for (const auto &[pid, index] : running) {
-      polls.push_back({jobs[index].pipe, POLLIN, 0});
-      polled.push_back(index);
-    }
+    for (const Worker &w : pool) polls.push_back({w.sock, POLLIN, 0});
     if (poll(polls.data(), polls.size(), -1) < 0) {
       if (errno == EINTR) continue;
       break;
     }
-    for (size_t i = 0; i < polls.size(); i++) {
+    // From the last, so that losing a worker leaves the places of those before it.
+    for (size_t i = polls.size(); i-- > 0;) {
       if (!polls[i].revents) continue;
-      Job &job = jobs[polled[i]];
+      Worker &w = pool[i];
       char buf[4096];
-      const ssize_t n = read(job.pipe, buf, sizeof buf);
+      const ssize_t n = read(w.sock, buf, sizeof buf);
       if (n < 0 && errno == EINTR) continue;
-      if (n > 0) {
-        job.report.append(buf, size_t(n));
-        if (!job.flushing && job.report[0] == kFlushing) {
-          job.flushing = true;
-          drawing--;
-        }
+      if (n <= 0) {
+        lose(i);
         continue;
       }
-      // The pipe is at its end: the worker has ended (or is ending), so reap it.
-      int status = 0;
-      while (waitpid(job.pid, &status, 0) < 0 && errno == EINTR) {
+      w.report.append(buf, size_t(n));
+      const size_t end = w.report.find('\0');
+      if (end == std::string::npos) continue;
+      std::string result = w.report.substr(0, end);
+      if (w.job < total) {
+        if (result.empty() || (result[0] != '+' && result[0] != '-')) result = "-" + shown(jobs[w.job].input) + ": no report";
+        finish(jobs[w.job], result);
       }
-      forget_worker(job.pid);
-      running.erase(job.pid);
-      close(job.pipe);
-      if (!job.flushing) drawing--;
-      std::string result = job.report;
-      if (!result.empty() && result[0] == kFlushing) result.erase(0, 1);
-      if (result.empty() || (result[0] != '+' && result[0] != '-'))
-        result = "-" + shown(job.input) + ": " + worker_failure(status, opt);
-      finish(job, result);
+      const size_t index = next_job();
+      if (index < total) {
+        if (!give(w, index)) lose(i);
+      } else {
+        // Nothing left for it: the end of its socket lets it go.
+        w.job = total;
+        shutdown(w.sock, SHUT_WR);
+      }
     }
   }
   progress.end();
