@@ -40,4 +40,10 @@ check "a missing file: no output" [ ! -e missing.png ]
 out=$("$DRAWDT" info prefixed.svg)
 check "<svg:svg> after a long comment is an SVG document" has "$out" "class:          svg.datatype"
 check "and its shapes are read" has "$out" "#ff0000"
+# Line widths are listed; the classic drawing has none.
+printf '<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><path d="M1 1H9" stroke="red" stroke-width="3"/><path d="M1 5H9" stroke="red"/></svg>' > wide.svg
+out=$("$DRAWDT" info wide.svg)
+check "info: width records ($out)" has "$out" "width records:  2"
+check "info: the widths" has "$out" "line widths:    3 1 "
+check "info --classic: no width records" bash -c "! '$DRAWDT' info --classic wide.svg | grep -q width"
 finish

@@ -1,6 +1,10 @@
-// drawdt info FILE: what the drawing is: its class, name, sizes, records and colours.
+// drawdt info FILE: what the drawing is: its class, name, sizes, records, colours and
+// line widths.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <bit>
 #include <drawingdata.h>
 #include <vector>
 #include "commands.h"
@@ -11,8 +15,9 @@
 namespace {
 
 struct Counts {
-  long colourRecords = 0, pathSteps = 0;
+  long colourRecords = 0, widthRecords = 0, pathSteps = 0;
   std::vector<ULONG> colours;  // 0xRRGGBB, in the order of first use, fill before outline
+  std::vector<float> widths;   // in drawing units, in the order of first use
 };
 
 void add_colour(Counts &c, ULONG colour) {
@@ -33,6 +38,12 @@ Counts count_colours(Session &s, Object *o) {
       c.pathSteps++;
     } else if (node->do_Kind == DRAWOBJ_ATTR) {
       auto *a = static_cast<const ddtAttr *>(node->do_Data);
+      if (a->ddta_Type == DDTAT_LINEWIDTH) {
+        c.widthRecords++;
+        const float width = std::bit_cast<float>(uint32_t(a->ddta_Data));
+        if (std::find(c.widths.begin(), c.widths.end(), width) == c.widths.end()) c.widths.push_back(width);
+        continue;
+      }
       if (a->ddta_Type != DDTAT_COLOURS) continue;
       c.colourRecords++;
       add_colour(c, a->ddta_Data2);
@@ -73,5 +84,11 @@ int cmd_info(const Args &args) {
   std::printf("path steps:     %ld\n", c.pathSteps);
   std::printf("colours:        %zu\n", c.colours.size());
   for (ULONG colour : c.colours) std::printf("  #%06x\n", (unsigned)colour);
+  if (c.widthRecords) {
+    std::printf("width records:  %ld\n", c.widthRecords);
+    std::printf("line widths:   ");
+    for (float width : c.widths) std::printf(" %g", (double)width);
+    std::printf(" (drawing units; 1 or less is a hairline)\n");
+  }
   return 0;
 }
