@@ -1,11 +1,15 @@
-// The PNG writer: what libpng reads back is what was written.
+// The PNG writer: what libpng reads back is what was written; its deflate, what zlib
+// inflates.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
+#include "png_deflate.h"
 #include "png_writer.h"
 
 namespace {
@@ -151,5 +155,81 @@ TEST(PngWriter, RowsInBandsDecodeToTheSamePixels) {
     std::fclose(f);
     ASSERT_TRUE(r.ok);
     for (uint32_t i = 0; i < W * H; i++) ASSERT_EQ(r.pixels[i], 0xFF000000u | pixels[i]) << i;
+  }
+}
+
+// The deflate made for drawn pictures, inflated by zlib: the bytes of the PNG rows (a
+// filter byte 0 and R, G, B a pixel) and their Adler-32, for pictures of long runs, of
+// rows like the ones above, of noise, too wide for matches from above, and with a row
+// above given from an earlier piece (the decoder holds it as history).
+TEST(PngDeflate, InflatesToTheRowsBytes) {
+  const struct {
+    const char *what;
+    uint32_t width, height;
+    bool above;
+  } cases[] = {
+      {"one pixel", 1, 1, false},
+      {"one colour", 500, 300, false},
+      {"stripes", 87, 130, false},
+      {"noise", 190, 190, false},
+      {"blocks and noise", 301, 97, true},
+      {"rows at the window's length", 10922, 3, true},
+      {"rows past the window", 10923, 3, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint32_t stride = c.width + 3;
+    std::vector<uint32_t> pixels(size_t(stride) * (c.height + 1));
+    uint32_t noise = 99;
+    for (uint32_t y = 0; y <= c.height; y++)
+      for (uint32_t x = 0; x < stride; x++) {
+        noise = noise * 1103515245u + 12345u;
+        const std::string what = c.what;
+        uint32_t p = 0x00F0E0D0u;  // one colour; alpha varies and is not written
+        if (what == "stripes") p = (x / 5 + y / 7) % 3 * 0x00402010u;
+        if (what == "noise") p = noise >> 4;
+        if (what == "blocks and noise") p = x % 64 < 40 ? (x / 64 + y / 16) * 0x00111111u : noise >> 8;
+        if (what == "rows at the window's length" || what == "rows past the window") p = (x * 7 / c.width) * 0x00102030u;
+        pixels[size_t(y) * stride + x] = (noise & 0xFF000000u) | p;
+      }
+    // Row 0 is the row above, given or not; the rows compressed follow it.
+    const uint32_t *first = pixels.data() + stride;
+    drawdt::DeflatedRows out;
+    ASSERT_TRUE(drawdt::DeflateRows(first, stride, c.width, c.height, c.above ? pixels.data() : nullptr, out));
+    auto bytesOf = [&](const uint32_t *row) {
+      std::vector<unsigned char> b{0};
+      for (uint32_t x = 0; x < c.width; x++)
+        b.insert(b.end(), {uint8_t(row[x] >> 16), uint8_t(row[x] >> 8), uint8_t(row[x])});
+      return b;
+    };
+    std::vector<unsigned char> want;
+    for (uint32_t y = 0; y < c.height; y++) {
+      const auto b = bytesOf(first + size_t(y) * stride);
+      want.insert(want.end(), b.begin(), b.end());
+    }
+    EXPECT_EQ(out.adler, adler32(adler32(0, nullptr, 0), want.data(), uInt(want.size())));
+    // Raw inflate, with the row above as the history the matches may reach into.
+    z_stream z{};
+    ASSERT_EQ(inflateInit2(&z, -15), Z_OK);
+    if (c.above) {
+      const auto history = bytesOf(pixels.data());
+      ASSERT_EQ(inflateSetDictionary(&z, history.data(), uInt(history.size())), Z_OK);
+    }
+    std::vector<unsigned char> got(want.size() + 16);
+    z.next_in = out.data.data();
+    z.avail_in = uInt(out.data.size());
+    z.next_out = got.data();
+    z.avail_out = uInt(got.size());
+    const int r = inflate(&z, Z_SYNC_FLUSH);
+    EXPECT_TRUE(r == Z_OK || r == Z_BUF_ERROR) << r;
+    EXPECT_EQ(z.avail_in, 0u);  // every byte used; the data ends on a byte boundary
+    got.resize(got.size() - z.avail_out);
+    inflateEnd(&z);
+    ASSERT_EQ(got.size(), want.size());
+    EXPECT_TRUE(got == want);
+    // Areas of one colour shrink to almost nothing.
+    if (std::string(c.what) == "one colour") {
+      EXPECT_LT(out.data.size(), want.size() / 100);
+    }
   }
 }

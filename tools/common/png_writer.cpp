@@ -1,7 +1,10 @@
-// PNG output through libpng. Drawings without anti-aliasing hold few colours, so the
-// picture is first counted: up to 256 colours go out as a palette picture (1, 2, 4 or
-// 8 bits per pixel), more as 8-bit RGB.
+// PNG output. Drawings without anti-aliasing hold few colours, so the picture is first
+// counted: up to 256 colours go out through libpng as a palette picture (1, 2, 4 or 8
+// bits per pixel), more as 8-bit RGB, its rows compressed by the deflate made for drawn
+// pictures (png_deflate.h) and the chunks written here.
 #include "png_writer.h"
+
+#include "png_deflate.h"
 
 #include <png.h>
 #include <zlib.h>
@@ -129,57 +132,6 @@ bool Emit(FILE *out, const Encoded &e) {
   return true;
 }
 
-// Part of an RGB picture's rows as raw deflate data. Every piece starts with an empty
-// window and ends with a full flush (byte-aligned, not final), so pieces joined one after
-// another, and a final empty block, are a single deflate stream.
-struct Piece {
-  uint32_t first = 0, rows = 0;
-  std::vector<unsigned char> out;
-  size_t used = 0;
-  uLong adler = 1;  // Adler-32 of this piece's filtered rows alone
-  bool ok = false;
-};
-
-void CompressPiece(const uint32_t *pixels, size_t stride, uint32_t width, Piece &p) {
-  z_stream z{};
-  if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
-  const size_t rowBytes = 1 + size_t(width) * 3;
-  // Filter byte 0 (unfiltered), then the row; one byte spare for the 4-byte stores.
-  std::vector<unsigned char> row(rowBytes + 1, 0);
-  p.out.resize(std::max<size_t>(p.used + 65536, rowBytes * p.rows / 4));
-  bool ok = true;
-  for (uint32_t y = 0; ok && y < p.rows; y++) {
-    const uint32_t *in = pixels + (p.first + y) * stride;
-    unsigned char *o = row.data() + 1;
-    for (uint32_t x = 0; x < width; x++) {
-      // 0xAARRGGBB to the bytes R, G, B (and a fourth the next pixel overwrites).
-      const uint32_t c = in[x] << 8;
-      const unsigned char rgbx[4] = {(unsigned char)(c >> 24), (unsigned char)(c >> 16), (unsigned char)(c >> 8), 0};
-      std::memcpy(o, rgbx, 4);
-      o += 3;
-    }
-    p.adler = adler32(p.adler, row.data(), uInt(rowBytes));
-    z.next_in = row.data();
-    z.avail_in = uInt(rowBytes);
-    const bool end = y + 1 == p.rows;
-    const int flush = end ? Z_FULL_FLUSH : Z_NO_FLUSH;
-    for (;;) {
-      if (p.used == p.out.size()) p.out.resize(p.out.size() * 2);
-      z.next_out = p.out.data() + p.used;
-      z.avail_out = uInt(std::min<size_t>(p.out.size() - p.used, 1u << 30));
-      const int r = deflate(&z, flush);
-      p.used = size_t(z.next_out - p.out.data());
-      if (r == Z_STREAM_ERROR) {
-        ok = false;
-        break;
-      }
-      if (z.avail_out != 0) break;
-    }
-  }
-  deflateEnd(&z);
-  p.ok = ok;
-}
-
 void Put32(unsigned char *b, uint32_t v) {
   b[0] = (unsigned char)(v >> 24);
   b[1] = (unsigned char)(v >> 16);
@@ -244,6 +196,7 @@ bool PngRows::Begin(FILE *out, uint32_t width, uint32_t height) {
   width_ = width;
   left_ = height;
   adler_ = 1;
+  last_.clear();
   return true;
 }
 
@@ -259,31 +212,51 @@ bool PngRows::Write(const uint32_t *pixels, uint32_t rows, size_t stride) {
     pieces = unsigned(std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 4u, bySize}));
   }
   pieces = std::min(pieces, rows);
+  struct Piece {
+    uint32_t first, rows;
+    DeflatedRows data;
+    bool ok = false;
+  };
   std::vector<Piece> parts(pieces);
   for (unsigned i = 0; i < pieces; i++) {
     parts[i].first = uint32_t(uint64_t(rows) * i / pieces);
     parts[i].rows = uint32_t(uint64_t(rows) * (i + 1) / pieces) - parts[i].first;
   }
+  // Every piece may take matches from the row before its first: the decoder has it.
+  const uint32_t *before = last_.empty() ? nullptr : last_.data();
+  auto compress = [&](Piece &p) {
+    const uint32_t *first = pixels + size_t(p.first) * stride;
+    p.ok = DeflateRows(first, stride, width_, p.rows, p.first ? first - stride : before, p.data);
+  };
   std::vector<std::thread> helpers;
   for (unsigned i = 1; i < pieces; i++) {
-    auto job = [&, i] { CompressPiece(pixels, stride, width_, parts[i]); };
     try {
-      helpers.emplace_back(job);
+      helpers.emplace_back(compress, std::ref(parts[i]));
     } catch (...) {
-      job();  // no thread to be had: this one does it
+      compress(parts[i]);  // no thread to be had: this one does it
     }
   }
-  CompressPiece(pixels, stride, width_, parts[0]);
+  compress(parts[0]);
   for (auto &t : helpers) t.join();
   for (auto &p : parts) {
     if (!p.ok) return !(failed_ = true);
-    adler_ = adler32_combine(adler_, p.adler, z_off_t(rowBytes * p.rows));
+    adler_ = adler32_combine(adler_, p.data.adler, z_off_t(rowBytes * p.rows));
     // Every piece is its own IDAT chunk (or several, for a piece over 1 GB).
-    for (size_t at = 0; at < p.used; at += 1u << 30)
-      if (!WriteChunk(out_, "IDAT", p.out.data() + at, std::min<size_t>(p.used - at, 1u << 30)))
+    const std::vector<unsigned char> &d = p.data.data;
+    for (size_t at = 0; at < d.size(); at += 1u << 30)
+      if (!WriteChunk(out_, "IDAT", d.data() + at, std::min<size_t>(d.size() - at, 1u << 30)))
         return !(failed_ = true);
   }
   left_ -= rows;
+  // The last row, for the matches of the next rows' first.
+  if (left_) {
+    try {
+      const uint32_t *last = pixels + size_t(rows - 1) * stride;
+      last_.assign(last, last + width_);
+    } catch (...) {
+      last_.clear();
+    }
+  }
   return true;
 }
 

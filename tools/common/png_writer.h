@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 namespace drawdt {
 
@@ -40,6 +41,7 @@ class PngRows {
   uint32_t width_ = 0, left_ = 0;  // rows still to come
   unsigned pieces_ = 0;
   bool failed_ = false;
+  std::vector<uint32_t> last_;  // the last row written, while rows are still to come
 };
 
 }  // namespace drawdt
