@@ -18,6 +18,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include "raster.h"
 
 namespace host::gfx {
@@ -99,6 +103,19 @@ void AddClipped(float *cell, float xa, float ya, float xb, float yb, float dir, 
   AddSegment(cell, xa, xb, dir * (yb - ya), minx, maxx);
 }
 
+// The first cell from i up to last that is not zero; last + 1 if none.
+inline int NextNonZero(const float *cell, int i, int last) {
+#if defined(__SSE2__)
+  const __m128 zero = _mm_setzero_ps();
+  for (; i + 3 <= last; i += 4) {
+    const int nonzero = _mm_movemask_ps(_mm_cmpneq_ps(_mm_loadu_ps(cell + i), zero));
+    if (nonzero) return i + __builtin_ctz(unsigned(nonzero));
+  }
+#endif
+  while (i <= last && cell[i] == 0.0f) i++;
+  return i;
+}
+
 // x / 255 rounded, for x up to 255 * 255.
 inline unsigned Div255(unsigned x) {
   x += 128;
@@ -129,6 +146,10 @@ void FillSmooth(const Target &t, const PointF *points, const int *ends, int poly
   if (t.Empty()) return;
   thread_local Scratch s;
   s.edges.clear();
+  // Only edges that reach the clip's rows add anything to them (a band of a picture gets
+  // the few shapes that cross it).
+  const Box &clip = t.Bounds();
+  const float clipTop = float(clip.y0), clipEnd = float(clip.y1) + 1.0f;
   for (int p = 0, start = 0; p < polygons; start = ends[p++]) {
     for (int i = start; i < ends[p]; i++) {
       PointF a = points[i], b = points[i + 1 < ends[p] ? i + 1 : start];
@@ -138,6 +159,7 @@ void FillSmooth(const Target &t, const PointF *points, const int *ends, int poly
         std::swap(a, b);
         dir = -1.0f;
       }
+      if (b.y <= clipTop || a.y >= clipEnd) continue;
       s.edges.push_back({a.y, b.y, a.x, a.y, (b.x - a.x) / (b.y - a.y), dir});
     }
   }
@@ -146,7 +168,6 @@ void FillSmooth(const Target &t, const PointF *points, const int *ends, int poly
   float bottom = s.edges.front().yBot;
   for (const EdgeF &e : s.edges) bottom = std::max(bottom, e.yBot);
 
-  const Box &clip = t.Bounds();
   const int lo = clip.x0, hi = clip.x1;
   const size_t width = size_t(hi - lo + 2);
   if (s.area.size() < width + 1) s.area.assign(width + 1, 0.0f);
@@ -185,8 +206,7 @@ void FillSmooth(const Target &t, const PointF *points, const int *ends, int poly
     for (int x = minx; x <= last;) {
       winding += cell[x];
       cell[x] = 0.0f;
-      int run = x;
-      while (run < last && cell[run + 1] == 0.0f) run++;
+      const int run = NextNonZero(cell, x + 1, last) - 1;
       float c = std::fabs(winding);
       if (c > 1.0f) {
         c = std::fmod(c, 2.0f);

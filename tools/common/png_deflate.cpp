@@ -439,12 +439,14 @@ void Encoder::EmitBlock() {
   }
   BuildCodes(litLen, ncodes, litCode);
   BuildCodes(distLen, 30, distCode);
+  uint32_t distance = 0;  // the last match's, whose code is d
+  DistanceCode d{};
   for (const uint32_t t : tokens_) {
     if (t & kMatch) {
       const uint32_t len = (t >> 16) & 0x1FF, sym = kLengths.symbol[len];
       Put(litCode[sym], litLen[sym]);
       Put(kLengths.extra[len], kLengthExtra[sym - 257]);
-      const DistanceCode d = DistanceOf(t & 0xFFFF);
+      if ((t & 0xFFFF) != distance) d = DistanceOf(distance = t & 0xFFFF);
       Put(distCode[d.symbol], distLen[d.symbol]);
       Put(d.extra, d.bits);
     } else if (t & kPixel) {
