@@ -6,7 +6,8 @@
 // and Z commands with its fill and outline colours.
 //
 // A faithful drawing writes one path per shape, filled by the parity rule with every
-// subpath together, and outlined as wide as its line width record. The classic drawing is
+// subpath together, and outlined as wide as its line width record, its fill-opacity and
+// stroke-opacity those of its opacity record. The classic drawing is
 // written as the platform draws it: each part of a filled shape up to a close is filled on
 // its own by the parity rule, and only the first part after a colour record is outlined;
 // every outline is one pixel wide at any scale.
@@ -55,6 +56,7 @@ struct SvgWalk {
   ULONG fill = DRAWING_NOCOLOUR;
   ULONG outline = DRAWING_NOCOLOUR;
   float width = 0.0f;         // from the last line width record, in drawing units
+  ULONG fill_opacity = 255, outline_opacity = 255;  // faithful: from the last opacity record
   bool outline_next = true;   // classic: the next part is outlined (until a filled part closes)
   bool open = false;          // a <path> element has been started and not ended
   bool first = false;         // no command written yet in the open path
@@ -80,6 +82,14 @@ struct SvgWalk {
       out.number(width);
     } else if (stroke != DRAWING_NOCOLOUR) {
       out.text("\" stroke-width=\"1\" vector-effect=\"non-scaling-stroke");
+    }
+    if (faithful && fill_opacity < 255) {
+      out.text("\" fill-opacity=\"");
+      out.number(float(fill_opacity) / 255.0f);
+    }
+    if (faithful && outline_opacity < 255) {
+      out.text("\" stroke-opacity=\"");
+      out.number(float(outline_opacity) / 255.0f);
     }
     out.text("\" d=\"");
     first = true;
@@ -156,6 +166,10 @@ struct SvgWalk {
         float value;
       } w = {a.ddta_Data};
       width = w.value;
+    } else if (a.ddta_Type == DDTAT_OPACITY && faithful) {
+      end_path();
+      outline_opacity = a.ddta_Data < 255 ? a.ddta_Data : 255;
+      fill_opacity = a.ddta_Data2 < 255 ? a.ddta_Data2 : 255;
     }
   }
 };

@@ -6,7 +6,10 @@
 // fill keeps holes open; every subpath is outlined, after the fill, as wide as the line
 // width record in force; points go to the nearest pixel corner; and a save writes one
 // polygon chunk per shape, its closed subpaths ended by explicit points back to their
-// starts, with the line width in each ATTR.
+// starts, with the line width in each ATTR; and opacity records are read: drawn, each colour
+// is blended by its opacity (RPTAG_PenOpacity), saved, a colour less than half opaque is
+// left out of the ATTR.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include "chunks.h"
@@ -32,6 +35,9 @@ struct Walk {
   Scale scale;
   bool faithful = false;
   float width = 0.0f;            // faithful: line width in force, drawing units; <= 1 hairline
+  ULONG fill_opacity = 255, outline_opacity = 255;  // faithful: from the opacity record in force
+  ULONG pen_opacity = 255;       // faithful draw mode: what the RastPort was last given
+  bool coloured = false;         // a colour record has been read
   const MinNode *shape = nullptr;  // faithful draw mode: first step of the shape being drawn
   const MinNode *last_step = nullptr;
   bool closed = false;           // faithful save mode: the last subpath pending was closed
@@ -72,6 +78,14 @@ WORD to_pixel(const Walk &w, float v) { return w.faithful ? nearest_word(v) : to
 WORD pixel_x(const Walk &w, float x) { return to_pixel(w, map_position(x, w.scale.x, w.data->dd_Box.Left)); }
 WORD pixel_y(const Walk &w, float y) { return to_pixel(w, map_position(y, w.scale.y, w.data->dd_Box.Top)); }
 
+// The RastPort's pen opacity, told only when it changes, so drawings without opacity
+// records make no such calls.
+void pen_opacity(Walk &w, ULONG opacity) {
+  if (opacity == w.pen_opacity) return;
+  w.base->IGraphics->SetRPAttrs(w.rp, RPTAG_PenOpacity, opacity, TAG_DONE);
+  w.pen_opacity = opacity;
+}
+
 void draw_colours(Walk &w) {
   GraphicsIFace *gfx = w.base->IGraphics;
   w.rp->Flags &= ~AREAOUTLINE;
@@ -83,8 +97,11 @@ void draw_colours(Walk &w) {
     gfx->SetRPAttrs(w.rp, RPTAG_APenColor, w.outline, TAG_DONE);
     gfx->SetRPAttrs(w.rp, RPTAG_OPenColor, w.fill, TAG_DONE);
   }
-  // A faithful drawing outlines its shapes itself, after the fill.
-  if (w.faithful) w.rp->Flags &= ~AREAOUTLINE;
+  // A faithful drawing outlines its shapes itself, after the fill, and blends.
+  if (w.faithful) {
+    w.rp->Flags &= ~AREAOUTLINE;
+    pen_opacity(w, w.filled() ? w.fill_opacity : w.outline_opacity);
+  }
 }
 
 // Outlines of a faithful drawing: one pixel wide with Move and Draw, or wider as the
@@ -167,6 +184,7 @@ void finish_shape(Walk &w, const MinNode *last) {
   if (!node || !w.filled() || !w.outlined()) return;
   GraphicsIFace *gfx = w.base->IGraphics;
   gfx->SetRPAttrs(w.rp, RPTAG_APenColor, w.outline, TAG_DONE);
+  pen_opacity(w, w.outline_opacity);
   FPoint current = w.shape_current, start = w.shape_start;
   for (;; node = w.base->IExec->GetSucc(const_cast<MinNode *>(node))) {
     const auto *obj = reinterpret_cast<const DrawObject *>(node);
@@ -178,6 +196,7 @@ void finish_shape(Walk &w, const MinNode *last) {
     if (node == last) break;
   }
   gfx->SetRPAttrs(w.rp, RPTAG_APenColor, w.fill, TAG_DONE);
+  pen_opacity(w, w.fill_opacity);
 }
 
 void draw_step(Walk &w, const MinNode *node, const ddtPolygon &s) {
@@ -252,7 +271,10 @@ void write_points(Walk &w, LONG id) {
 bool save_colours(Walk &w) {
   auto *block = static_cast<UBYTE *>(w.base->IExec->AllocVecTags(ATTR_BLOCK_SIZE, AVT_ClearWithValue, 0, TAG_DONE));
   if (!block) return false;
-  Dr2dAttr attr = attr_for_colours(w.data, w.outline, w.fill);
+  // DR2D knows no transparency: what is less than half opaque is left out, the rest opaque.
+  const bool clear_outline = w.faithful && w.outline_opacity < 128, clear_fill = w.faithful && w.fill_opacity < 128;
+  Dr2dAttr attr = attr_for_colours(w.data, clear_outline ? DRAWING_NOCOLOUR : w.outline,
+                                   clear_fill ? DRAWING_NOCOLOUR : w.fill);
   if (w.faithful && !w.hairline()) attr.EdgeThick = w.width * (w.scale.x + w.scale.y) / 2;
   encode_attr(block, attr);
   IFFParseIFace *iffparse = w.base->IIFFParse;
@@ -361,6 +383,14 @@ void advance(FPoint &current, FPoint &start, const ddtPolygon &s, bool saving) {
   }
 }
 
+// An opacity record: outlines, then fills, from 0 to 255. In save mode it shows in the
+// ATTR of the next colour record.
+void opacities(Walk &w, const ddtAttr &attr) {
+  w.outline_opacity = std::min<ULONG>(attr.ddta_Data, 255);
+  w.fill_opacity = std::min<ULONG>(attr.ddta_Data2, 255);
+  if (w.rp && !w.iff && w.coloured) pen_opacity(w, w.filled() ? w.fill_opacity : w.outline_opacity);
+}
+
 void line_width(Walk &w, ULONG bits) {
   const float width = float_bits(bits);
   w.width = std::isfinite(width) ? width : 0.0f;
@@ -373,15 +403,21 @@ bool walk_record(Walk &w, const MinNode *node) {
   if (obj->do_Kind == DRAWOBJ_ATTR) {
     const auto *attr = static_cast<const ddtAttr *>(obj->do_Data);
     const bool colours = attr->ddta_Type == DDTAT_COLOURS;
-    if (!colours && !(w.faithful && attr->ddta_Type == DDTAT_LINEWIDTH)) return true;
-    // A faithful shape is drawn in the colours and width it began with.
+    const bool faithful_only = attr->ddta_Type == DDTAT_LINEWIDTH || attr->ddta_Type == DDTAT_OPACITY;
+    if (!colours && !(w.faithful && faithful_only)) return true;
+    // A faithful shape is drawn in the colours, width and opacity it began with.
     if (w.shape) finish_shape(w, w.last_step);
-    if (!colours) {
+    if (attr->ddta_Type == DDTAT_LINEWIDTH) {
       line_width(w, attr->ddta_Data);
+      return true;
+    }
+    if (attr->ddta_Type == DDTAT_OPACITY) {
+      opacities(w, *attr);
       return true;
     }
     w.fill = attr->ddta_Data2;
     w.outline = attr->ddta_Data;
+    w.coloured = true;
     if (w.iff) return save_colours(w);
     draw_colours(w);
   } else if (obj->do_Kind == DRAWOBJ_POLY) {
@@ -420,8 +456,9 @@ LONG render_object(ClassBase *base, DrawingData *data, struct RastPort *rp, stru
     if (result) write_points(w, w.faithful ? shape_chunk(w) : ID_OPLY);  // a path never ended
     if (w.write_failed) result = 0;  // the file lacks a chunk: the save failed
     base->IExec->FreeVec(w.points);
-  } else if (w.shape) {
-    finish_shape(w, w.last_step);  // a faithful shape never ended
+  } else {
+    if (w.shape) finish_shape(w, w.last_step);  // a faithful shape never ended
+    pen_opacity(w, 255);  // the RastPort is left drawing opaque, as it came
   }
   return result;
 }

@@ -8,10 +8,19 @@ extern "C" {
 #include <svgtiny.h>
 }
 
+// An opacity from 0 to 1 as 0 to 255.
+static ULONG opacity_byte(float opacity) {
+  if (!(opacity > 0.0f)) return 0;
+  if (!(opacity < 1.0f)) return 255;
+  return (ULONG)(opacity * 255.0f + 0.5f);
+}
+
 // Sends the shapes of a parsed diagram to the drawing class as records. A faithful
-// drawing also gets each shape's stroke width, as a line width record before its colours
-// whenever it differs from the width in force (1, a hairline, at the start).
-void convert_diagram(ClassBase *base, Class *cl, Object *o, const struct svgtiny_diagram *diagram, bool widths) {
+// drawing also gets each shape's stroke width (unrounded), as a line width record before its
+// colours whenever it differs from the width in force (1, a hairline, at the start), and its
+// stroke and fill opacity, as an opacity record whenever they differ from those in force
+// (opaque at the start).
+void convert_diagram(ClassBase *base, Class *cl, Object *o, const struct svgtiny_diagram *diagram, bool faithful) {
   auto send = [&](void *msg) { base->IIntuition->IDoSuperMethodA(cl, o, static_cast<Msg>(msg)); };
 
   struct ddtSize size = {DDTM_SETSIZE, 0.0f, (float)diagram->width, 0.0f, (float)diagram->height};
@@ -20,13 +29,20 @@ void convert_diagram(ClassBase *base, Class *cl, Object *o, const struct svgtiny
   struct ddtAttr attr = {DDTM_ADDATTR, DDTAT_COLOURS, 0, 0};
   struct ddtPolygon step = {DDTM_ADDPOLY, 0, 0, 0, 0, 0, 0, 0};
   struct ddtAttr width = {DDTM_ADDATTR, DDTAT_LINEWIDTH, 0, 0};
+  struct ddtAttr opacity = {DDTM_ADDATTR, DDTAT_OPACITY, 255, 255};
   float inForce = 1.0f;
   for (unsigned i = 0; i < diagram->shape_count; i++) {
     const struct svgtiny_shape *shape = &diagram->shape[i];
-    if (widths && (float)shape->stroke_width != inForce) {
-      inForce = (float)shape->stroke_width;
+    if (faithful && shape->stroke_width_exact != inForce) {
+      inForce = shape->stroke_width_exact;
       std::memcpy(&width.ddta_Data, &inForce, sizeof inForce);
       send(&width);
+    }
+    const ULONG stroke = opacity_byte(shape->stroke_opacity), fill = opacity_byte(shape->fill_opacity);
+    if (faithful && (stroke != opacity.ddta_Data || fill != opacity.ddta_Data2)) {
+      opacity.ddta_Data = stroke;
+      opacity.ddta_Data2 = fill;
+      send(&opacity);
     }
     attr.ddta_Data = (ULONG)shape->stroke;
     attr.ddta_Data2 = (ULONG)shape->fill;
@@ -106,6 +122,9 @@ LONG load(ClassBase *base, Class *cl, Object *o, BPTR file) {
     base->IExec->FreeVec(block);
     return ERROR_NO_FREE_STORE;
   }
+  // A faithful drawing blends, so it takes the translucent parts of gradients as they are.
+  const bool faithful = frame::faithful(base, cl, o);
+  diagram->translucent_gradients = faithful;
   svgtiny_code code = svgtiny_parse(diagram, block, size, "", 1000, 1000);
   base->IExec->FreeVec(block);
   if (code != svgtiny_OK) {
@@ -115,7 +134,7 @@ LONG load(ClassBase *base, Class *cl, Object *o, BPTR file) {
     return code == svgtiny_OUT_OF_MEMORY ? (LONG)ERROR_NO_FREE_STORE : (LONG)DTERROR_COULDNT_OPEN;
   }
 
-  convert_diagram(base, cl, o, diagram, frame::faithful(base, cl, o));
+  convert_diagram(base, cl, o, diagram, faithful);
   LONG error = frame::setNominalSize(base, o, diagram->width, diagram->height);
   svgtiny_free(diagram);
   base->IExec->ReleaseSemaphore(&parseLock);

@@ -173,12 +173,12 @@ LONG AreaEnd(Interface *, RastPort *rp) {
   const Target t(rp);
   if (!t.Empty() && ai->Count > 0) {
     const bool smooth = t.Smooth();
-    if (smooth) FillSmooth(t, ai, PixelColor(rp->APenColor));
+    if (smooth) FillSmooth(t, ai, SmoothColor(rp, rp->APenColor));
     else Fill(t, ai, PixelColor(rp->APenColor));
     if (rp->Flags & AREAOUTLINE) {
       const ULONG outline = PixelColor(rp->OPenColor);
       ForEachEdge(ai, t.OffsetX(), t.OffsetY(), [&](int x0, int y0, int x1, int y1) {
-        if (smooth) LineSmooth(t, x0, y0, x1, y1, outline);
+        if (smooth) LineSmooth(t, x0, y0, x1, y1, SmoothColor(rp, outline));
         else Line(t, x0, y0, x1, y1, outline);
       });
     }

@@ -15,6 +15,10 @@ struct Box {
 
 // A colour as it is stored in a pixel: red, green and blue of the pen, always opaque.
 inline ULONG PixelColor(ULONG argb) { return 0xFF000000u | (argb & 0x00FFFFFFu); }
+// A pen colour for the smooth fills: its top byte is the RastPort's pen opacity.
+inline ULONG SmoothColor(const RastPort *rp, ULONG argb) {
+  return ULONG(255u - rp->PenClear) << 24 | (argb & 0x00FFFFFFu);
+}
 
 // The drawing target of one call: bitmap, RastPort-to-bitmap offset and the disjoint
 // rectangles drawing is clipped to (the bitmap; within a layer, its bounds and the
@@ -71,7 +75,8 @@ struct PointF {
   float x, y;
 };
 // Fills the polygons (each closed; ends[i] is one past the last point of polygon i) by the
-// even-odd rule, every pixel blended by the share of it that lies inside.
+// even-odd rule, every pixel blended by the share of it that lies inside, times the
+// opacity in the top byte of pixel (0xFF: opaque).
 void FillSmooth(const Target &t, const PointF *points, const int *ends, int polygons, ULONG pixel);
 // A line one pixel wide centred on the segment between the two pixel corners, its ends
 // reaching half a pixel beyond them so that lines joined end to end leave no notch.

@@ -66,6 +66,7 @@ void SetRPAttrsA(Interface *, RastPort *rp, const TagItem *tags) {
         rp->OPenColor = PixelColor(ULONG(t->ti_Data));
         rp->Flags |= AREAOUTLINE;
         break;
+      case RPTAG_PenOpacity: rp->PenClear = UBYTE(255 - std::min<ULONG>(ULONG(t->ti_Data), 255)); break;
       default: break;  // pens by number and draw modes: no palette, one mode here
     }
   }
@@ -81,6 +82,7 @@ void GetRPAttrsA(Interface *, RastPort *rp, const TagItem *tags) {
       case RPTAG_APenColor: *out = rp->APenColor; break;
       case RPTAG_BPenColor: *out = rp->BPenColor; break;
       case RPTAG_OPenColor: *out = rp->OPenColor; break;
+      case RPTAG_PenOpacity: *out = 255u - rp->PenClear; break;
       default: break;
     }
   }
@@ -97,7 +99,7 @@ void Draw(Interface *, RastPort *rp, WORD x, WORD y) {
   const Target t(rp);
   if (t.Smooth())
     LineSmooth(t, rp->cp_x + t.OffsetX(), rp->cp_y + t.OffsetY(), x + t.OffsetX(), y + t.OffsetY(),
-               PixelColor(rp->APenColor));
+               SmoothColor(rp, rp->APenColor));
   else
     Line(t, rp->cp_x + t.OffsetX(), rp->cp_y + t.OffsetY(), x + t.OffsetX(), y + t.OffsetY(),
          PixelColor(rp->APenColor));

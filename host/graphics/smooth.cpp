@@ -7,6 +7,9 @@
 // winding (1 inside, 0 or 2 outside). Two shapes that share an edge add the same amounts
 // for it and so cover complementary shares of its pixels.
 //
+// A translucent shape (the top byte of its colour below 0xFF) blends each pixel's share
+// by its opacity as well.
+//
 // Blending without seams. Blending each shape's share over what is there lets the paper
 // show through where two shapes meet (two halves leave a quarter of it). So the top byte
 // of a pixel keeps the share of it that shapes have covered since it was last covered
@@ -128,16 +131,17 @@ inline ULONG Mix(ULONG under, ULONG colour, unsigned a) {
   return ch(16) << 16 | ch(8) << 8 | ch(0);
 }
 
-// Covers a share a (1..254 of 255) of the pixel with colour (0x00RRGGBB).
-inline ULONG Cover(ULONG pixel, ULONG colour, unsigned a) {
+// Covers a share a (1..254 of 255) of the pixel with colour (0x00RRGGBB), blended by its
+// opacity (255: opaque).
+inline ULONG Cover(ULONG pixel, ULONG colour, unsigned a, unsigned opacity) {
   const unsigned covered = pixel >> 24;
-  if (covered == 255) return ULONG(a) << 24 | Mix(pixel, colour, a);
+  if (covered == 255) return ULONG(a) << 24 | Mix(pixel, colour, opacity == 255 ? a : Div255(a * opacity));
   // What lies under the earlier shares shows in the rest of the pixel only: the new share
   // takes its part of that rest.
   const unsigned rest = 255 - covered;
   const unsigned weight = a >= rest ? 255 : (a * 255 + rest / 2) / rest;
   const unsigned total = covered + a >= 255 ? 255 : covered + a;
-  return ULONG(total) << 24 | Mix(pixel, colour, weight);
+  return ULONG(total) << 24 | Mix(pixel, colour, opacity == 255 ? weight : Div255(weight * opacity));
 }
 
 }  // namespace
@@ -176,6 +180,8 @@ void FillSmooth(const Target &t, const PointF *points, const int *ends, int poly
   const int yLast = std::min(int(std::ceil(bottom)) - 1, clip.y1);
   int y = std::max(int(std::floor(s.edges.front().yTop)), clip.y0);
   const ULONG colour = pixel & 0x00FFFFFFu, solid = colour | 0xFF000000u;
+  const unsigned opacity = pixel >> 24;  // the top byte: how opaque the shape is
+  if (opacity == 0) return;
 
   s.active.clear();
   size_t next = 0;
@@ -215,9 +221,11 @@ void FillSmooth(const Target &t, const PointF *points, const int *ends, int poly
       const unsigned alpha = unsigned(c * 255.0f + 0.5f);
       if (alpha)
         t.ForEachPart(y, x + lo, run + lo, [&](ULONG *row, int a, int b) {
-          if (alpha >= 255) std::fill(row + a, row + b + 1, solid);
+          if (alpha >= 255 && opacity == 255) std::fill(row + a, row + b + 1, solid);
+          else if (alpha >= 255)
+            for (int i = a; i <= b; i++) row[i] = 0xFF000000u | Mix(row[i], colour, opacity);
           else
-            for (int i = a; i <= b; i++) row[i] = Cover(row[i], colour, alpha);
+            for (int i = a; i <= b; i++) row[i] = Cover(row[i], colour, alpha, opacity);
         });
       x = run + 1;
     }

@@ -25,11 +25,12 @@ class SvgDocuments : public Classes {
   }
 
   // Loads a document; the object, or nullptr with IoErr() saying why.
-  Object *open(const std::string &document) {
+  Object *open(const std::string &document, bool faithful = false) {
     std::string file = tempFile(document);
     BPTR handle = IDOS->Open(file.c_str(), MODE_OLDFILE);
     IDOS->SetIoErr(0);
-    Object *o = IIntuition->NewObject(svg.cl, nullptr, DTA_SourceType, DTST_FILE, DTA_Handle, handle, TAG_END);
+    Object *o = IIntuition->NewObject(svg.cl, nullptr, DTA_SourceType, DTST_FILE, DTA_Handle, handle, DDTA_Faithful,
+                                      faithful, TAG_END);
     IDOS->Close(handle);
     return o;
   }
@@ -491,4 +492,96 @@ TEST_F(SvgDocuments, AbsoluteUnitsAreCssPixelsAt96ToTheInch) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "line 96 96"), lines.end());
     IIntuition->DisposeObject(o);
   }
+}
+
+// The attribute records of one type, as "data data2" in hexadecimal, in order.
+std::vector<std::string> attrsOfType(const std::vector<std::string> &lines, int type) {
+  std::vector<std::string> out;
+  const std::string prefix = "attr " + std::to_string(type) + " ";
+  for (const std::string &l : lines)
+    if (l.rfind(prefix, 0) == 0) out.push_back(l.substr(prefix.size()));
+  return out;
+}
+
+std::string hexBits(float f) {
+  ULONG b;
+  std::memcpy(&b, &f, sizeof b);
+  char buf[20];
+  std::snprintf(buf, sizeof buf, "%x 0", b);
+  return buf;
+}
+
+TEST_F(SvgDocuments, StrokeWidthsAreExactAndKeptByRotations) {
+  Object *o = open(doc("<path stroke='#000' stroke-width='1.755' d='M0 0 L9 9'/>"
+                       "<path stroke='#000' style='stroke-width:0.5' transform='rotate(90) scale(3)' d='M0 0 L9 9'/>"
+                       "<path stroke='#000' stroke-width='2' transform='scale(4,1)' d='M0 0 L9 9'/>"),
+                   true);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(attrsOfType(recordLines(o), DDTAT_LINEWIDTH),
+            (std::vector<std::string>{hexBits(1.755f), hexBits(1.5f), hexBits(4.0f)}));
+  IIntuition->DisposeObject(o);
+}
+
+TEST_F(SvgDocuments, OpacitiesMultiplyDownTheTreeIntoOpacityRecords) {
+  const std::string body =
+      // fill-opacity alone, and opacity in a style beside fill-opacity (not read inside it)
+      "<rect width='1' height='1' fill-opacity='0.5'/>"
+      "<rect width='1' height='1' stroke='#000' style='fill-opacity:1;opacity:0.5;stroke-opacity:0.5'/>"
+      // nested groups multiply; a property set on a group is inherited
+      "<g opacity='0.5' stroke-opacity='0.2'><g style='opacity:0.5'>"
+      "<rect width='1' height='1' stroke='#000' fill-opacity='0.8'/></g></g>"
+      // back outside: opaque again; out-of-range values are clamped
+      "<rect width='1' height='1' opacity='7'/><rect width='1' height='1' opacity='-1'/>";
+  Object *o = open(doc(body), true);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(attrsOfType(recordLines(o), DDTAT_OPACITY),
+            (std::vector<std::string>{"ff 80", "40 80", "d 33", "ff ff", "0 0"}));
+  IIntuition->DisposeObject(o);
+  // The platform's drawing gets none.
+  o = open(doc(body));
+  ASSERT_NE(o, nullptr);
+  EXPECT_TRUE(attrsOfType(recordLines(o), DDTAT_OPACITY).empty());
+  IIntuition->DisposeObject(o);
+}
+
+TEST_F(SvgDocuments, FaithfulGradientsKeepTranslucentBandsAndRadialOnesAreRings) {
+  // A linear fade: every band kept, opacities rising from left to right.
+  Object *o = open(doc("<linearGradient id='g'><stop offset='0' stop-color='#000000' stop-opacity='0.1'/>"
+                       "<stop offset='1' stop-color='#000000'/></linearGradient>"
+                       "<rect width='100' height='10' fill='url(#g)'/>"),
+                   true);
+  ASSERT_NE(o, nullptr);
+  auto lines = recordLines(o);
+  auto opacities = attrsOfType(lines, DDTAT_OPACITY);
+  ASSERT_GE(opacities.size(), 8u);
+  unsigned last = 0;
+  for (const std::string &op : opacities) {
+    unsigned outline, fill;
+    ASSERT_EQ(std::sscanf(op.c_str(), "%x %x", &outline, &fill), 2);
+    EXPECT_GT(fill, last);
+    last = fill;
+  }
+  IIntuition->DisposeObject(o);
+
+  // A radial one: each band but the innermost is its circle with the next one as a hole.
+  auto rings = [&](bool faithful) {
+    Object *r = open(doc("<radialGradient id='g'><stop offset='0' stop-color='#ff0000'/>"
+                         "<stop offset='1' stop-color='#0000ff' stop-opacity='0.5'/></radialGradient>"
+                         "<rect width='100' height='100' fill='url(#g)'/>"),
+                     faithful);
+    EXPECT_NE(r, nullptr);
+    std::vector<int> moves;  // subpaths of each shape
+    for (const std::string &l : recordLines(r)) {
+      if (l.rfind("attr 0 ", 0) == 0) moves.push_back(0);
+      else if (l.rfind("move", 0) == 0 && !moves.empty()) moves.back()++;
+    }
+    IIntuition->DisposeObject(r);
+    return moves;
+  };
+  auto faithful = rings(true);
+  ASSERT_GE(faithful.size(), 8u);
+  EXPECT_EQ(std::count(faithful.begin(), faithful.end(), 2), (long)faithful.size() - 1);
+  EXPECT_EQ(faithful.back(), 1);
+  auto classic = rings(false);
+  EXPECT_EQ(std::count(classic.begin(), classic.end(), 1), (long)classic.size());
 }

@@ -107,23 +107,26 @@ TEST_F(SvgWrite, ClassicShapeWithTwoClosedPartsReadsBackAsTwoShapes) {
   IDataTypes->DisposeDTObject(back);
 }
 
-TEST_F(SvgWrite, FaithfulDrawingReadsBackWithItsHolesAndWidths) {
+TEST_F(SvgWrite, FaithfulDrawingReadsBackWithItsHolesWidthsAndOpacities) {
   const std::string file = tempFile(
       "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='30'>"
       "<path d='M0 0 L30 0 L30 30 Z M5 5 L10 5 L10 10 Z' fill='#ff0000' stroke='#0000ff' stroke-width='3'/>"
-      "<path d='M1 1 C2 2 3 3 4.5 4.25' fill='none' stroke='#000000'/>"
-      "<path d='M7 7 L9 9' fill='none' stroke='#00ff00' stroke-width='5'/></svg>");
+      "<path d='M1 1 C2 2 3 3 4.5 4.25' fill='none' stroke='#000000' opacity='0.3'/>"
+      "<path d='M7 7 L9 9' fill='none' stroke='#00ff00' stroke-width='5' fill-opacity='0.5'/></svg>");
   Object *o = open(file, true);
   ASSERT_NE(o, nullptr);
   const std::string svg = writeFile(o, DDTM_WRITESVG, ".svg");
   const std::string doc = contents(svg);
   EXPECT_NE(doc.find("stroke-width=\"3\" d=\"M 0 0 L 30 0 L 30 30 Z M 5 5 L 10 5 L 10 10 Z\""), std::string::npos)
       << doc;
+  EXPECT_NE(doc.find("fill-opacity=\"0.3019608\" stroke-opacity=\"0.3019608\" d=\"M 1 1"), std::string::npos) << doc;
   Object *back = open(svg, true);
   ASSERT_NE(back, nullptr);
   const auto records = exactRecords(back);
   EXPECT_EQ(records, exactRecords(o));
   EXPECT_EQ(std::count(records.begin(), records.end(), "attr 1 40400000 0"), 1);  // the width 3
+  EXPECT_EQ(std::count(records.begin(), records.end(), "attr 2 4d 4d"), 1);       // 0.3 of 255, 77
+  EXPECT_EQ(std::count(records.begin(), records.end(), "attr 2 ff 80"), 1);
   IDataTypes->DisposeDTObject(o);
   IDataTypes->DisposeDTObject(back);
 }

@@ -176,3 +176,41 @@ TEST(FaithfulSave, EdgeThickIsTheWidthInForceScaledOrOneForAHairline) {
     EXPECT_EQ(file.ids(), (std::vector<std::string>{"ATTR", "OPLY"}));
   }
 }
+
+TEST_F(FaithfulWalk, OpacityRecordsSetThePenOpacityOfFillsAndOutlines) {
+  // Fill half opaque, outline a quarter; a later record back to opaque; every shape drawn in
+  // the opacity it began with, and the RastPort left opaque.
+  d.attr(DDTAT_OPACITY, 64, 128).colours(GREEN, RED).move(0, 0).line(10, 0).line(10, 10).close().end();
+  d.attr(DDTAT_OPACITY, 255, 300).colours(NONE, RED).move(0, 0).line(10, 0).line(10, 10).close().end();
+  walk();
+  EXPECT_EQ(sys.calls_of({"Opacity", "APen", "AreaEnd"}),
+            (Calls{"APen ff0000", "Opacity 128", "AreaEnd", "APen ff00", "Opacity 64", "APen ff0000", "Opacity 128",
+                   "Opacity 255", "APen ff0000", "AreaEnd"}));
+
+  // The platform's drawing passes the record over, as any record of a type it does not know.
+  FakeSystem classic;
+  d.data.dd_Faithful = FALSE;
+  render_object(&classic.base, &d.data, &rp, nullptr);
+  EXPECT_TRUE(classic.calls_of({"Opacity", "SetRPAttrs"}).empty());
+}
+
+TEST(FaithfulSave, ColoursLessThanHalfOpaqueAreLeftOutOfTheAttr) {
+  struct Case {
+    bool faithful;
+    ULONG outline, fill;  // opacities
+    UBYTE fillType, dash;
+  } cases[] = {{true, 255, 255, 1, 1}, {true, 127, 128, 1, 0}, {true, 200, 10, 0, 1}, {false, 0, 0, 1, 1}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.outline);
+    FakeSystem sys;
+    TestDrawing d{{0, 0, 100, 50}, {0, 0, 100, 50}};
+    d.data.dd_Faithful = c.faithful;
+    d.attr(DDTAT_OPACITY, c.outline, c.fill).colours(GREEN, RED).move(0, 0).line(1, 1).line(0, 1).close().end();
+    const auto file = save(d, sys);
+    const auto *attr = file.find("ATTR");
+    ASSERT_NE(attr, nullptr);
+    const Dr2dAttr a = decode_attr(attr->data.data(), attr->size);
+    EXPECT_EQ(a.FillType, c.fillType);
+    EXPECT_EQ(a.DashPattern != 0, c.dash != 0);
+  }
+}

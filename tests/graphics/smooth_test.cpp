@@ -136,3 +136,32 @@ TEST(Smooth, ABandOfRowsGetsThePixelsOfThoseRowsOfTheWholePicture) {
     }
   }
 }
+
+TEST(Smooth, PenOpacityBlendsOverWhatIsThere) {
+  // A half-opaque white square over a black one: grey where they overlap, also along the
+  // half-covered edge pixels; an edge pixel of the black one alone keeps its own blend.
+  SmoothCanvas cv(20, 20);
+  cv.Polygon({0, 0, 10, 0, 10, 10, 0, 10}, kBlack);
+  cv.g->SetRPAttrs(&cv.rp, RPTAG_PenOpacity, 128, TAG_END);
+  cv.Polygon({5, 0, 20, 0, 20, 20, 5, 20}, 0xFFFFFFu);
+  cv.Polygon({0, 15, 4, 15, 4, 18, 0, 18}, kBlack);  // over white paper: half grey
+  ULONG got = 0;
+  cv.g->GetRPAttrs(&cv.rp, RPTAG_PenOpacity, &got, TAG_END);
+  EXPECT_EQ(got, 128u);
+  EXPECT_EQ(cv.Seen(2, 2), kBlack);
+  EXPECT_NEAR(cv.Grey(7, 5), 128, 2);
+  EXPECT_EQ(cv.Seen(15, 15), kWhite);
+  EXPECT_NEAR(cv.Grey(2, 16), 127, 2);
+  // Clear draws nothing; opaque again draws the colour itself.
+  cv.g->SetRPAttrs(&cv.rp, RPTAG_PenOpacity, 0, TAG_END);
+  cv.Polygon({0, 0, 20, 0, 20, 20, 0, 20}, kRed);
+  EXPECT_EQ(cv.Seen(2, 2), kBlack);
+  cv.g->SetRPAttrs(&cv.rp, RPTAG_PenOpacity, 255, TAG_END);
+  cv.Polygon({0, 0, 20, 0, 20, 20, 0, 20}, kRed);
+  EXPECT_EQ(cv.Seen(2, 2), kRed);
+  // A bitmap without smooth edges draws opaque whatever the opacity.
+  Canvas plain(20, 20);
+  plain.g->SetRPAttrs(&plain.rp, RPTAG_PenOpacity, 128, TAG_END);
+  plain.Polygon({0, 0, 10, 0, 10, 10, 0, 10}, kBlack);
+  EXPECT_EQ(plain.At(2, 2), kBlack);
+}

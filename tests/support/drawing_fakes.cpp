@@ -80,6 +80,8 @@ void set_rp_attrs(Interface *, RastPort *rp, const TagItem *tags) {
       rp->OPenColor = (ULONG)t->ti_Data;
       rp->Flags |= AREAOUTLINE;  // as the platform does: an outline colour outlines fills
       record(format("OPen %lx", (unsigned long)t->ti_Data));
+    } else if (t->ti_Tag == RPTAG_PenOpacity) {
+      record(format("Opacity %lu", (unsigned long)t->ti_Data));
     } else {
       record(format("SetRPAttrs tag %lx", (unsigned long)t->ti_Tag));
     }

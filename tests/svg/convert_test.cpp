@@ -64,6 +64,7 @@ svgtiny_shape shape(std::vector<float> &path, svgtiny_colour fill, svgtiny_colou
   s.path_length = (unsigned)path.size();
   s.fill = fill;
   s.stroke = stroke;
+  s.fill_opacity = s.stroke_opacity = 1.0f;
   return s;
 }
 
@@ -121,19 +122,23 @@ TEST_F(Converter, CodesOutsideTheCommandsSkipOneFloatEach) {
 TEST_F(Converter, AFaithfulDrawingGetsAWidthRecordWheneverTheStrokeWidthChanges) {
   std::vector<float> path = {0, 1, 1, 2, 5, 5};
   std::vector<svgtiny_shape> shapes(4, shape(path, 0xff0000, 0x0000ff));
-  const int widths[] = {1, 3, 3, 0};
-  for (int i = 0; i < 4; i++) shapes[i].stroke_width = widths[i];
+  const float widths[] = {1, 3, 3, 0};
+  for (int i = 0; i < 4; i++) shapes[i].stroke_width_exact = widths[i];
+  // Opacities change on the last shape only: one record, before its colours.
+  shapes[3].fill_opacity = 0.5f;
+  shapes[3].stroke_opacity = 0.0f;
   for (bool faithful : {true, false}) {
     SCOPED_TRACE(faithful);
     sent.clear();
     convert(shapes, 200, 100, faithful);
     std::vector<std::pair<ULONG, float>> attrs;  // type and, for a width, the width
     for (const Sent &s : sent)
-      if (s.method == DDTM_ADDATTR) attrs.push_back({s.type, s.type == DDTAT_LINEWIDTH ? s.v[0] : 0.0f});
+      if (s.method == DDTM_ADDATTR)
+        attrs.push_back({s.type, s.type == DDTAT_LINEWIDTH ? s.v[0] : s.type == DDTAT_OPACITY ? s.v[1] : 0.0f});
     using A = std::vector<std::pair<ULONG, float>>;
     const A colours = {{DDTAT_COLOURS, 0}, {DDTAT_COLOURS, 0}, {DDTAT_COLOURS, 0}, {DDTAT_COLOURS, 0}};
     const A faithfulAttrs = {{DDTAT_COLOURS, 0}, {DDTAT_LINEWIDTH, 3}, {DDTAT_COLOURS, 0},
-                             {DDTAT_COLOURS, 0}, {DDTAT_LINEWIDTH, 0}, {DDTAT_COLOURS, 0}};
+                             {DDTAT_COLOURS, 0}, {DDTAT_LINEWIDTH, 0}, {DDTAT_OPACITY, 128}, {DDTAT_COLOURS, 0}};
     EXPECT_EQ(attrs, faithful ? faithfulAttrs : colours);
   }
   EXPECT_EQ(sent.size(), 1u + 4 * 4);  // the platform's records only

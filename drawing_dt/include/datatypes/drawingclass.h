@@ -32,7 +32,8 @@
 
 // OM_NEW, OM_SET, OM_GET: BOOL, default FALSE. TRUE draws and saves a drawing as its document
 // means it: every subpath of a shape filled together by the parity rule (holes stay open),
-// outlines as wide as their DDTAT_LINEWIDTH records. FALSE is the platform's own drawing.
+// outlines as wide as their DDTAT_LINEWIDTH records, colours as opaque as their DDTAT_OPACITY
+// records. FALSE is the platform's own drawing.
 #define DDTA_Faithful (0x80001000u + 0x802)
 
 // OM_GET: ULONG, the number of records (DDTM_ADDATTR, DDTM_ADDPOLY) that the object could
@@ -45,6 +46,15 @@
 // Line width attribute type: ddta_Data holds the width in drawing units as the bits of an
 // IEEE single, ddta_Data2 is 0. Only a faithful drawing reads it.
 #define DDTAT_LINEWIDTH 1
+// Opacity attribute type: ddta_Data is how opaque outlines are drawn, ddta_Data2 how opaque
+// fills are, each from 0 (clear) to 255 (opaque; larger values count as 255). It applies to
+// the shapes that follow, until the next such record; every walk starts opaque. Only a
+// faithful drawing reads it: drawn, each colour is blended over what lies under it by that
+// share (on a RastPort whose bitmap blends, RPTAG_PenOpacity); saved as DR2D, which knows no
+// transparency, a fill or outline less than half opaque is left out (its colour is "no
+// colour" in the ATTR) and the rest is saved opaque; saved as SVG, it is the fill-opacity and
+// stroke-opacity of the shapes.
+#define DDTAT_OPACITY 2
 
 // Path step types.
 #define DDTP_LINE 0

@@ -26,6 +26,7 @@ struct RastPort {
   ULONG APenColor;  // direct 0xAARRGGBB colours
   ULONG BPenColor;
   ULONG OPenColor;
+  UBYTE PenClear;   // 255 minus RPTAG_PenOpacity, so that a cleared RastPort draws opaque
 };
 
 // Flags of a RastPort.
@@ -40,4 +41,9 @@ enum : ULONG {
   RPTAG_APenColor = 0x80000080u,
   RPTAG_BPenColor = 0x80000081u,
   RPTAG_OPenColor = 0x80000082u,
+  // This host's own: how opaque area fills and lines are drawn into a smooth bitmap
+  // (BMF_ANTIALIAS), from 0 (clear) to 255 (opaque, the default; larger values count as
+  // 255). The pen colour is blended over what is there by that share; other bitmaps are
+  // drawn opaque whatever it says.
+  RPTAG_PenOpacity = 0x80000F00u,
 };
