@@ -234,6 +234,10 @@ void FillSmooth(const Target &t, const PointF *points, const int *ends, int poly
 }
 
 void LineSmooth(const Target &t, int x0, int y0, int x1, int y1, ULONG pixel) {
+  // The line reaches less than a pixel beyond its ends' rows: one wholly above or below
+  // the clip (in another band of the picture, say) has nothing to draw.
+  const Box &clip = t.Bounds();
+  if (t.Empty() || std::max(y0, y1) + 1 < clip.y0 || std::min(y0, y1) - 1 > clip.y1) return;
   const float dx = float(x1 - x0), dy = float(y1 - y0);
   const float len = std::sqrt(dx * dx + dy * dy);
   // Half a pixel along the line and across it; a point gets a pixel-sized square.

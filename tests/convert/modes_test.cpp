@@ -145,3 +145,18 @@ TEST(Modes, ABigPictureIsDrawnInBandsWithoutASeam) {
     ASSERT_NEAR(black, 3000 - y - 0.5, 1.0) << "row " << y;
   }
 }
+
+TEST(Modes, APictureDrawnInBandsOnThreadsHasThePixelsOfOneDrawnWhole) {
+  // On its own a picture this big is drawn in bands on every processor, each band
+  // compressed apart; in a batch it is drawn whole on one. The pixels must not differ.
+  Temp t;
+  const std::string tiger = std::string(DRAWDT_TESTDATA) + "/data/tiger.svg";
+  const std::string alone = t.file("alone.png"), batch = t.dir + "/batch";
+  run(drawdt + " render " + tiger + " -o " + alone + " --size 1000x800");
+  run(drawdt + " render " + tiger + " --outdir " + batch + " --size 1000x800 -q");
+  const Picture a = read_png(alone), b = read_png(batch + "/tiger.png");
+  ASSERT_EQ(a.width, 1000);
+  ASSERT_EQ(b.width, 1000);
+  ASSERT_EQ(a.height, b.height);
+  EXPECT_TRUE(a.rgb == b.rgb);
+}

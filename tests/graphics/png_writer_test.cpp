@@ -135,20 +135,29 @@ TEST(PngWriter, RgbPiecesDecodeToTheSamePixels) {
   }
 }
 
-// Bands of rows written one after another (each in pieces of its own) make one picture.
+// Bands of rows written one after another (each in pieces of its own, or compressed
+// apart beforehand) make one picture.
 TEST(PngWriter, RowsInBandsDecodeToTheSamePixels) {
   const uint32_t W = 53, H = 41;
   std::vector<uint32_t> pixels(W * H);
   for (uint32_t i = 0; i < W * H; i++) pixels[i] = (i / 7) * 0x030507u;
-  for (const unsigned pieces : {1u, 3u}) {
-    SCOPED_TRACE(testing::Message() << pieces << " pieces a band");
+  for (const unsigned pieces : {1u, 3u, 0u}) {
+    SCOPED_TRACE(testing::Message() << pieces << " pieces a band (0: compressed beforehand)");
     FILE *f = std::tmpfile();
     ASSERT_NE(f, nullptr);
     drawdt::PngRows rows;
     rows.SetPieces(pieces);
     ASSERT_TRUE(rows.Begin(f, W, H));
-    for (uint32_t top = 0, band = 1; top < H; top += band, band = band * 2 + 1)
-      ASSERT_TRUE(rows.Write(&pixels[top * W], std::min(band, H - top), W));
+    for (uint32_t top = 0, band = 1; top < H; top += band, band = band * 2 + 1) {
+      const uint32_t n = std::min(band, H - top);
+      if (pieces) {
+        ASSERT_TRUE(rows.Write(&pixels[top * W], n, W));
+        continue;
+      }
+      drawdt::DeflatedRows data;
+      ASSERT_TRUE(drawdt::DeflateRows(&pixels[top * W], W, W, n, nullptr, data));
+      ASSERT_TRUE(rows.WriteDeflated(data, n));
+    }
     ASSERT_TRUE(rows.End());
     std::rewind(f);
     const ReadBack r = Read(f);

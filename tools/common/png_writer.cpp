@@ -238,15 +238,8 @@ bool PngRows::Write(const uint32_t *pixels, uint32_t rows, size_t stride) {
   }
   compress(parts[0]);
   for (auto &t : helpers) t.join();
-  for (auto &p : parts) {
-    if (!p.ok) return !(failed_ = true);
-    adler_ = adler32_combine(adler_, p.data.adler, z_off_t(rowBytes * p.rows));
-    // Every piece is its own IDAT chunk (or several, for a piece over 1 GB).
-    const std::vector<unsigned char> &d = p.data.data;
-    for (size_t at = 0; at < d.size(); at += 1u << 30)
-      if (!WriteChunk(out_, "IDAT", d.data() + at, std::min<size_t>(d.size() - at, 1u << 30)))
-        return !(failed_ = true);
-  }
+  for (auto &p : parts)
+    if (!p.ok || !Append(p.data, p.rows)) return !(failed_ = true);
   left_ -= rows;
   // The last row, for the matches of the next rows' first.
   if (left_) {
@@ -257,6 +250,24 @@ bool PngRows::Write(const uint32_t *pixels, uint32_t rows, size_t stride) {
       last_.clear();
     }
   }
+  return true;
+}
+
+bool PngRows::WriteDeflated(const DeflatedRows &data, uint32_t rows) {
+  if (!out_ || failed_ || rows > left_) return false;
+  if (!Append(data, rows)) return !(failed_ = true);
+  left_ -= rows;
+  last_.clear();  // the rows are not at hand
+  return true;
+}
+
+bool PngRows::Append(const DeflatedRows &data, uint32_t rows) {
+  const size_t rowBytes = 1 + size_t(width_) * 3;
+  adler_ = adler32_combine(adler_, data.adler, z_off_t(rowBytes * rows));
+  // Its own IDAT chunk (or several, for data over 1 GB).
+  const std::vector<unsigned char> &d = data.data;
+  for (size_t at = 0; at < d.size(); at += 1u << 30)
+    if (!WriteChunk(out_, "IDAT", d.data() + at, std::min<size_t>(d.size() - at, 1u << 30))) return false;
   return true;
 }
 

@@ -7,6 +7,8 @@
 
 namespace drawdt {
 
+struct DeflatedRows;
+
 // Writes width x height pixels, rows stride pixels apart (0: stride = width), as an
 // opaque PNG to out (alpha is ignored). A picture of at most 256 colours is written with
 // a palette, any other as 8-bit RGB; compression favours speed. The file stays open and
@@ -33,9 +35,14 @@ class PngRows {
   void SetPieces(unsigned pieces) { pieces_ = pieces; }
   bool Begin(FILE *out, uint32_t width, uint32_t height);
   bool Write(const uint32_t *pixels, uint32_t rows, size_t stride);
+  // The next `rows` rows, compressed already by DeflateRows.
+  bool WriteDeflated(const DeflatedRows &data, uint32_t rows);
   bool End();
 
  private:
+  // The compressed rows out as IDAT, their Adler-32 taken in; false when writing fails.
+  bool Append(const DeflatedRows &data, uint32_t rows);
+
   FILE *out_ = nullptr;
   unsigned long adler_ = 1;  // of the rows written so far
   uint32_t width_ = 0, left_ = 0;  // rows still to come

@@ -1,10 +1,16 @@
 #include "produce.h"
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 #include <strings.h>
 #include "drawing_object.h"
 #include "messages.h"
+#include "png_deflate.h"
 #include "png_writer.h"
 #include "streams.h"
 
@@ -18,6 +24,12 @@ using Writer = bool (*)(Session &s, Object *o, const Options &opt, long nominalW
 // Pixels of the bitmap of a band at a time: a big picture never needs all its rows in
 // memory at once (a 32-bit pixel is 4 bytes; 8 million of them are 32 MB).
 constexpr long kBandPixels = 8L << 20;
+// Pictures from this many pixels on are drawn on more than one thread, by at most
+// kMaxWorkers at once. Every band walks the whole drawing again, so there are few: one
+// more than the workers, so that a worker done early with a band of little in it takes
+// the last.
+constexpr long kThreadPixels = 256L << 10;
+constexpr unsigned kMaxWorkers = 4;
 
 // The picture written, or the reason it was not.
 bool close_picture(FILE *f, bool ok, std::string &error) {
@@ -30,17 +42,121 @@ bool close_picture(FILE *f, bool ok, std::string &error) {
   return ok;
 }
 
+// The faithful picture drawn band by band, on as many threads as there are workers
+// (each drawing into a canvas of its own and compressing its band's rows), the bands
+// written in order as they come. A worker takes the next band not yet taken; one that
+// runs too far ahead of the writing waits, so only a few compressed bands are ever held.
+// False when a band's bitmap cannot be had (*outOfMemory set) or writing fails.
+bool draw_bands(Session &s, Object *o, long width, long height, long bandRows, unsigned workers, bool margins,
+                drawdt::PngRows &png, bool *outOfMemory) {
+  const size_t bands = size_t((height + bandRows - 1) / bandRows);
+  workers = unsigned(std::min<size_t>(workers, bands));
+  std::vector<std::unique_ptr<Canvas>> canvases;
+  for (unsigned w = 0; w < workers; w++) {
+    canvases.push_back(std::make_unique<Canvas>(s));
+    if (!canvases.back()->create(width, height, bandRows)) {
+      if (w == 0) return !(*outOfMemory = true);
+      canvases.pop_back();  // fewer workers, then
+      break;
+    }
+  }
+  workers = unsigned(canvases.size());
+  if (workers == 1) {
+    // One band after another, each written (its rows compressed side by side on every
+    // processor) before the next is drawn.
+    Canvas &canvas = *canvases[0];
+    bool ok = true;
+    for (long top = 0; ok && canvas.band(top); top += bandRows) {
+      if (margins) clear_canvas(canvas);
+      render_drawing(s, o, canvas);
+      ok = png.Write(canvas.bitmap->Pixels, canvas.bitmap->Height, canvas.bitmap->BytesPerRow / 4);
+    }
+    return ok;
+  }
+  struct Band {
+    drawdt::DeflatedRows rows;
+    bool done = false, ok = false;
+  };
+  std::vector<Band> made(bands);
+  std::mutex lock;
+  std::condition_variable changed;
+  size_t next = 0, written = 0;
+  bool failed = false;
+  // Draws and compresses the next band; false when none is left. The writer (wait
+  // false) never waits.
+  auto one = [&](Canvas &canvas, bool wait) {
+    size_t b;
+    {
+      std::unique_lock<std::mutex> guard(lock);
+      if (next == bands || failed) return false;
+      b = next++;
+      if (wait) changed.wait(guard, [&] { return b < written + 2 * size_t(workers) || failed; });
+      if (failed) return false;
+    }
+    canvas.band(long(b) * bandRows);
+    if (margins) clear_canvas(canvas);
+    render_drawing(s, o, canvas);
+    const BitMap *bm = canvas.bitmap;
+    // The row above a band lies in another canvas: a band's matches stay within it.
+    const bool ok = drawdt::DeflateRows(bm->Pixels, bm->BytesPerRow / 4, uint32_t(width), uint32_t(bm->Height),
+                                        nullptr, made[b].rows);
+    std::lock_guard<std::mutex> guard(lock);
+    made[b].done = true;
+    made[b].ok = ok;
+    if (!ok) *outOfMemory = true;
+    changed.notify_all();
+    return true;
+  };
+  // Writes the bands done, in order; false once one failed.
+  auto write = [&](bool all) {
+    std::unique_lock<std::mutex> guard(lock);
+    while (written < bands && !failed) {
+      if (!made[written].done) {
+        if (!all) break;
+        changed.wait(guard, [&] { return made[written].done; });
+      }
+      Band &band = made[written];
+      const uint32_t rows = uint32_t(std::min(bandRows, height - long(written) * bandRows));
+      guard.unlock();
+      const bool ok = band.ok && png.WriteDeflated(band.rows, rows);
+      band.rows = {};
+      guard.lock();
+      if (!ok) failed = true;
+      written++;
+      changed.notify_all();
+    }
+    return !failed;
+  };
+  std::vector<std::thread> helpers;
+  for (unsigned w = 1; w < workers; w++) {
+    try {
+      helpers.emplace_back([&, w] {
+        while (one(*canvases[w], true)) {
+        }
+      });
+    } catch (...) {
+      break;  // this thread takes the bands a helper would have
+    }
+  }
+  // This thread draws too, and writes what is done after each of its bands.
+  while (one(*canvases[0], false)) write(false);
+  const bool ok = write(true);
+  for (auto &t : helpers) t.join();
+  return ok;
+}
+
 bool write_png(Session &s, Object *o, const Options &opt, long nominalW, long nominalH, long width, long height,
                const std::string &path, std::string &error) {
-  Canvas canvas(s);
   const bool classic = classic_drawing();
-  if (!canvas.create(width, height, classic ? height : std::max(1L, kBandPixels / width))) {
-    error = "out of memory for a picture of " + std::to_string(width) + "x" + std::to_string(height);
-    return false;
-  }
   // The drawing's box; around it (--keep-aspect) the picture is white.
   const Box box = drawing_box(opt, nominalW, nominalH, width, height);
   const bool margins = box.width != width || box.height != height;
+  const std::string noMemory = "out of memory for a picture of " + std::to_string(width) + "x" + std::to_string(height);
+  Canvas canvas(s);
+  if (classic && !canvas.create(width, height, height)) {
+    error = noMemory;
+    return false;
+  }
   FILE *f = std::fopen(path.c_str(), "wb");
   if (!f) {
     error = reason(errno);
@@ -54,16 +170,25 @@ bool write_png(Session &s, Object *o, const Options &opt, long nominalW, long no
     layout_picture(s, o, box.width, box.height, &canvas, true, box.left, box.top);
     ok = drawdt::WritePng(f, canvas.bitmap->Pixels, (uint32_t)width, (uint32_t)height, canvas.bitmap->BytesPerRow / 4);
   } else {
-    // Drawn band by band, each band's rows written before the next is drawn.
+    // In bands, on every processor but in a batch (whose pictures keep every processor
+    // busy already); the bands' bitmaps hold kBandPixels together.
+    unsigned workers = 1;
+    if (opt.outdir.empty() && width * height >= kThreadPixels)
+      workers = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxWorkers);
+    const long pixels = std::max(1L, kBandPixels / long(workers));
+    const long bands = std::max((width * height + pixels - 1) / pixels, workers > 1 ? long(workers) + 1 : 1L);
     layout_picture(s, o, box.width, box.height, nullptr, true, box.left, box.top);
     drawdt::PngRows png;
-    ok = png.Begin(f, (uint32_t)width, (uint32_t)height);
-    for (long top = 0; ok && canvas.band(top); top += canvas.rows) {
-      if (margins) clear_canvas(canvas);
-      render_drawing(s, o, canvas);
-      ok = png.Write(canvas.bitmap->Pixels, canvas.bitmap->Height, canvas.bitmap->BytesPerRow / 4);
+    bool outOfMemory = false;
+    ok = png.Begin(f, (uint32_t)width, (uint32_t)height) &&
+         draw_bands(s, o, width, height, std::max(1L, (height + bands - 1) / bands), workers, margins, png,
+                    &outOfMemory) &&
+         png.End();
+    if (outOfMemory) {
+      std::fclose(f);
+      error = noMemory;
+      return false;
     }
-    ok = ok && png.End();
   }
   return close_picture(f, ok, error);
 }
