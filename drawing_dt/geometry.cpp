@@ -23,6 +23,17 @@ Scale scale_factors(WORD width, WORD height, const struct ddtHeader &header) {
           axis_scale(height, header_extent(header.ddth_YTop, header.ddth_YBot))};
 }
 
+static float exact_axis_scale(WORD size, float low, float high) {
+  const float extent = std::fabs(high - low);
+  if (!(extent > 0.0f) || !std::isfinite(extent)) return axis_scale(size, header_extent(low, high));
+  return (float)size / extent;
+}
+
+Scale exact_scale_factors(WORD width, WORD height, const struct ddtHeader &header) {
+  return {exact_axis_scale(width, header.ddth_XLeft, header.ddth_XRight),
+          exact_axis_scale(height, header.ddth_YTop, header.ddth_YBot)};
+}
+
 SaveFrame save_frame(const DrawingData *data) {
   const IBox &box = data->dd_Box;
   if (box.Width > 0 && box.Height > 0)

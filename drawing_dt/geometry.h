@@ -20,6 +20,9 @@ LONG header_extent(float low, float high);
 // Pixels (or saved units) per drawing unit for a box of width by height: the box size over
 // the header's extent, single precision. An extent of 0 gives the scale 1 on that axis.
 Scale scale_factors(WORD width, WORD height, const struct ddtHeader &header);
+// The same without truncating the extents (a faithful drawing fills the box exactly); an
+// extent that is zero or not finite falls back to the truncated rule's scale.
+Scale exact_scale_factors(WORD width, WORD height, const struct ddtHeader &header);
 
 // What a save is made for: the scales of the saved coordinates and the right and bottom of
 // the DRHD written, (0, 0) to (width, height). A laid-out box gives its scales and its size;

@@ -440,7 +440,9 @@ LONG render_object(ClassBase *base, DrawingData *data, struct RastPort *rp, stru
     if (!w.points) return 0;
     w.scale = save_frame(data).scale;
   } else {
-    w.scale = scale_factors(data->dd_Box.Width, data->dd_Box.Height, data->dd_Header);
+    // A faithful drawing fills its box exactly, whatever fraction its bounds end in.
+    w.scale = w.faithful ? exact_scale_factors(data->dd_Box.Width, data->dd_Box.Height, data->dd_Header)
+                         : scale_factors(data->dd_Box.Width, data->dd_Box.Height, data->dd_Header);
   }
 
   LONG result = 1;

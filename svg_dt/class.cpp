@@ -1,6 +1,7 @@
 // svg.datatype's class: an SVG document, parsed with libsvgtiny, becomes the records of
 // the drawing class. Everything else is the drawing class's.
 #include "class.h"
+#include <cmath>
 #include <cstring>
 #include <loader.h>
 #include <datatypes/drawingclass.h>
@@ -19,11 +20,18 @@ static ULONG opacity_byte(float opacity) {
 // drawing also gets each shape's stroke width (unrounded), as a line width record before its
 // colours whenever it differs from the width in force (1, a hairline, at the start), and its
 // stroke and fill opacity, as an opacity record whenever they differ from those in force
-// (opaque at the start).
+// (opaque at the start); and its bounds are the document's unrounded size.
 void convert_diagram(ClassBase *base, Class *cl, Object *o, const struct svgtiny_diagram *diagram, bool faithful) {
   auto send = [&](void *msg) { base->IIntuition->IDoSuperMethodA(cl, o, static_cast<Msg>(msg)); };
 
+  // A faithful drawing's bounds are the document's size exactly: a width of 117.7 held as
+  // 117 would stretch the drawing by 0.6% across the picture.
+  auto exact = [](float e, int truncated) { return std::isfinite(e) && e > 0.0f ? e : (float)truncated; };
   struct ddtSize size = {DDTM_SETSIZE, 0.0f, (float)diagram->width, 0.0f, (float)diagram->height};
+  if (faithful) {
+    size.ddts_Right = exact(diagram->width_exact, diagram->width);
+    size.ddts_Bottom = exact(diagram->height_exact, diagram->height);
+  }
   send(&size);
 
   struct ddtAttr attr = {DDTM_ADDATTR, DDTAT_COLOURS, 0, 0};

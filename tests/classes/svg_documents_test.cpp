@@ -585,3 +585,43 @@ TEST_F(SvgDocuments, FaithfulGradientsKeepTranslucentBandsAndRadialOnesAreRings)
   auto classic = rings(false);
   EXPECT_EQ(std::count(classic.begin(), classic.end(), 1), (long)classic.size());
 }
+
+TEST_F(SvgDocuments, AFaithfulDrawingsBoundsAreTheDocumentsSizeUnrounded) {
+  const std::string document = "<svg xmlns='http://www.w3.org/2000/svg' width='117.745' height='10.5pt'/>";
+  for (bool faithful : {true, false}) {
+    Object *o = open(document, faithful);
+    ASSERT_NE(o, nullptr);
+    const ddtHeader &h = records(o)->dd_Header;
+    EXPECT_EQ(h.ddth_XRight, faithful ? 117.745f : 117.0f);
+    EXPECT_EQ(h.ddth_YBot, faithful ? 10.5f * (96.0f / 72.0f) : 14.0f);
+    IIntuition->DisposeObject(o);
+  }
+}
+
+TEST_F(SvgDocuments, ANestedSvgIsAViewportOfItsOwn) {
+  struct Row {
+    const char *svg, *steps;
+  } rows[] = {
+      // placed at x, y; its viewBox scaled to fit its size, centred (20 by 10 into 10 by 10: 0.5, down 2.5)
+      {"<svg x='10' y='20' width='10' height='10' viewBox='0 0 20 10'><rect width='20' height='10'/></svg>",
+       "M10,22.5 L20,22.5 L20,27.5 L10,27.5 Z E"},
+      // stretched, and aligned to the end with slice
+      {"<svg width='10' height='10' viewBox='0 0 20 10' preserveAspectRatio='none'><rect width='20' height='10'/>"
+       "</svg>",
+       "M0,0 L10,0 L10,10 L0,10 Z E"},
+      {"<svg width='10' height='10' viewBox='10 0 20 10' preserveAspectRatio='xMaxYMax slice'>"
+       "<rect x='10' width='20' height='10'/></svg>",
+       "M-10,0 L10,0 L10,10 L-10,10 Z E"},
+      // inside a group's transform; without a viewBox only moved; percentages of its own size
+      {"<g transform='scale(2)'><svg x='1' y='1' width='5' height='5'><rect width='50%' height='1'/></svg></g>",
+       "M2,2 L7,2 L7,4 L2,4 Z E"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.svg);
+    auto s = shapes(doc(row.svg));
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(stepText(s[0]), row.steps);
+  }
+  // No size: nothing drawn.
+  EXPECT_TRUE(shapes(doc("<svg width='0' height='10'><rect width='1' height='1'/></svg>")).empty());
+}

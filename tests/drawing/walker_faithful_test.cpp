@@ -105,6 +105,19 @@ TEST_F(FaithfulWalk, PointsGoToTheNearestPixelCorner) {
   EXPECT_EQ(sys.calls_of({"Move", "Draw"}), (Calls{"Move 10,21", "Draw 31,20"}));
 }
 
+TEST_F(FaithfulWalk, BoundsEndingInAFractionFillTheBoxExactly) {
+  // Bounds 0 to 62.5 across a box of 250 pixels: scale 4, where the truncated extent of the
+  // platform's drawing (62) gives 4.03; the far corner lands on the box's edge.
+  for (bool faithful : {true, false}) {
+    FakeSystem s;
+    TestDrawing t{{0, 0, 250, 100}, {0, 0, 62.5f, 25}};
+    t.data.dd_Faithful = faithful;
+    t.colours(GREEN, NONE).move(0, 0).line(62.5f, 25).end();
+    render_object(&s.base, &t.data, &rp, nullptr);
+    EXPECT_EQ(s.calls_of({"Draw"}), (Calls{faithful ? "Draw 250,100" : "Draw 252,100"}));
+  }
+}
+
 TEST_F(FaithfulWalk, AShapeNeverEndedIsFinishedAtTheEndOfTheDrawing) {
   d.colours(GREEN, RED).move(0, 0).line(10, 0).line(10, 10).close();
   walk();

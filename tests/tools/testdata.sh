@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # drawdt records on libsvgtiny's own test drawings that use no arcs, gradients or <switch>:
 # their shapes and colours must be exactly those the library gave before our changes to it
-# (kept as hashes in testdata.sha256), so the changes leave every other reading alone.
+# (kept as hashes in testdata.sha256), so the changes leave every other reading alone. One
+# hash was made again on purpose: social.svg's nested <svg> elements now stand at their x,
+# in viewports of their own.
 set -uo pipefail
 build=$1
 data=${DRAWDT_TESTDATA:-}/data
