@@ -8,7 +8,8 @@
 // polygon chunk per shape, its closed subpaths ended by explicit points back to their
 // starts, with the line width in each ATTR; and opacity records are read: drawn, each colour
 // is blended by its opacity (RPTAG_PenOpacity), saved, a colour less than half opaque is
-// left out of the ATTR.
+// left out of the ATTR. An outline narrower than a pixel by its width record is a one-pixel
+// line drawn with that fraction of its opacity.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -60,6 +61,16 @@ struct Walk {
   // Draw mode: outlines no wider than a pixel are drawn as lines, so that none gets lost
   // between the pixel corners the pieces of a wider one are rounded to.
   bool thin() const { return hairline() || !(width * (scale.x + scale.y) / 2 > 1.0f); }
+  // The opacity outlines are drawn with. A line width record that makes an outline narrower
+  // than a pixel draws its one-pixel line with that fraction of the opacity, so the line
+  // covers as much as the true outline would; no width record is a one-pixel line.
+  ULONG outline_pen() const {
+    const float pixels = width * (scale.x + scale.y) / 2;
+    if (!(width > 0.0f) || !(pixels < 1.0f)) return outline_opacity;
+    return ULONG(float(outline_opacity) * pixels + 0.5f);
+  }
+  // The opacity of the A-pen: the fill's while there is a fill, the outline's otherwise.
+  ULONG a_pen() const { return filled() ? fill_opacity : outline_pen(); }
 };
 
 float float_bits(ULONG bits) {
@@ -100,7 +111,7 @@ void draw_colours(Walk &w) {
   // A faithful drawing outlines its shapes itself, after the fill, and blends.
   if (w.faithful) {
     w.rp->Flags &= ~AREAOUTLINE;
-    pen_opacity(w, w.filled() ? w.fill_opacity : w.outline_opacity);
+    pen_opacity(w, w.a_pen());
   }
 }
 
@@ -184,7 +195,7 @@ void finish_shape(Walk &w, const MinNode *last) {
   if (!node || !w.filled() || !w.outlined()) return;
   GraphicsIFace *gfx = w.base->IGraphics;
   gfx->SetRPAttrs(w.rp, RPTAG_APenColor, w.outline, TAG_DONE);
-  pen_opacity(w, w.outline_opacity);
+  pen_opacity(w, w.outline_pen());
   FPoint current = w.shape_current, start = w.shape_start;
   for (;; node = w.base->IExec->GetSucc(const_cast<MinNode *>(node))) {
     const auto *obj = reinterpret_cast<const DrawObject *>(node);
@@ -388,13 +399,14 @@ void advance(FPoint &current, FPoint &start, const ddtPolygon &s, bool saving) {
 void opacities(Walk &w, const ddtAttr &attr) {
   w.outline_opacity = std::min<ULONG>(attr.ddta_Data, 255);
   w.fill_opacity = std::min<ULONG>(attr.ddta_Data2, 255);
-  if (w.rp && !w.iff && w.coloured) pen_opacity(w, w.filled() ? w.fill_opacity : w.outline_opacity);
+  if (w.rp && !w.iff && w.coloured) pen_opacity(w, w.a_pen());
 }
 
 void line_width(Walk &w, ULONG bits) {
   const float width = float_bits(bits);
   w.width = std::isfinite(width) ? width : 0.0f;
   w.stroker = Stroker(w.width * (w.scale.x + w.scale.y) / 2, fill_piece, &w);
+  if (w.faithful && w.rp && !w.iff && w.coloured) pen_opacity(w, w.a_pen());
 }
 
 // False when save mode runs out of memory.

@@ -97,6 +97,31 @@ TEST_F(FaithfulWalk, AnOutlineAtMostAPixelWideIsDrawnAsALine) {
   small.attr(DDTAT_LINEWIDTH, bits(1.5f), 0).colours(GREEN, NONE).move(0, 20).line(40, 20).end();
   render_object(&sys.base, &small.data, &rp, nullptr);
   EXPECT_EQ(sys.calls_of({"Move", "Draw", "Area"}), (Calls{"Move 0,10", "Draw 20,10"}));
+  // ... with three quarters of the outline's opacity, as much as the true outline covers.
+  EXPECT_EQ(sys.calls_of({"Opacity"}), (Calls{"Opacity 191", "Opacity 255"}));
+}
+
+TEST_F(FaithfulWalk, ThinOutlinesCoverTheirShareOfAPixel) {
+  struct Case {
+    float width;       // units, at scale 2; 0: no width record
+    ULONG opacity;     // of the outline
+    Calls calls;       // the pen opacities set, the last one back to opaque
+  } cases[] = {{0, 255, {}},
+               {0.25f, 255, {"Opacity 128", "Opacity 255"}},
+               {0.25f, 128, {"Opacity 64", "Opacity 255"}},
+               {0.5f, 255, {}},   // a whole pixel
+               {3, 255, {}}};     // wide: filled pieces, fully opaque
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.width);
+    FakeSystem s;
+    TestDrawing t{{10, 20, 200, 100}, {0, 0, 100, 50}};
+    t.data.dd_Faithful = TRUE;
+    if (c.width > 0) t.attr(DDTAT_LINEWIDTH, bits(c.width), 0);
+    if (c.opacity != 255) t.attr(DDTAT_OPACITY, c.opacity, 255);
+    t.colours(GREEN, RED).move(0, 0).line(10, 0).line(10, 10).close().end();
+    render_object(&s.base, &t.data, &rp, nullptr);
+    EXPECT_EQ(s.calls_of({"Opacity"}), c.calls);
+  }
 }
 
 TEST_F(FaithfulWalk, PointsGoToTheNearestPixelCorner) {

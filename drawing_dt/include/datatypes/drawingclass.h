@@ -44,7 +44,9 @@
 // Colour attribute type: ddta_Data is the outline colour, ddta_Data2 the fill colour.
 #define DDTAT_COLOURS 0
 // Line width attribute type: ddta_Data holds the width in drawing units as the bits of an
-// IEEE single, ddta_Data2 is 0. Only a faithful drawing reads it.
+// IEEE single, ddta_Data2 is 0. Only a faithful drawing reads it. An outline it makes
+// narrower than a pixel is drawn as a one-pixel line blended by that fraction of a pixel
+// (on a RastPort whose bitmap blends), so it covers as much as the true outline.
 #define DDTAT_LINEWIDTH 1
 // Opacity attribute type: ddta_Data is how opaque outlines are drawn, ddta_Data2 how opaque
 // fills are, each from 0 (clear) to 255 (opaque; larger values count as 255). It applies to
