@@ -42,6 +42,12 @@ read -r ct cm <<<"$(measure "$top/build/drawdt" render --classic "$tiger" -o /tm
 read -r rt rm <<<"$(measure rsvg-convert -w 1000 -h 800 -o /tmp/drawdt-bench-rsvg.png "$tiger")"
 echo "render tiger 1000x800: drawdt ${dt} ms, ${dm} kB peak; drawdt --classic ${ct} ms, ${cm} kB peak;" \
   "rsvg-convert ${rt} ms, ${rm} kB peak"
+# The same on one processor (drawdt draws the bands of a picture on every processor it has),
+# the wall ratio to rsvg-convert, and the sizes of the pictures written.
+read -r dt1 _ <<<"$(measure taskset -c 0 "$top/build/drawdt" render "$tiger" -o /tmp/drawdt-bench.png --size 1000x800)"
+echo "render tiger 1000x800: drawdt on one processor ${dt1} ms;" \
+  "drawdt / rsvg-convert wall $(awk "BEGIN{printf \"%.2f\", $dt / $rt}") (one processor $(awk "BEGIN{printf \"%.2f\", $dt1 / $rt}"));" \
+  "PNG $(stat -c %s /tmp/drawdt-bench.png) bytes, rsvg-convert's $(stat -c %s /tmp/drawdt-bench-rsvg.png)"
 
 # Peak memory per pixel of a big picture (8000 x 6400), in both ways of drawing.
 for mode in "" --classic; do

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+#include <sched.h>
 #include <strings.h>
 #include "drawing_object.h"
 #include "messages.h"
@@ -30,6 +31,15 @@ constexpr long kBandPixels = 8L << 20;
 // the last.
 constexpr long kThreadPixels = 256L << 10;
 constexpr unsigned kMaxWorkers = 4;
+
+// The processors this process may run on.
+unsigned processors() {
+#if defined(__linux__)
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return unsigned(std::max(1, CPU_COUNT(&set)));
+#endif
+  return std::max(1u, std::thread::hardware_concurrency());
+}
 
 // The picture written, or the reason it was not.
 bool close_picture(FILE *f, bool ok, std::string &error) {
@@ -174,7 +184,7 @@ bool write_png(Session &s, Object *o, const Options &opt, long nominalW, long no
     // busy already); the bands' bitmaps hold kBandPixels together.
     unsigned workers = 1;
     if (opt.outdir.empty() && width * height >= kThreadPixels)
-      workers = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxWorkers);
+      workers = std::min(processors(), kMaxWorkers);
     const long pixels = std::max(1L, kBandPixels / long(workers));
     const long bands = std::max((width * height + pixels - 1) / pixels, workers > 1 ? long(workers) + 1 : 1L);
     layout_picture(s, o, box.width, box.height, nullptr, true, box.left, box.top);
