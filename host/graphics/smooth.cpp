@@ -139,9 +139,12 @@ inline ULONG Cover(ULONG pixel, ULONG colour, unsigned a, unsigned opacity) {
   // What lies under the earlier shares shows in the rest of the pixel only: the new share
   // takes its part of that rest.
   const unsigned rest = 255 - covered;
-  const unsigned weight = a >= rest ? 255 : (a * 255 + rest / 2) / rest;
   const unsigned total = covered + a >= 255 ? 255 : covered + a;
-  return ULONG(total) << 24 | Mix(pixel, colour, opacity == 255 ? weight : Div255(weight * opacity));
+  // A translucent share lets what is under it show anyway: it is blended by its own share,
+  // which keeps the seam between two translucent shapes within the square of the opacity.
+  if (opacity != 255) return ULONG(total) << 24 | Mix(pixel, colour, Div255(a * opacity));
+  const unsigned weight = a >= rest ? 255 : (a * 255 + rest / 2) / rest;
+  return ULONG(total) << 24 | Mix(pixel, colour, weight);
 }
 
 }  // namespace

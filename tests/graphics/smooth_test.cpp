@@ -152,6 +152,14 @@ TEST(Smooth, PenOpacityBlendsOverWhatIsThere) {
   EXPECT_NEAR(cv.Grey(7, 5), 128, 2);
   EXPECT_EQ(cv.Seen(15, 15), kWhite);
   EXPECT_NEAR(cv.Grey(2, 16), 127, 2);
+  // Two half-opaque shapes that share an edge: the pixels the edge halves come out close to
+  // the grey of either shape, not darker.
+  SmoothCanvas seam(20, 20);
+  seam.g->SetRPAttrs(&seam.rp, RPTAG_PenOpacity, 128, TAG_END);
+  seam.Polygon({0, 0, 10, 0, 0, 10}, kBlack);
+  seam.Polygon({10, 0, 10, 10, 0, 10}, kBlack);
+  EXPECT_NEAR(seam.Grey(2, 2), 127, 2);
+  EXPECT_NEAR(seam.Grey(4, 5), 127, 20);
   // Clear draws nothing; opaque again draws the colour itself.
   cv.g->SetRPAttrs(&cv.rp, RPTAG_PenOpacity, 0, TAG_END);
   cv.Polygon({0, 0, 20, 0, 20, 20, 0, 20}, kRed);
