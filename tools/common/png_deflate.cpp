@@ -79,13 +79,19 @@ Sums SumPixels(const uint32_t *p, uint32_t n) {
   return s;
 }
 
-uint32_t AdlerRow(uint32_t adler, const uint32_t *row, uint32_t width) {
+// The sums of a row, a block of kSumPixels pixels at a time.
+void SumRow(const uint32_t *row, uint32_t width, std::vector<Sums> &blocks) {
+  blocks.clear();
+  for (uint32_t x = 0; x < width; x += kSumPixels) blocks.push_back(SumPixels(row + x, std::min(kSumPixels, width - x)));
+}
+
+// The Adler-32 after a row (its filter byte and pixels) of those sums.
+uint32_t AdlerRow(uint32_t adler, const std::vector<Sums> &blocks, uint32_t width) {
   uint64_t s1 = adler & 0xFFFF, s2 = adler >> 16;
   s2 += s1;  // the filter byte, 0
-  for (uint32_t x = 0; x < width; x += kSumPixels) {
-    const uint32_t n = std::min(kSumPixels, width - x);
-    const Sums s = SumPixels(row + x, n);
-    const uint64_t l = 3 * uint64_t(n);
+  for (size_t i = 0; i < blocks.size(); i++) {
+    const Sums &s = blocks[i];
+    const uint64_t l = 3 * uint64_t(std::min<uint64_t>(kSumPixels, width - i * kSumPixels));
     s2 = (s2 + l * s1 + l * s.t - (3 * s.w + s.g + 2 * s.b)) % kAdlerBase;
     s1 = (s1 + s.t) % kAdlerBase;
   }
@@ -232,8 +238,8 @@ class Encoder {
     tokens_.reserve(kTokens);
   }
 
-  // One row; up is the row before it, or null.
-  void Row(const uint32_t *row, const uint32_t *up) {
+  // One row; up is the row before it, or null. True when the row is the one above.
+  bool Row(const uint32_t *row, const uint32_t *up) {
     if (rowBytes_ > kWindow) up = nullptr;
     // The filter byte goes on with a match from above, as the row above has one too.
     if (mode_ == kUp && up) {
@@ -243,6 +249,7 @@ class Encoder {
       Literal(0);
     }
     uint32_t x = 0;
+    bool above = up != nullptr;  // every pixel so far from above
     while (x < width_) {
       if (mode_ != kNone) {
         const uint32_t end = mode_ == kUp ? AgreeUntil(row, up, x, width_) : KeepsUntil(row, row[x - 1], x, width_);
@@ -250,6 +257,7 @@ class Encoder {
         x = end;
       }
       if (x == width_) break;
+      if (x) above = false;
       Flush();
       const uint32_t p = row[x];
       const bool fromUp = up && Same(p, up[x]);
@@ -266,8 +274,10 @@ class Encoder {
       } else {
         Pixel(p);
         x++;
+        above = false;
       }
     }
+    return above;
   }
 
   // The last blocks, then an empty stored block to end on a byte boundary.
@@ -469,10 +479,12 @@ bool DeflateRows(const uint32_t *pixels, size_t stride, uint32_t width, uint32_t
     out.data.clear();
     out.adler = 1;
     Encoder encoder(width, out.data);
+    std::vector<Sums> sums;  // of the last row
     for (uint32_t y = 0; y < rows; y++) {
       const uint32_t *row = pixels + y * stride;
-      encoder.Row(row, y ? row - stride : above);
-      out.adler = AdlerRow(out.adler, row, width);
+      // A row like the one before it (in these rows) has its sums too.
+      if (!encoder.Row(row, y ? row - stride : above) || y == 0) SumRow(row, width, sums);
+      out.adler = AdlerRow(out.adler, sums, width);
     }
     encoder.Finish();
     return true;
