@@ -61,7 +61,8 @@ done
 # libsvgtiny's test drawings, each at drawdt's nominal size, in both ways of drawing.
 agree=()
 for svg in "$deps"/share/svgtiny-testdata/data/*.svg; do
-  size=$("$top/build/drawdt" info "$svg" 2>/dev/null | awk '/^nominal size:/ {print $3 "x" $5}')
+  # Some of them are broken on purpose: no size, no line.
+  size=$("$top/build/drawdt" info "$svg" 2>/dev/null | awk '/^nominal size:/ {print $3 "x" $5}' || true)
   [ -n "$size" ] || continue
   "$top/build/drawdt" render "$svg" -o /tmp/drawdt-bench-a.png --size "$size" 2>/dev/null || continue
   "$top/build/drawdt" render --classic "$svg" -o /tmp/drawdt-bench-c.png --size "$size" 2>/dev/null || continue
