@@ -625,3 +625,21 @@ TEST_F(SvgDocuments, ANestedSvgIsAViewportOfItsOwn) {
   // No size: nothing drawn.
   EXPECT_TRUE(shapes(doc("<svg width='0' height='10'><rect width='1' height='1'/></svg>")).empty());
 }
+
+TEST_F(SvgDocuments, AGradientDrawnAsItsMiddleColourIsAsOpaqueAsItIsThere) {
+  // A stroke fading out: its middle colour, half opaque; the fill's bands, opaque, get none.
+  Object *o = open(doc("<linearGradient id='s'><stop stop-color='#00ff00'/>"
+                       "<stop offset='1' stop-color='#00ff00' stop-opacity='0'/></linearGradient>"
+                       "<linearGradient id='f'><stop stop-color='#000000'/><stop offset='1' stop-color='#ffffff'/>"
+                       "</linearGradient>"
+                       "<path stroke='url(#s)' fill='none' d='M0 0 L10 10'/>"
+                       "<rect width='10' height='10' fill='url(#f)' fill-opacity='0.5'/>"),
+                   true);
+  ASSERT_NE(o, nullptr);
+  auto opacities = attrsOfType(recordLines(o), DDTAT_OPACITY);
+  ASSERT_FALSE(opacities.empty());
+  EXPECT_EQ(opacities[0], "80 ff");
+  // The bands: the fill's own opacity once, not times the gradient's middle.
+  for (size_t i = 1; i < opacities.size(); i++) EXPECT_EQ(opacities[i], "ff 80");
+  IIntuition->DisposeObject(o);
+}
