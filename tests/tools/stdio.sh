@@ -46,4 +46,6 @@ out=$("$DRAWDT" info wide.svg)
 check "info: width records ($out)" has "$out" "width records:  2"
 check "info: the widths" has "$out" "line widths:    3 1 "
 check "info --classic: no width records" bash -c "! '$DRAWDT' info --classic wide.svg | grep -q width"
+printf '<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="5" height="5" opacity="0.5"/><rect width="5" height="5"/></svg>' > clear.svg
+check "info: opacity records" has "$("$DRAWDT" info clear.svg)" "opacity records: 2"
 finish

@@ -1,5 +1,5 @@
-// drawdt info FILE: what the drawing is: its class, name, sizes, records, colours and
-// line widths.
+// drawdt info FILE: what the drawing is: its class, name, sizes, records, colours, line
+// widths and opacities.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -15,7 +15,7 @@
 namespace {
 
 struct Counts {
-  long colourRecords = 0, widthRecords = 0, pathSteps = 0;
+  long colourRecords = 0, widthRecords = 0, opacityRecords = 0, pathSteps = 0;
   std::vector<ULONG> colours;  // 0xRRGGBB, in the order of first use, fill before outline
   std::vector<float> widths;   // in drawing units, in the order of first use
 };
@@ -42,6 +42,10 @@ Counts count_colours(Session &s, Object *o) {
         c.widthRecords++;
         const float width = std::bit_cast<float>(uint32_t(a->ddta_Data));
         if (std::find(c.widths.begin(), c.widths.end(), width) == c.widths.end()) c.widths.push_back(width);
+        continue;
+      }
+      if (a->ddta_Type == DDTAT_OPACITY) {
+        c.opacityRecords++;
         continue;
       }
       if (a->ddta_Type != DDTAT_COLOURS) continue;
@@ -90,5 +94,6 @@ int cmd_info(const Args &args) {
     for (float width : c.widths) std::printf(" %g", (double)width);
     std::printf(" (drawing units; 1 or less is a hairline)\n");
   }
+  if (c.opacityRecords) std::printf("opacity records: %ld\n", c.opacityRecords);
   return 0;
 }
