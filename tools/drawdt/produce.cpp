@@ -9,6 +9,7 @@
 #include <vector>
 #include <sched.h>
 #include <strings.h>
+#include <drawingdata.h>
 #include "drawing_object.h"
 #include "messages.h"
 #include "png_deflate.h"
@@ -31,6 +32,24 @@ constexpr long kBandPixels = 8L << 20;
 // the last.
 constexpr long kThreadPixels = 256L << 10;
 constexpr unsigned kMaxWorkers = 4;
+// ...and only when the bands' pixels outweigh the walk that every band repeats: at least
+// this many pixels for each piece of outline the walk makes (a curve is flattened into
+// ten). A drawing of a great many curves drawn small (one path of 27,000 curves at 1000
+// wide) draws sooner on one thread.
+constexpr long kPixelsPerPiece = 16;
+
+// The pieces of outline one walk of the drawing makes.
+long walk_pieces(Session &s, Object *o) {
+  long pieces = 0;
+  DrawingData *data = drawing_records(o);
+  if (!data) return 0;
+  for (MinNode *n = s.IExec->GetHead(&data->dd_Objects); n; n = s.IExec->GetSucc(n)) {
+    auto *node = reinterpret_cast<const DrawObject *>(n);
+    if (node->do_Kind == DRAWOBJ_POLY)
+      pieces += static_cast<const ddtPolygon *>(node->do_Data)->ddtp_Type == DDTP_CURVE ? 10 : 1;
+  }
+  return pieces;
+}
 
 // The processors this process may run on.
 unsigned processors() {
@@ -183,7 +202,7 @@ bool write_png(Session &s, Object *o, const Options &opt, long nominalW, long no
     // In bands, on every processor but in a batch (whose pictures keep every processor
     // busy already); the bands' bitmaps hold kBandPixels together.
     unsigned workers = 1;
-    if (opt.outdir.empty() && width * height >= kThreadPixels)
+    if (opt.outdir.empty() && width * height >= kThreadPixels && width * height / kPixelsPerPiece >= walk_pieces(s, o))
       workers = std::min(processors(), kMaxWorkers);
     const long pixels = std::max(1L, kBandPixels / long(workers));
     const long bands = std::max((width * height + pixels - 1) / pixels, workers > 1 ? long(workers) + 1 : 1L);
