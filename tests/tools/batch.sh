@@ -103,5 +103,20 @@ else
   check "memory limit: status 1 (was $?)" [ $? -eq 1 ]
   check "memory limit: the file fails ($err)" has "$err" "drawdt: in/a.svg: "
   check "memory limit: nothing written" [ -z "$(ls w4)" ]
+  # Whatever point of the reading the limit cuts, a drawing is made whole or not at all:
+  # never one cut short and reported as made.
+  awk 'BEGIN { print "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"1000\">"
+               for (i = 0; i < 60000; i++) printf "<rect x=\"%d\" y=\"%d\" width=\"5\" height=\"5\" fill=\"#%06x\"/>\n", i % 1000, i / 60, i * 97 % 16777216
+               print "</svg>" }' > in/many.svg
+  cut=none
+  for limit in 12 16 24 32 48 64 96 128 512; do
+    rm -rf w5
+    if err=$("$DRAWDT" convert in/many.svg --outdir w5 --memory-limit $limit -q 2>&1); then
+      "$DRAWDT" info w5/many.dr2d | grep -q '^colour records: 60000$' || cut="$cut $limit"
+    else
+      has "$err" "out of memory" || cut="$cut $limit: $err"
+    fi
+  done
+  check "memory limit: whole or out of memory at every limit (not so at:$cut)" [ "$cut" = none ]
 fi
 finish
