@@ -95,17 +95,19 @@ void layout_drawing(Session &s, Object *o, long width, long height, Canvas *canv
   s.IIntuition->IDoMethodA(o, reinterpret_cast<Msg>(&msg));
 }
 
-void count_records(Session &s, Object *o, long &records, long &drawingSteps) {
-  records = drawingSteps = 0;
+RecordCounts count_records(Session &s, Object *o) {
+  RecordCounts c;
   DrawingData *data = drawing_records(o);
-  if (!data) return;
+  if (!data) return c;
   for (MinNode *n = s.IExec->GetHead(&data->dd_Objects); n; n = s.IExec->GetSucc(n)) {
-    records++;
+    c.records++;
     auto *node = reinterpret_cast<const DrawObject *>(n);
     if (node->do_Kind != DRAWOBJ_POLY) continue;
     const ULONG type = static_cast<const ddtPolygon *>(node->do_Data)->ddtp_Type;
-    if (type == DDTP_LINE || type == DDTP_CURVE) drawingSteps++;
+    if (type == DDTP_LINE || type == DDTP_CURVE) c.drawingSteps++;
+    c.outlinePieces += type == DDTP_CURVE ? 10 : 1;
   }
+  return c;
 }
 
 void clear_canvas(Canvas &canvas) {

@@ -74,9 +74,13 @@ struct Canvas {
 void layout_drawing(Session &s, Object *o, long width, long height, Canvas *canvas, bool initial = true,
                     long left = 0, long top = 0);
 
-// The number of records of the drawing, and of the steps among them that draw something
-// (lines and curves).
-void count_records(Session &s, Object *o, long &records, long &drawingSteps);
+// What one walk of the drawing's records finds.
+struct RecordCounts {
+  long records = 0;
+  long drawingSteps = 0;   // the steps that draw something: lines and curves
+  long outlinePieces = 0;  // the pieces of outline a walk makes: a curve is flattened into ten
+};
+RecordCounts count_records(Session &s, Object *o);
 
 // Fills the whole canvas with white.
 void clear_canvas(Canvas &canvas);

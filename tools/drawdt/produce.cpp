@@ -9,7 +9,6 @@
 #include <vector>
 #include <sched.h>
 #include <strings.h>
-#include <drawingdata.h>
 #include "drawing_object.h"
 #include "messages.h"
 #include "png_deflate.h"
@@ -18,10 +17,17 @@
 
 namespace {
 
+// The picture to make of a drawing.
+struct Picture {
+  long nominalW, nominalH;  // the drawing's own size
+  long width, height;       // the output's size
+  RecordCounts counts;
+};
+
 // Writes the laid-out drawing (laid out at the output's size) into path; false with the
 // reason in error.
-using Writer = bool (*)(Session &s, Object *o, const Options &opt, long nominalW, long nominalH, long width,
-                        long height, const std::string &path, std::string &error);
+using Writer = bool (*)(Session &s, Object *o, const Options &opt, const Picture &pic, const std::string &path,
+                        std::string &error);
 
 // Pixels of the bitmap of a band at a time: a big picture never needs all its rows in
 // memory at once (a 32-bit pixel is 4 bytes; 8 million of them are 32 MB).
@@ -33,23 +39,9 @@ constexpr long kBandPixels = 8L << 20;
 constexpr long kThreadPixels = 256L << 10;
 constexpr unsigned kMaxWorkers = 4;
 // ...and only when the bands' pixels outweigh the walk that every band repeats: at least
-// this many pixels for each piece of outline the walk makes (a curve is flattened into
-// ten). A drawing of a great many curves drawn small (one path of 27,000 curves at 1000
-// wide) draws sooner on one thread.
+// this many pixels for each piece of outline the walk makes. A drawing of a great many
+// curves drawn small (one path of 27,000 curves at 1000 wide) draws sooner on one thread.
 constexpr long kPixelsPerPiece = 16;
-
-// The pieces of outline one walk of the drawing makes.
-long walk_pieces(Session &s, Object *o) {
-  long pieces = 0;
-  DrawingData *data = drawing_records(o);
-  if (!data) return 0;
-  for (MinNode *n = s.IExec->GetHead(&data->dd_Objects); n; n = s.IExec->GetSucc(n)) {
-    auto *node = reinterpret_cast<const DrawObject *>(n);
-    if (node->do_Kind == DRAWOBJ_POLY)
-      pieces += static_cast<const ddtPolygon *>(node->do_Data)->ddtp_Type == DDTP_CURVE ? 10 : 1;
-  }
-  return pieces;
-}
 
 // The processors this process may run on.
 unsigned processors() {
@@ -174,11 +166,12 @@ bool draw_bands(Session &s, Object *o, long width, long height, long bandRows, u
   return ok;
 }
 
-bool write_png(Session &s, Object *o, const Options &opt, long nominalW, long nominalH, long width, long height,
-               const std::string &path, std::string &error) {
+bool write_png(Session &s, Object *o, const Options &opt, const Picture &pic, const std::string &path,
+               std::string &error) {
   const bool classic = classic_drawing();
+  const long width = pic.width, height = pic.height;
   // The drawing's box; around it (--keep-aspect) the picture is white.
-  const Box box = drawing_box(opt, nominalW, nominalH, width, height);
+  const Box box = drawing_box(opt, pic.nominalW, pic.nominalH, width, height);
   const bool margins = box.width != width || box.height != height;
   const std::string noMemory = "out of memory for a picture of " + std::to_string(width) + "x" + std::to_string(height);
   Canvas canvas(s);
@@ -202,7 +195,7 @@ bool write_png(Session &s, Object *o, const Options &opt, long nominalW, long no
     // In bands, on every processor but in a batch (whose pictures keep every processor
     // busy already); the bands' bitmaps hold kBandPixels together.
     unsigned workers = 1;
-    if (opt.outdir.empty() && width * height >= kThreadPixels && width * height / kPixelsPerPiece >= walk_pieces(s, o))
+    if (opt.outdir.empty() && width * height >= kThreadPixels && width * height / kPixelsPerPiece >= pic.counts.outlinePieces)
       workers = std::min(processors(), kMaxWorkers);
     const long pixels = std::max(1L, kBandPixels / long(workers));
     const long bands = std::max((width * height + pixels - 1) / pixels, workers > 1 ? long(workers) + 1 : 1L);
@@ -222,9 +215,9 @@ bool write_png(Session &s, Object *o, const Options &opt, long nominalW, long no
   return close_picture(f, ok, error);
 }
 
-bool write_dr2d(Session &s, Object *o, const Options &opt, long nominalW, long nominalH, long width, long height,
-                const std::string &path, std::string &error) {
-  const Box box = drawing_box(opt, nominalW, nominalH, width, height);
+bool write_dr2d(Session &s, Object *o, const Options &opt, const Picture &pic, const std::string &path,
+                std::string &error) {
+  const Box box = drawing_box(opt, pic.nominalW, pic.nominalH, pic.width, pic.height);
   layout_drawing(s, o, box.width, box.height, nullptr);
   s.IDOS->SetIoErr(0);
   if (save_dr2d(s, o, path)) return true;
@@ -234,7 +227,7 @@ bool write_dr2d(Session &s, Object *o, const Options &opt, long nominalW, long n
 }
 
 // SVG keeps the drawing's own size and units: the document needs no layout.
-bool write_svg(Session &s, Object *o, const Options &, long, long, long, long, const std::string &path,
+bool write_svg(Session &s, Object *o, const Options &, const Picture &, const std::string &path,
                std::string &error) {
   s.IDOS->SetIoErr(0);
   if (save_svg(s, o, path)) return true;
@@ -310,16 +303,19 @@ bool produce(Session &s, const Input &in, const Options &opt, OutputKind kind, c
              const std::string &outputLabel, Produced &made, std::string &error) {
   Object *o = open_drawing(s, in, error);
   if (!o) return false;
-  long nominalW, nominalH, drawingSteps;
-  nominal_size(s, o, nominalW, nominalH);
-  count_records(s, o, made.records, drawingSteps);
-  made.nothingToDraw = drawingSteps == 0;
-  bool ok = output_size(opt, nominalW, nominalH, made.width, made.height);
+  Picture pic;
+  nominal_size(s, o, pic.nominalW, pic.nominalH);
+  pic.counts = count_records(s, o);
+  made.records = pic.counts.records;
+  made.nothingToDraw = pic.counts.drawingSteps == 0;
+  bool ok = output_size(opt, pic.nominalW, pic.nominalH, made.width, made.height);
   if (!ok) {
     error = in.label() + ": the drawing has no usable size; give one with --size WxH";
   } else {
+    pic.width = made.width;
+    pic.height = made.height;
     std::string why;
-    ok = info(kind).writer(s, o, opt, nominalW, nominalH, made.width, made.height, path, why);
+    ok = info(kind).writer(s, o, opt, pic, path, why);
     if (!ok) error = outputLabel + ": " + why;
   }
   s.IDataTypes->DisposeDTObject(o);
