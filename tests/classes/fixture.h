@@ -114,3 +114,14 @@ class Classes : public ::testing::Test {
     return lines;
   }
 };
+
+// Tests of svg.datatype: its class, opened for each test.
+class SvgClass : public Classes {
+ protected:
+  ClassLibrary svg;
+  void SetUp() override {
+    Classes::SetUp();
+    svg = classLibrary("datatypes/svg.datatype");
+    ASSERT_NE(svg.cl, nullptr);
+  }
+};

@@ -15,14 +15,8 @@ struct Shape {
   std::vector<Step> steps;
 };
 
-class SvgDocuments : public Classes {
+class SvgDocuments : public SvgClass {
  protected:
-  ClassLibrary svg;
-  void SetUp() override {
-    Classes::SetUp();
-    svg = classLibrary("datatypes/svg.datatype");
-    ASSERT_NE(svg.cl, nullptr);
-  }
 
   // Loads a document; the object, or nullptr with IoErr() saying why.
   Object *open(const std::string &document, bool faithful = false) {

@@ -9,14 +9,8 @@ const char kSquare[] =
     "<path d='M1 2 C3 4 5 6 7 8' fill='none' stroke='#00ff00'/>"
     "<text x='5' y='5'>hi</text></svg>";
 
-class SvgLoader : public Classes {
+class SvgLoader : public SvgClass {
  protected:
-  ClassLibrary svg;
-  void SetUp() override {
-    Classes::SetUp();
-    svg = classLibrary("datatypes/svg.datatype");
-    ASSERT_NE(svg.cl, nullptr);
-  }
   Object *load(const std::string &file, ULONG source = DTST_FILE, BPTR *fh = nullptr) {
     BPTR handle = file.empty() ? 0 : IDOS->Open(file.c_str(), MODE_OLDFILE);
     IDOS->SetIoErr(0);

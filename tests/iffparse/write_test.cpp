@@ -149,6 +149,13 @@ TEST_F(IffWrite, AllocationFailuresAreReported) {
 // see the failure.
 TEST_F(IffWrite, AFullDeviceFailsPopsWritesAndClose) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no writable /dev/full on this machine";
+  // CloseIFF and the file's Close both report what could not be written.
+  auto endFailing = [&](IFFHandle *h) {
+    EXPECT_EQ(iff_->CloseIFF(h), IFFERR_WRITE);
+    iff_->FreeIFF(h);
+    EXPECT_EQ(dos_->Close(file_), 0);
+    file_ = ZERO;
+  };
   IFFHandle *h = OpenDos("/dev/full", IFFF_WRITE);
   ASSERT_NE(h, nullptr);
   ASSERT_EQ(iff_->PushChunk(h, Id("DR2D"), ID_FORM, IFFSIZE_UNKNOWN), 0);  // still buffered
@@ -161,20 +168,14 @@ TEST_F(IffWrite, AFullDeviceFailsPopsWritesAndClose) {
   EXPECT_LT(iff_->WriteChunkBytes(h, "ab", 2), 0);
   EXPECT_NE(iff_->PopChunk(h), 0);
   EXPECT_NE(iff_->PopChunk(h), 0);
-  EXPECT_EQ(iff_->CloseIFF(h), IFFERR_WRITE);
-  iff_->FreeIFF(h);
-  EXPECT_EQ(dos_->Close(file_), 0);
-  file_ = ZERO;
+  endFailing(h);
 
   h = OpenDos("/dev/full", IFFF_WRITE);
   ASSERT_NE(h, nullptr);
   ASSERT_EQ(iff_->PushChunk(h, Id("DR2D"), ID_FORM, IFFSIZE_UNKNOWN), 0);
   EXPECT_EQ(Put(h, "DRHD", "abcd", true), 0);  // small enough to stay buffered
   EXPECT_EQ(iff_->PopChunk(h), IFFERR_WRITE);  // the whole FORM goes out, and cannot
-  EXPECT_EQ(iff_->CloseIFF(h), IFFERR_WRITE);
-  iff_->FreeIFF(h);
-  EXPECT_EQ(dos_->Close(file_), 0);
-  file_ = ZERO;
+  endFailing(h);
 
   h = OpenDos("/dev/full", IFFF_WRITE);
   ASSERT_NE(h, nullptr);
