@@ -5,6 +5,7 @@
 #include "png_writer.h"
 
 #include "png_deflate.h"
+#include "processors.h"
 
 #include <png.h>
 #include <zlib.h>
@@ -209,7 +210,7 @@ bool PngRows::Write(const uint32_t *pixels, uint32_t rows, size_t stride) {
   if (pieces == 0) {
     // One piece for each processor (up to 4), none smaller than 256 KB of rows.
     const size_t bySize = std::max<size_t>(1, rowBytes * rows / (256u << 10));
-    pieces = unsigned(std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 4u, bySize}));
+    pieces = unsigned(std::min<size_t>({processors(), 4u, bySize}));
   }
   pieces = std::min(pieces, rows);
   struct Piece {

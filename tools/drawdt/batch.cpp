@@ -9,7 +9,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <map>
 #include <poll.h>
 #include <sys/socket.h>
@@ -21,6 +20,7 @@
 #include "cleanup.h"
 #include "commands.h"
 #include "messages.h"
+#include "processors.h"
 #include "progress.h"
 #include "streams.h"
 
@@ -151,8 +151,7 @@ int run_batch(const Options &opt, OutputKind kind) {
   Preloaded preloaded(s.IExec);
 
   const size_t total = jobs.size();
-  const long processors = sysconf(_SC_NPROCESSORS_ONLN);
-  const size_t slots = std::min(total, size_t(opt.jobs > 0 ? opt.jobs : std::max(1L, processors)));
+  const size_t slots = std::min(total, size_t(opt.jobs > 0 ? unsigned(opt.jobs) : processors()));
   Progress progress(total, isatty(STDERR_FILENO) && !opt.quiet);
   size_t next = 0, failed = 0;
 

@@ -7,12 +7,12 @@
 #include <mutex>
 #include <thread>
 #include <vector>
-#include <sched.h>
 #include <strings.h>
 #include "drawing_object.h"
 #include "messages.h"
 #include "png_deflate.h"
 #include "png_writer.h"
+#include "processors.h"
 #include "streams.h"
 
 namespace {
@@ -42,15 +42,6 @@ constexpr unsigned kMaxWorkers = 4;
 // this many pixels for each piece of outline the walk makes. A drawing of a great many
 // curves drawn small (one path of 27,000 curves at 1000 wide) draws sooner on one thread.
 constexpr long kPixelsPerPiece = 16;
-
-// The processors this process may run on.
-unsigned processors() {
-#if defined(__linux__)
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return unsigned(std::max(1, CPU_COUNT(&set)));
-#endif
-  return std::max(1u, std::thread::hardware_concurrency());
-}
 
 // The picture written, or the reason it was not.
 bool close_picture(FILE *f, bool ok, std::string &error) {
