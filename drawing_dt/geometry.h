@@ -2,6 +2,7 @@
 // points of a flattened curve. Plain functions over numbers; only the curve uses the runtime
 // library (INewlib->pow).
 #pragma once
+#include <cstring>
 #include <datatypes/drawingclass.h>
 
 struct DrawingData;
@@ -13,6 +14,13 @@ struct Scale {
 struct FPoint {
   float x, y;
 };
+
+// The float whose IEEE single bits a record's ULONG holds (a line width record's width).
+inline float float_bits(ULONG bits) {
+  float f;
+  std::memcpy(&f, &bits, sizeof f);
+  return f;
+}
 
 // |trunc(high - low)| as a 32-bit integer; NaN gives 0, and huge values are clamped.
 LONG header_extent(float low, float high);

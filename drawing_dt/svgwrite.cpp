@@ -161,11 +161,7 @@ struct SvgWalk {
       outline_next = true;
     } else if (a.ddta_Type == DDTAT_LINEWIDTH && faithful) {
       end_path();
-      union {
-        ULONG bits;
-        float value;
-      } w = {a.ddta_Data};
-      width = w.value;
+      width = float_bits(a.ddta_Data);
     } else if (a.ddta_Type == DDTAT_OPACITY && faithful) {
       end_path();
       outline_opacity = a.ddta_Data < 255 ? a.ddta_Data : 255;

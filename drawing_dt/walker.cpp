@@ -12,7 +12,6 @@
 // line drawn with that fraction of its opacity.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include "chunks.h"
 #include "drawing.h"
 #include "geometry.h"
@@ -72,12 +71,6 @@ struct Walk {
   // The opacity of the A-pen: the fill's while there is a fill, the outline's otherwise.
   ULONG a_pen() const { return filled() ? fill_opacity : outline_pen(); }
 };
-
-float float_bits(ULONG bits) {
-  float f;
-  std::memcpy(&f, &bits, sizeof f);
-  return f;
-}
 
 // ---- draw mode ----
 
