@@ -25,11 +25,14 @@ Object *open_input(Session &s, Input &in, const std::string &arg, std::string &e
   return in.open(arg, error) ? open_drawing(s, in, error) : nullptr;
 }
 
-DrawingData *drawing_records(Object *o) {
+void for_each_record(Session &s, Object *o, const std::function<void(const DrawObject &)> &visit) {
   for (Class *cl = OCLASS(o); cl; cl = cl->cl_Super)
-    if (cl->cl_ID && std::strcmp(cl->cl_ID, "drawing.datatype") == 0)
-      return static_cast<DrawingData *>(INST_DATA(cl, o));
-  return nullptr;
+    if (cl->cl_ID && std::strcmp(cl->cl_ID, "drawing.datatype") == 0) {
+      auto *data = static_cast<DrawingData *>(INST_DATA(cl, o));
+      for (MinNode *n = s.IExec->GetHead(&data->dd_Objects); n; n = s.IExec->GetSucc(n))
+        visit(*reinterpret_cast<const DrawObject *>(n));
+      return;
+    }
 }
 
 void nominal_size(Session &s, Object *o, long &width, long &height) {
@@ -97,16 +100,13 @@ void layout_drawing(Session &s, Object *o, long width, long height, Canvas *canv
 
 RecordCounts count_records(Session &s, Object *o) {
   RecordCounts c;
-  DrawingData *data = drawing_records(o);
-  if (!data) return c;
-  for (MinNode *n = s.IExec->GetHead(&data->dd_Objects); n; n = s.IExec->GetSucc(n)) {
+  for_each_record(s, o, [&](const DrawObject &node) {
     c.records++;
-    auto *node = reinterpret_cast<const DrawObject *>(n);
-    if (node->do_Kind != DRAWOBJ_POLY) continue;
-    const ULONG type = static_cast<const ddtPolygon *>(node->do_Data)->ddtp_Type;
+    if (node.do_Kind != DRAWOBJ_POLY) return;
+    const ULONG type = static_cast<const ddtPolygon *>(node.do_Data)->ddtp_Type;
     if (type == DDTP_LINE || type == DDTP_CURVE) c.drawingSteps++;
     c.outlinePieces += type == DDTP_CURVE ? 10 : 1;
-  }
+  });
   return c;
 }
 

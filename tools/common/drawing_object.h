@@ -1,13 +1,14 @@
 // A drawing object as the tools use it: opened from a file through datatypes, laid out
 // into a box, drawn into a bitmap, saved.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 #include "session.h"
 #include "streams.h"
 
-struct DrawingData;
+struct DrawObject;
 
 // How the tools draw. By default drawings are made with DDTA_Faithful (holes, line widths,
 // one polygon chunk per shape), drawn with smooth edges and laid out to fill the picture
@@ -39,8 +40,9 @@ struct OpenedDrawing {
   }
 };
 
-// The drawing's records, found through the object's class chain.
-DrawingData *drawing_records(Object *o);
+// Calls visit with each of the drawing's records in order (found through the object's
+// class chain; none when it is not a drawing).
+void for_each_record(Session &s, Object *o, const std::function<void(const DrawObject &)> &visit);
 
 // The nominal size the loader gave the object.
 void nominal_size(Session &s, Object *o, long &width, long &height);

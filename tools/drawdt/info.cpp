@@ -30,30 +30,25 @@ void add_colour(Counts &c, ULONG colour) {
 
 Counts count_colours(Session &s, Object *o) {
   Counts c;
-  DrawingData *data = drawing_records(o);
-  if (!data) return c;
-  for (MinNode *n = s.IExec->GetHead(&data->dd_Objects); n; n = s.IExec->GetSucc(n)) {
-    auto *node = reinterpret_cast<const DrawObject *>(n);
-    if (node->do_Kind == DRAWOBJ_POLY) {
+  for_each_record(s, o, [&](const DrawObject &node) {
+    if (node.do_Kind == DRAWOBJ_POLY) {
       c.pathSteps++;
-    } else if (node->do_Kind == DRAWOBJ_ATTR) {
-      auto *a = static_cast<const ddtAttr *>(node->do_Data);
-      if (a->ddta_Type == DDTAT_LINEWIDTH) {
-        c.widthRecords++;
-        const float width = std::bit_cast<float>(uint32_t(a->ddta_Data));
-        if (std::find(c.widths.begin(), c.widths.end(), width) == c.widths.end()) c.widths.push_back(width);
-        continue;
-      }
-      if (a->ddta_Type == DDTAT_OPACITY) {
-        c.opacityRecords++;
-        continue;
-      }
-      if (a->ddta_Type != DDTAT_COLOURS) continue;
+      return;
+    }
+    if (node.do_Kind != DRAWOBJ_ATTR) return;
+    auto *a = static_cast<const ddtAttr *>(node.do_Data);
+    if (a->ddta_Type == DDTAT_LINEWIDTH) {
+      c.widthRecords++;
+      const float width = std::bit_cast<float>(uint32_t(a->ddta_Data));
+      if (std::find(c.widths.begin(), c.widths.end(), width) == c.widths.end()) c.widths.push_back(width);
+    } else if (a->ddta_Type == DDTAT_OPACITY) {
+      c.opacityRecords++;
+    } else if (a->ddta_Type == DDTAT_COLOURS) {
       c.colourRecords++;
       add_colour(c, a->ddta_Data2);
       add_colour(c, a->ddta_Data);
     }
-  }
+  });
   return c;
 }
 

@@ -45,8 +45,6 @@ int cmd_records(const Args &args) {
   std::printf("nominal %ld %ld\n", nominalW, nominalH);
   std::printf("header %.9g %.9g %.9g %.9g\n", (double)h->ddth_XLeft, (double)h->ddth_YTop, (double)h->ddth_XRight,
               (double)h->ddth_YBot);
-  DrawingData *data = drawing_records(o);
-  for (MinNode *n = s.IExec->GetHead(&data->dd_Objects); n; n = s.IExec->GetSucc(n))
-    print_record(reinterpret_cast<const DrawObject *>(n));
+  for_each_record(s, o, [](const DrawObject &node) { print_record(&node); });
   return 0;
 }
