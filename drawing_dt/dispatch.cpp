@@ -17,10 +17,27 @@ ULONG getattr(Class *cl, Object *o, struct opGet *msg) {
     case DDTA_Header: value = reinterpret_cast<IPTR>(&data->dd_Header); break;
     case DDTA_Faithful: value = data->dd_Faithful; break;
     case DDTA_Incomplete: value = data->dd_Lost; break;
+    case DDTA_CutShort: value = data->dd_CutShort; break;
+    case DDTA_NotDrawn: value = reinterpret_cast<IPTR>(data->dd_NotDrawn); break;
+    case DDTA_DrawnCut: value = data->dd_DrawnCut; break;
+    case DDTA_DrawnCutPoints: value = data->dd_DrawnCutPoints; break;
     default: return 0;
   }
   *msg->opg_Storage = value;
   return 1;
+}
+
+// Keeps a copy of the text in the pool (the pool frees it with the object); an empty text
+// or none means everything is drawn.
+static void set_not_drawn(ClassBase *base, DrawingData *data, CONST_STRPTR text) {
+  data->dd_NotDrawn = nullptr;
+  if (!text || !*text || !data->dd_Pool) return;
+  ULONG length = 0;
+  while (text[length]) length++;
+  auto *copy = static_cast<STRPTR>(base->IExec->AllocPooled(data->dd_Pool, length + 1));
+  if (!copy) return;
+  base->IExec->CopyMem(text, copy, length + 1);
+  data->dd_NotDrawn = copy;
 }
 
 ULONG setattrs(Class *cl, Object *o, struct opSet *msg) {
@@ -34,6 +51,12 @@ ULONG setattrs(Class *cl, Object *o, struct opSet *msg) {
       count++;
     } else if (tag->ti_Tag == DDTA_Faithful) {
       data->dd_Faithful = tag->ti_Data ? TRUE : FALSE;
+      count++;
+    } else if (tag->ti_Tag == DDTA_CutShort) {
+      data->dd_CutShort = tag->ti_Data ? TRUE : FALSE;
+      count++;
+    } else if (tag->ti_Tag == DDTA_NotDrawn) {
+      set_not_drawn(base, data, reinterpret_cast<CONST_STRPTR>(tag->ti_Data));
       count++;
     }
   }

@@ -145,6 +145,28 @@ TEST_F(Dispatcher, AnswersItsFiveAttributes) {
   IIntuition->DisposeObject(o);
 }
 
+// What a loader tells about its source: cut short, and what the drawing leaves out (a copy
+// of the text is kept, so the loader's own buffer may go).
+TEST_F(Dispatcher, KeepsWhatALoaderSaysOfItsSource) {
+  Object *o = newDrawing();
+  IPTR value = 1;
+  for (ULONG attr : {(ULONG)DDTA_CutShort, (ULONG)DDTA_NotDrawn, (ULONG)DDTA_DrawnCut, (ULONG)DDTA_DrawnCutPoints}) {
+    EXPECT_EQ(IIntuition->GetAttr(attr, o, &value), 1u);
+    EXPECT_EQ(value, 0u);
+  }
+  char text[] = "3 text elements, 1 pattern";
+  IIntuition->SetAttrs(o, DDTA_CutShort, TRUE, DDTA_NotDrawn, text, TAG_END);
+  text[0] = '9';
+  IIntuition->GetAttr(DDTA_CutShort, o, &value);
+  EXPECT_EQ(value, 1u);
+  IIntuition->GetAttr(DDTA_NotDrawn, o, &value);
+  EXPECT_STREQ(reinterpret_cast<const char *>(value), "3 text elements, 1 pattern");
+  IIntuition->SetAttrs(o, DDTA_NotDrawn, "", TAG_END);
+  IIntuition->GetAttr(DDTA_NotDrawn, o, &value);
+  EXPECT_EQ(value, 0u) << "an empty list means everything is drawn";
+  IIntuition->DisposeObject(o);
+}
+
 TEST_F(Dispatcher, NameChangeRedrawsADirectInstanceAndForwardsUpdates) {
   Object *o = newDrawing("first");
   struct ddtSize size = {DDTM_SETSIZE, 0, 10, 0, 10};

@@ -41,6 +41,22 @@
 // with ERROR_NO_FREE_STORE rather than hand out a drawing with records missing.
 #define DDTA_Incomplete (0x80001000u + 0x803)
 
+// OM_GET, OM_SET: BOOL, default FALSE. TRUE when the loader's source ended before the
+// drawing did (a DR2D file cut short): the object holds what was there. A loader sets it.
+#define DDTA_CutShort (0x80001000u + 0x804)
+
+// OM_GET, OM_SET: STRPTR, default NULL. What the document holds that the drawing does not
+// draw, as one line for people ("3 text elements, 1 pattern"); NULL when everything is drawn.
+// A loader sets it; the class keeps its own copy of the text, in the object's pool.
+#define DDTA_NotDrawn (0x80001000u + 0x805)
+
+// OM_GET: ULONG, the number of shapes that the last draw (GM_RENDER) drew cut short because
+// the RastPort's area vector list could not hold all of their points (the platform's
+// drawing only; a faithful drawing gives its fill room for every point). 0 when none was.
+#define DDTA_DrawnCut (0x80001000u + 0x806)
+// OM_GET: ULONG, the number of points of the largest shape counted by DDTA_DrawnCut.
+#define DDTA_DrawnCutPoints (0x80001000u + 0x807)
+
 // Colour attribute type: ddta_Data is the outline colour, ddta_Data2 the fill colour.
 #define DDTAT_COLOURS 0
 // Line width attribute type: ddta_Data holds the width in drawing units as the bits of an
