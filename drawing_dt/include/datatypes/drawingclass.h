@@ -74,6 +74,14 @@
 // stroke-opacity of the shapes.
 #define DDTAT_OPACITY 2
 
+// Fill rule attribute type: ddta_Data is DDTFR_EVENODD (0, the parity rule: every crossing
+// toggles inside and outside) or DDTFR_NONZERO (1: inside where the outline winds round a
+// point), ddta_Data2 is 0. It applies to the shapes that follow, until the next such record;
+// every walk starts even-odd. Only a faithful drawing reads it.
+#define DDTAT_FILLRULE 3
+#define DDTFR_EVENODD 0
+#define DDTFR_NONZERO 1
+
 // Path step types.
 #define DDTP_LINE 0
 #define DDTP_CURVE 1
