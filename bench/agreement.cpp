@@ -1,6 +1,8 @@
-// Pixel agreement of two PNG pictures of one size: the share of pixels whose red, green
-// and blue each differ by at most a tolerance (default 32 of 255). Used by scripts/bench.sh
-// and scripts/agreement.sh to compare drawdt's pictures with another renderer's.
+// Pixel agreement of two PNG pictures of one size: of the pixels drawn in either picture (not
+// white within the tolerance in one of them), the share whose red, green and blue each differ
+// by at most a tolerance (default 32 of 255). The empty page is left out, since it agrees
+// whatever is lost from a drawing; two blank pictures agree fully. "--all" counts every pixel.
+// Used by scripts/bench.sh, scripts/agreement.sh and scripts/roundtrip.sh to compare pictures.
 // "--size A.png" prints its width and height; "--ink A.png [TOLERANCE]" the share of its
 // pixels that are not white within the tolerance (0 for a blank picture).
 #include <png.h>
@@ -41,8 +43,14 @@ int main(int argc, char **argv) {
     std::printf("%.4f\n", pixels ? double(ink) / double(pixels) : 0.0);
     return 0;
   }
+  bool all = false;
+  if (argc >= 2 && std::strcmp(argv[1], "--all") == 0) {
+    all = true;
+    argv++;
+    argc--;
+  }
   if (argc < 3) {
-    std::fprintf(stderr, "usage: agreement A.png B.png [TOLERANCE]\n");
+    std::fprintf(stderr, "usage: agreement [--all] A.png B.png [TOLERANCE]\n");
     return 2;
   }
   const int tolerance = argc > 3 ? std::atoi(argv[3]) : 32;
@@ -53,12 +61,17 @@ int main(int argc, char **argv) {
     return 1;
   }
   const size_t pixels = size_t(a.width) * a.height;
-  size_t same = 0;
+  size_t same = 0, counted = 0;
   for (size_t i = 0; i < pixels; i++) {
-    bool close = true;
-    for (int c = 0; c < 3; c++) close = close && std::abs(int(pa[3 * i + c]) - int(pb[3 * i + c])) <= tolerance;
+    bool close = true, blank = true;
+    for (int c = 0; c < 3; c++) {
+      close = close && std::abs(int(pa[3 * i + c]) - int(pb[3 * i + c])) <= tolerance;
+      blank = blank && 255 - int(pa[3 * i + c]) <= tolerance && 255 - int(pb[3 * i + c]) <= tolerance;
+    }
+    if (blank && !all) continue;
+    counted++;
     same += close;
   }
-  std::printf("%.4f\n", pixels ? double(same) / double(pixels) : 1.0);
+  std::printf("%.4f\n", counted ? double(same) / double(counted) : 1.0);
   return 0;
 }

@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Pixel agreement with rsvg-convert on a named set of real drawings from Debian's
 # openclipart-svg: each is rendered by drawdt render and by rsvg-convert at the same size
-# (WIDTH wide, default 400; rsvg's height), both are composited on white, and the share of
-# pixels whose red, green and blue each differ by at most TOLERANCE (default 32 of 255) is
-# its agreement. Prints one line per drawing, then the median; a drawing that rsvg draws
-# and drawdt leaves blank (no pixel off white) is flagged BLANK.
+# (WIDTH wide, default 400; rsvg's height), both are composited on white, and of the pixels
+# drawn in either picture, the share whose red, green and blue each differ by at most
+# TOLERANCE (default 32 of 255) is its agreement. Prints one line per drawing (with what
+# drawdt said it did not draw), then the median and the 10th percentile; a drawing that rsvg
+# draws and drawdt leaves blank (no pixel off white) is flagged BLANK.
+# SET=w3c measures the W3C SVG 1.1 tests of librsvg2-tests instead: each drawn at the size of
+# librsvg's reference picture and compared with it.
 # Usage: scripts/agreement.sh [drawdt render options...]   (e.g. --classic)
 # Set NOBUILD=1 to use build/ as it is, DRAWDT=PROGRAM for another drawdt; OUT=DIR keeps the images.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 [ -n "${NOBUILD:-}" ] || "$top/scripts/build.sh" >&2
-for p in openclipart-svg librsvg2-bin; do
+for p in openclipart-svg librsvg2-bin librsvg2-tests; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$p" >/dev/null
 done
@@ -64,14 +67,23 @@ drawings=(
   signs_and_symbols/protection_obligatoire__07.svg
 )
 
+if [ "${SET:-}" = w3c ]; then
+  clipart=/usr/libexec/installed-tests/RSVG/fixtures/reftests/svg1.1
+  mapfile -t drawings < <(cd "$clipart" && ls *.svg | LC_ALL=C sort)
+fi
+
 results=()
 blank=0
 for d in "${drawings[@]}"; do
   name=$(echo "$d" | tr / _)
-  rsvg-convert -w "$width" -o "$out/$name.rsvg.png" "$clipart/$d"
+  if [ "${SET:-}" = w3c ]; then
+    cp "$clipart/${d%.svg}-ref.png" "$out/$name.rsvg.png"
+  else
+    rsvg-convert -w "$width" -o "$out/$name.rsvg.png" "$clipart/$d"
+  fi
   read -r w h <<<"$("$agree" --size "$out/$name.rsvg.png")"
-  if ! "$drawdt" render "$clipart/$d" -o "$out/$name.drawdt.png" --size "${w}x$h" "$@" 2>/dev/null; then
-    printf '%-60s failed\n' "$d"
+  if ! "$drawdt" render "$clipart/$d" -o "$out/$name.drawdt.png" --size "${w}x$h" "$@" 2>"$out/$name.err"; then
+    printf '%-60s failed: %s\n' "$d" "$(head -n 1 "$out/$name.err")"
     results+=(0)
     continue
   fi
@@ -80,8 +92,13 @@ for d in "${drawings[@]}"; do
   ink_r=$("$agree" --ink "$out/$name.rsvg.png" "$tolerance")
   flag=
   if awk "BEGIN { exit !($ink_d == 0 && $ink_r > 0) }"; then flag=BLANK; blank=$((blank + 1)); fi
-  printf '%-60s %s %s\n' "$d" "$a" "$flag"
+  said=$(grep -o 'not drawn: .*' "$out/$name.err" | head -n 1 || true)
+  printf '%-60s %s %s%s\n' "$d" "$a" "$flag" "${said:+ ($said)}"
   results+=("$a")
 done
 median=$(printf '%s\n' "${results[@]}" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')
-echo "median agreement ${median} over ${#results[@]} drawings (${width} wide, tolerance ${tolerance}); blank where rsvg draws: ${blank}"
+p10=$(printf '%s\n' "${results[@]}" | sort -n | awk '{ v[NR] = $1 } END { i = int(NR / 10); if (i < 1) i = 1; print v[i] }')
+low=$(printf '%s\n' "${results[@]}" | awk '$1 < 0.5 { n++ } END { print n + 0 }')
+size="${width} wide"
+[ "${SET:-}" = w3c ] && size="at the reference pictures' sizes"
+echo "median agreement ${median}, 10th percentile ${p10}, ${low} below 0.5, over ${#results[@]} drawings (${size}, tolerance ${tolerance}, pixels drawn in either picture); blank where rsvg draws: ${blank}"
