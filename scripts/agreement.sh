@@ -69,7 +69,8 @@ drawings=(
 
 if [ "${SET:-}" = w3c ]; then
   clipart=/usr/libexec/installed-tests/RSVG/fixtures/reftests/svg1.1
-  mapfile -t drawings < <(cd "$clipart" && ls *.svg | LC_ALL=C sort)
+  # The tests that have a reference picture (those named ignore-* have none).
+  mapfile -t drawings < <(cd "$clipart" && for f in *.svg; do [ -f "${f%.svg}-ref.png" ] && echo "$f"; done | LC_ALL=C sort)
 fi
 
 results=()
