@@ -66,10 +66,12 @@ struct Dr2dAttr {
 };
 void encode_attr(UBYTE out[DR2D_ATTR_SIZE], const Dr2dAttr &attr);
 Dr2dAttr decode_attr(const UBYTE *data, ULONG size);  // bytes beyond the data read as 0
-// The ATTR saved for a colour record: colours looked up in the palette, 0xFFFF for a colour
-// that is not in it, index 0 and type 0 for an absent colour. Defined with the palette
-// (model.cpp), so that the chunk code itself needs nothing of the drawing class.
-Dr2dAttr attr_for_colours(const DrawingData *data, ULONG outline, ULONG fill);
+// The ATTR saved for a colour record: colours looked up in the palette (a colour that is
+// not in it as its nearest palette colour, saved_colour_index), index 0 and type 0 for an
+// absent colour. Defined with the palette (model.cpp), so that the chunk code itself needs
+// nothing of the drawing class.
+struct ClassBase;
+Dr2dAttr attr_for_colours(ClassBase *base, DrawingData *data, ULONG outline, ULONG fill);
 
 // CMAP: entry index as the colour value 0xFFRRGGBB; bytes beyond the data count as 0.
 ULONG cmap_colour(const UBYTE *data, ULONG size, ULONG index);

@@ -62,15 +62,16 @@ int put_exponent(char *out, int e) {
   return len + put_digits(out + len, (uint64_t)e);
 }
 
-// The significant digits d (n of them, no trailing zero) with the leading digit at 10^e.
-int put_number(char *out, const char *d, int n, int e) {
+// The significant digits d (n of them, no trailing zero) with the leading digit at 10^e;
+// plain notation always when plain_only.
+int put_number(char *out, const char *d, int n, int e, bool plain_only) {
   // Plain: the digits with a point, or padded with zeros on either side.
   const int plain = e >= 0 ? (n > e + 1 ? n + 1 : e + 1) : 2 + (-e - 1) + n;
   char exp[8];
   const int explen = put_exponent(exp, e);
   const int scientific = n + (n > 1 ? 1 : 0) + explen;
   int len = 0;
-  if (plain <= scientific + 3) {  // "0.001" and "100000" read better than "1e-3" and "1e5"
+  if (plain_only || plain <= scientific + 3) {  // "0.001" and "100000" read better than "1e-3" and "1e5"
     if (e >= 0) {
       for (int i = 0; i <= e || i < n; i++) {
         if (i == e + 1) out[len++] = '.';
@@ -94,9 +95,7 @@ int put_number(char *out, const char *d, int n, int e) {
   return len;
 }
 
-}  // namespace
-
-int format_decimal(char *out, float value) {
+int format(char *out, float value, bool plain_only) {
   int len = 0;
   uint32_t bits = bits_of(value);
   if ((bits & 0x7f800000u) == 0x7f800000u) {
@@ -142,7 +141,13 @@ int format_decimal(char *out, float value) {
   char d[16];
   int n = put_digits(d, digits);
   while (n > 1 && d[n - 1] == '0') n--;
-  len += put_number(out + len, d, n, e);
+  len += put_number(out + len, d, n, e, plain_only);
   out[len] = 0;
   return len;
 }
+
+}  // namespace
+
+int format_decimal(char *out, float value) { return format(out, value, false); }
+
+int format_plain_decimal(char *out, float value) { return format(out, value, true); }

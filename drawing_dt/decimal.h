@@ -11,3 +11,11 @@ enum { DECIMAL_MAX = 24 };
 // decimal point is always '.'. NaN is written as 0 and an infinity as the largest float of
 // its sign, since a document's number syntax has neither.
 int format_decimal(char *out, float value);
+
+// The longest text format_plain_decimal writes, its zero byte included: a sign, "0.", the 44
+// zeros before the digits of the smallest floats and up to 9 digits.
+enum { PLAIN_DECIMAL_MAX = 64 };
+
+// The same shortest decimal, always in plain notation ("3000000000", "0.0000000015"), for
+// readers that take no exponent in a number. NaN and infinities as format_decimal.
+int format_plain_decimal(char *out, float value);

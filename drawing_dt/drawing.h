@@ -18,8 +18,19 @@ inline DrawingData *drawing_data(Class *cl, Object *o) {
 IPTR setsize(ClassBase *base, Class *cl, Object *o, struct ddtSize *msg);
 IPTR addattr(ClassBase *base, Class *cl, Object *o, struct ddtAttr *msg);
 IPTR addpoly(ClassBase *base, Class *cl, Object *o, struct ddtPolygon *msg);
+// findcolour: the palette index of a colour, or -1. addcolour: adds a colour that is not
+// in the palette yet while there is room (256 entries, a faithful drawing's 65535) and gives
+// its index, or -1 when it is missing and the palette is full.
 LONG findcolour(const DrawingData *data, ULONG colour);
-LONG addcolour(DrawingData *data, ULONG colour);
+LONG addcolour(ClassBase *base, DrawingData *data, ULONG colour);
+// Palette entry i (red, green, blue), and the number of entries a save writes and uses.
+const UBYTE *palette_entry(const DrawingData *data, LONG index);
+LONG saved_colours(const DrawingData *data);
+// The index a save gives a colour: its palette index, or, for a colour the full palette
+// has no room for, the nearest palette colour (counted in dd_NumApproximated once per
+// colour); 0xFFFF only when the palette is empty. forget_approximations ends a save's count.
+LONG saved_colour_index(ClassBase *base, DrawingData *data, ULONG colour);
+void forget_approximations(ClassBase *base, DrawingData *data);
 
 // The walker: draws the records into rp, or saves them as chunks on iff.
 LONG render_object(ClassBase *base, DrawingData *data, struct RastPort *rp, struct IFFHandle *iff);
@@ -29,13 +40,9 @@ LONG render(ClassBase *base, Class *cl, Object *o, struct gpRender *msg);
 ULONG layout(ClassBase *base, Class *cl, Object *o, struct gpLayout *msg);
 ULONG write(ClassBase *base, Class *cl, Object *o, struct dtWrite *msg);
 
-// DDTM_WRITESVG: the drawing as an SVG document. save_svg writes it for a given nominal
-// size (0 for none) and mode, write_svg for the object's own.
-struct SvgFrame {
-  LONG width, height;
-  bool faithful;
-};
-ULONG save_svg(ClassBase *base, const DrawingData *data, const SvgFrame &frame, BPTR file);
+// DDTM_WRITESVG: the drawing as an SVG document. save_svg writes it faithful or the
+// platform's way, write_svg as the object's DDTA_Faithful says.
+ULONG save_svg(ClassBase *base, const DrawingData *data, bool faithful, BPTR file);
 ULONG write_svg(ClassBase *base, Class *cl, Object *o, struct dtWrite *msg);
 
 // The dispatcher and its attribute routines.

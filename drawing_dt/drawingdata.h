@@ -5,6 +5,10 @@
 #include <intuition/gadgetclass.h>
 
 #define DRAWING_MAXCOLOURS 256
+// A faithful drawing's palette grows past DRAWING_MAXCOLOURS to as many colours as DR2D's
+// 16-bit indices can name, 0xFFFF aside: that index stays "not in the palette", as files
+// of 256 colours or fewer have always used it.
+#define DRAWING_MAXFAITHFULCOLOURS 65535
 
 enum : ULONG { DRAWOBJ_ATTR = 1, DRAWOBJ_POLY = 2 };
 
@@ -14,6 +18,17 @@ struct DrawObject {
   APTR do_Data;   // copy of the whole message: a ddtAttr or a ddtPolygon
 };
 
+// Colours (their low 24 bits) and palette indices, hashed; kept in the object's pool.
+struct ColourSlot {
+  ULONG cs_Key;    // 0x1000000 | colour, 0 for a free slot
+  ULONG cs_Index;
+};
+struct ColourMap {
+  struct ColourSlot *cm_Slots;
+  ULONG cm_Size;   // slots, a power of two, or 0 before the first insert
+  ULONG cm_Count;  // slots in use
+};
+
 struct DrawingData {
   struct IBox dd_Box;         // where the drawing is scaled into, from the last layout
   struct ddtHeader dd_Header; // bounds, from DDTM_SETSIZE
@@ -21,11 +36,22 @@ struct DrawingData {
   STRPTR dd_Name;             // the name given with DTA_Name; not owned
   APTR dd_Pool;               // every node and copy comes from here
   UBYTE dd_Palette[DRAWING_MAXCOLOURS][3];  // red, green, blue; filled by saving
-  LONG dd_NumColours;
+  LONG dd_NumColours;         // entries in dd_Palette and, past 256, dd_MoreColours
   BOOL dd_Faithful;           // DDTA_Faithful: draw and save as the document means it
   ULONG dd_Lost;              // records left out because the pool could not hold them
   BOOL dd_CutShort;           // DDTA_CutShort: the source ended before the drawing did
   STRPTR dd_NotDrawn;         // DDTA_NotDrawn: our copy, in the pool; NULL when all is drawn
   ULONG dd_DrawnCut;          // DDTA_DrawnCut: shapes the last draw cut short
   ULONG dd_DrawnCutPoints;    // DDTA_DrawnCutPoints: points of the largest of them
+  // A faithful save's palette entries past the first DRAWING_MAXCOLOURS, in the pool.
+  UBYTE (*dd_MoreColours)[3];
+  ULONG dd_MoreRoom;          // entries dd_MoreColours can hold
+  // Faithful saves look colours up here: palette entries 0 to dd_Indexed - 1, each colour
+  // at its highest index.
+  struct ColourMap dd_ColourIndex;
+  LONG dd_Indexed;
+  // One save: the colours saved as their nearest palette colour, and their count
+  // (DDTA_ColoursApproximated, kept after the save).
+  struct ColourMap dd_Approximated;
+  ULONG dd_NumApproximated;
 };

@@ -1,4 +1,5 @@
 // The drawing model: records appended as copies into the object's pool, and the palette.
+#include <cstring>
 #include "chunks.h"
 #include "drawing.h"
 
@@ -38,38 +39,183 @@ IPTR addpoly(ClassBase *base, Class *cl, Object *o, struct ddtPolygon *msg) {
   return 0;
 }
 
+// ---- the palette ----
+//
+// The platform's palette is the 256 entries of dd_Palette, looked up by a scan. A faithful
+// drawing's goes on in dd_MoreColours up to DRAWING_MAXFAITHFULCOLOURS entries, and is
+// looked up through a hash map from colour to index, so that a save of tens of thousands
+// of colours does not scan the palette for every colour record.
+
+namespace {
+
+const ULONG KEY_USED = 0x1000000;
+
+ULONG rgb(ULONG colour) { return colour & 0xffffff; }
+
+ULONG slot_of(ULONG key, ULONG size) { return (key * 2654435761u) >> 7 & (size - 1); }
+
+// The index stored for a colour, or -1.
+LONG map_get(const ColourMap &map, ULONG colour) {
+  if (!map.cm_Size) return -1;
+  const ULONG key = KEY_USED | rgb(colour);
+  for (ULONG i = slot_of(key, map.cm_Size);; i = (i + 1) & (map.cm_Size - 1)) {
+    const ColourSlot &slot = map.cm_Slots[i];
+    if (slot.cs_Key == key) return (LONG)slot.cs_Index;
+    if (!slot.cs_Key) return -1;
+  }
+}
+
+void map_free(ClassBase *base, APTR pool, ColourMap &map) {
+  if (map.cm_Slots) base->IExec->FreePooled(pool, map.cm_Slots, map.cm_Size * sizeof(ColourSlot));
+  map = {};
+}
+
+// Stores (or replaces) the index of a colour; false when the pool cannot hold the map.
+bool map_put(ClassBase *base, APTR pool, ColourMap &map, ULONG colour, ULONG index) {
+  if (!pool) return false;
+  if ((map.cm_Count + 1) * 2 > map.cm_Size) {  // at most half full, so probes stay short
+    const ULONG size = map.cm_Size ? map.cm_Size * 2 : 64;
+    auto *slots = static_cast<ColourSlot *>(base->IExec->AllocPooled(pool, size * sizeof(ColourSlot)));
+    if (!slots) return false;
+    std::memset(slots, 0, size * sizeof(ColourSlot));
+    for (ULONG i = 0; i < map.cm_Size; i++) {
+      const ColourSlot &old = map.cm_Slots[i];
+      if (!old.cs_Key) continue;
+      ULONG at = slot_of(old.cs_Key, size);
+      while (slots[at].cs_Key) at = (at + 1) & (size - 1);
+      slots[at] = old;
+    }
+    const ULONG count = map.cm_Count;
+    map_free(base, pool, map);
+    map = {slots, size, count};
+  }
+  const ULONG key = KEY_USED | rgb(colour);
+  ULONG at = slot_of(key, map.cm_Size);
+  while (map.cm_Slots[at].cs_Key && map.cm_Slots[at].cs_Key != key) at = (at + 1) & (map.cm_Size - 1);
+  if (!map.cm_Slots[at].cs_Key) map.cm_Count++;
+  map.cm_Slots[at] = {key, index};
+  return true;
+}
+
+bool faithful(const DrawingData *data) { return data->dd_Faithful != FALSE; }
+
+// The entries a save of this drawing uses: a classic save only the platform's 256, even
+// when a faithful save of the same object added more.
+LONG usable_colours(const DrawingData *data) {
+  return faithful(data) || data->dd_NumColours < DRAWING_MAXCOLOURS ? data->dd_NumColours : DRAWING_MAXCOLOURS;
+}
+
+// Brings the index up to every palette entry; false when the pool cannot hold it.
+bool index_palette(ClassBase *base, DrawingData *data) {
+  while (data->dd_Indexed < data->dd_NumColours) {
+    const UBYTE *e = palette_entry(data, data->dd_Indexed);
+    if (!map_put(base, data->dd_Pool, data->dd_ColourIndex, (ULONG)e[0] << 16 | (ULONG)e[1] << 8 | e[2],
+                 (ULONG)data->dd_Indexed))
+      return false;
+    data->dd_Indexed++;
+  }
+  return true;
+}
+
+// Room for entry dd_NumColours past the first 256; false when the pool has none.
+bool room_for_entry(ClassBase *base, DrawingData *data) {
+  const ULONG more = (ULONG)data->dd_NumColours - DRAWING_MAXCOLOURS;
+  if (more < data->dd_MoreRoom) return true;
+  if (!data->dd_Pool) return false;
+  const ULONG room = data->dd_MoreRoom ? data->dd_MoreRoom * 2 : 256;
+  auto *entries = static_cast<UBYTE(*)[3]>(base->IExec->AllocPooled(data->dd_Pool, room * 3));
+  if (!entries) return false;
+  if (data->dd_MoreColours) {
+    std::memcpy(entries, data->dd_MoreColours, data->dd_MoreRoom * 3);
+    base->IExec->FreePooled(data->dd_Pool, data->dd_MoreColours, data->dd_MoreRoom * 3);
+  }
+  data->dd_MoreColours = entries;
+  data->dd_MoreRoom = room;
+  return true;
+}
+
+// The palette entry nearest to a colour (the least sum of squared differences of red,
+// green and blue; the lowest index of equals), or -1 when the palette is empty.
+LONG nearestcolour(const DrawingData *data, ULONG colour) {
+  const LONG r = (colour >> 16) & 0xff, g = (colour >> 8) & 0xff, b = colour & 0xff;
+  LONG best = -1, best_distance = 0;
+  for (LONG i = 0, n = usable_colours(data); i < n; i++) {
+    const UBYTE *e = palette_entry(data, i);
+    const LONG dr = e[0] - r, dg = e[1] - g, db = e[2] - b;
+    const LONG distance = dr * dr + dg * dg + db * db;
+    if (best < 0 || distance < best_distance) {
+      best = i;
+      best_distance = distance;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+const UBYTE *palette_entry(const DrawingData *data, LONG index) {
+  return index < DRAWING_MAXCOLOURS ? data->dd_Palette[index] : data->dd_MoreColours[index - DRAWING_MAXCOLOURS];
+}
+
+LONG saved_colours(const DrawingData *data) { return usable_colours(data); }
+
 LONG findcolour(const DrawingData *data, ULONG colour) {
+  if (faithful(data) && data->dd_Indexed == data->dd_NumColours && data->dd_ColourIndex.cm_Size)
+    return map_get(data->dd_ColourIndex, colour);
   const UBYTE r = (colour >> 16) & 0xff, g = (colour >> 8) & 0xff, b = colour & 0xff;
   LONG found = -1;
-  for (LONG i = 0; i < data->dd_NumColours; i++) {
-    const UBYTE *e = data->dd_Palette[i];
+  for (LONG i = 0, n = usable_colours(data); i < n; i++) {
+    const UBYTE *e = palette_entry(data, i);
     if (e[0] == r && e[1] == g && e[2] == b) found = i;  // the highest matching index wins
   }
   return found;
 }
 
-LONG addcolour(DrawingData *data, ULONG colour) {
+LONG addcolour(ClassBase *base, DrawingData *data, ULONG colour) {
+  // A faithful palette that cannot be indexed (no memory) is still scanned: slower, as right.
+  const bool indexed = faithful(data) && index_palette(base, data);
   LONG index = findcolour(data, colour);
   if (index >= 0) return index;
-  if (data->dd_NumColours > DRAWING_MAXCOLOURS - 1) return -1;
-  UBYTE *e = data->dd_Palette[data->dd_NumColours];
+  const LONG limit = faithful(data) ? DRAWING_MAXFAITHFULCOLOURS : DRAWING_MAXCOLOURS;
+  if (data->dd_NumColours >= limit) return -1;
+  if (data->dd_NumColours >= DRAWING_MAXCOLOURS && !room_for_entry(base, data)) return -1;
+  UBYTE *e = const_cast<UBYTE *>(palette_entry(data, data->dd_NumColours));
   e[0] = (colour >> 16) & 0xff;
   e[1] = (colour >> 8) & 0xff;
   e[2] = colour & 0xff;
-  return data->dd_NumColours++;
+  index = data->dd_NumColours++;
+  if (indexed) index_palette(base, data);
+  return index;
+}
+
+void forget_approximations(ClassBase *base, DrawingData *data) {
+  map_free(base, data->dd_Pool, data->dd_Approximated);
+}
+
+LONG saved_colour_index(ClassBase *base, DrawingData *data, ULONG colour) {
+  const LONG index = findcolour(data, colour);
+  if (index >= 0) return index;
+  // Not in the palette (it was full): the nearest colour that is, counted once per colour.
+  const LONG known = map_get(data->dd_Approximated, colour);
+  if (known >= 0) return known;
+  const LONG nearest = nearestcolour(data, colour);
+  if (nearest < 0) return 0xFFFF;  // no palette at all: the index of no entry
+  data->dd_NumApproximated++;
+  map_put(base, data->dd_Pool, data->dd_Approximated, colour, (ULONG)nearest);
+  return nearest;
 }
 
 // The ATTR chunk that saves a colour record, with the colours looked up in the palette.
-Dr2dAttr attr_for_colours(const DrawingData *data, ULONG outline, ULONG fill) {
+Dr2dAttr attr_for_colours(ClassBase *base, DrawingData *data, ULONG outline, ULONG fill) {
   Dr2dAttr attr = {};
   attr.EdgeThick = 1.0f;
   if (fill != DRAWING_NOCOLOUR) {
     attr.FillType = 1;
-    attr.FillValue = (UWORD)findcolour(data, fill);  // -1, not in the palette, becomes 0xFFFF
+    attr.FillValue = (UWORD)saved_colour_index(base, data, fill);
   }
   if (outline != DRAWING_NOCOLOUR) {
     attr.DashPattern = 1;
-    attr.EdgeValue = (UWORD)findcolour(data, outline);
+    attr.EdgeValue = (UWORD)saved_colour_index(base, data, outline);
   }
   return attr;
 }

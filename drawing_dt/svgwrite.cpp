@@ -1,9 +1,10 @@
 // DDTM_WRITESVG: the drawing as an SVG 1.1 document on the message's file handle.
 //
-// The document's width and height are the drawing's nominal size and its viewBox the
-// drawing's bounds, so every coordinate is written as it is held, in drawing units, in the
-// shortest decimal that reads back as the same float. Each shape becomes a <path> of M, L, C
-// and Z commands with its fill and outline colours.
+// The document's width and height are the extent of the drawing's bounds, exactly, and its
+// viewBox the bounds, so one unit of the drawing is one unit of the document and every
+// coordinate is written as it is held, in drawing units, in the shortest plain decimal that
+// reads back as the same float (no exponent: not every reader of lengths takes one). Each
+// shape becomes a <path> of M, L, C and Z commands with its fill and outline colours.
 //
 // A faithful drawing writes one path per shape, filled by the parity rule with every
 // subpath together, and outlined as wide as its line width record, its fill-opacity and
@@ -28,10 +29,9 @@ struct SvgOut {
   }
   void text(const char *s) { text(s, (LONG)INewlib->strlen(s)); }
   void number(float v) {
-    char buf[DECIMAL_MAX];
-    text(buf, format_decimal(buf, v));
+    char buf[PLAIN_DECIMAL_MAX];
+    text(buf, format_plain_decimal(buf, v));
   }
-  void integer(LONG v) { number((float)v); }
   void colour(ULONG c) {
     if (c == DRAWING_NOCOLOUR) {
       text("none");
@@ -170,28 +170,25 @@ struct SvgWalk {
   }
 };
 
-void write_header(SvgOut &out, const DrawingData *data, const SvgFrame &frame) {
+// The size is the bounds' extent, unrounded and whatever its magnitude, so the document
+// reads back at the drawing's size and scale; a viewBox needs an extent above 0 both ways,
+// and without one the coordinates are the document's own.
+void write_header(SvgOut &out, const DrawingData *data) {
   const ddtHeader &h = data->dd_Header;
   const float across = h.ddth_XRight - h.ddth_XLeft, down = h.ddth_YBot - h.ddth_YTop;
-  // Bounds that enclose nothing (never set, or reversed) give no viewBox, which would stop
-  // the document from being drawn at all; the coordinates are then the document's own.
-  const bool bounded = across > 0.0f && down > 0.0f && across <= 3.4028235e38f && down <= 3.4028235e38f;
+  const bool finite = across - across == 0.0f && down - down == 0.0f;  // NaN and infinities not
 
   out.text("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
            "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\"");
-  LONG width = frame.width, height = frame.height;
-  if (width <= 0 || height <= 0) {
-    width = header_extent(h.ddth_XLeft, h.ddth_XRight);
-    height = header_extent(h.ddth_YTop, h.ddth_YBot);
-  }
-  if (width > 0 && height > 0) {
+  if (finite) {
+    // Reversed bounds have the size of their extent all the same.
     out.text(" width=\"");
-    out.integer(width);
+    out.number(across < 0.0f ? -across : across);
     out.text("\" height=\"");
-    out.integer(height);
+    out.number(down < 0.0f ? -down : down);
     out.text("\"");
   }
-  if (bounded) {
+  if (finite && across > 0.0f && down > 0.0f) {
     out.text(" viewBox=\"");
     out.number(h.ddth_XLeft);
     out.point({h.ddth_YTop, across});
@@ -204,9 +201,9 @@ void write_header(SvgOut &out, const DrawingData *data, const SvgFrame &frame) {
 
 }  // namespace
 
-ULONG save_svg(ClassBase *base, const DrawingData *data, const SvgFrame &frame, BPTR file) {
-  SvgWalk w{{base, file}, frame.faithful};
-  write_header(w.out, data, frame);
+ULONG save_svg(ClassBase *base, const DrawingData *data, bool faithful, BPTR file) {
+  SvgWalk w{{base, file}, faithful};
+  write_header(w.out, data);
   for (MinNode *node = base->IExec->GetHead(const_cast<MinList *>(&data->dd_Objects)); node && w.out.ok;
        node = base->IExec->GetSucc(node)) {
     const auto *obj = reinterpret_cast<const DrawObject *>(node);
@@ -221,9 +218,6 @@ ULONG save_svg(ClassBase *base, const DrawingData *data, const SvgFrame &frame, 
 }
 
 ULONG write_svg(ClassBase *base, Class *cl, Object *o, struct dtWrite *msg) {
-  IPTR width = 0, height = 0;
-  base->IDataTypes->GetDTAttrs(o, DTA_NominalHoriz, &width, DTA_NominalVert, &height, TAG_END);
   const DrawingData *data = drawing_data(cl, o);
-  const SvgFrame frame = {(LONG)width, (LONG)height, data->dd_Faithful != FALSE};
-  return save_svg(base, data, frame, msg->dtw_FileHandle);
+  return save_svg(base, data, data->dd_Faithful != FALSE, msg->dtw_FileHandle);
 }

@@ -277,7 +277,7 @@ bool save_colours(Walk &w) {
   if (!block) return false;
   // DR2D knows no transparency: what is less than half opaque is left out, the rest opaque.
   const bool clear_outline = w.faithful && w.outline_opacity < 128, clear_fill = w.faithful && w.fill_opacity < 128;
-  Dr2dAttr attr = attr_for_colours(w.data, clear_outline ? DRAWING_NOCOLOUR : w.outline,
+  Dr2dAttr attr = attr_for_colours(w.base, w.data, clear_outline ? DRAWING_NOCOLOUR : w.outline,
                                    clear_fill ? DRAWING_NOCOLOUR : w.fill);
   if (w.faithful && !w.hairline()) attr.EdgeThick = w.width * (w.scale.x + w.scale.y) / 2;
   encode_attr(block, attr);

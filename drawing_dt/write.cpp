@@ -22,8 +22,8 @@ void fill_palette(ClassBase *base, DrawingData *data) {
     if (obj->do_Kind != DRAWOBJ_ATTR) continue;
     const auto *attr = static_cast<const ddtAttr *>(obj->do_Data);
     if (attr->ddta_Type != DDTAT_COLOURS) continue;
-    if (attr->ddta_Data2 != DRAWING_NOCOLOUR) addcolour(data, attr->ddta_Data2);
-    if (attr->ddta_Data != DRAWING_NOCOLOUR) addcolour(data, attr->ddta_Data);
+    if (attr->ddta_Data2 != DRAWING_NOCOLOUR) addcolour(base, data, attr->ddta_Data2);
+    if (attr->ddta_Data != DRAWING_NOCOLOUR) addcolour(base, data, attr->ddta_Data);
   }
 }
 
@@ -48,8 +48,11 @@ bool write_headers(ClassBase *base, DrawingData *data, IFFHandle *iff) {
   // The palette is filled only when CMAP opens.
   if (base->IIFFParse->PushChunk(iff, 0, ID_CMAP, IFFSIZE_UNKNOWN) != 0) return false;
   fill_palette(base, data);
-  const LONG size = data->dd_NumColours * 3;
-  if (size > 0 && base->IIFFParse->WriteChunkBytes(iff, data->dd_Palette, size) != size) written = false;
+  // The first 256 entries, then those of a faithful palette beyond them.
+  const LONG colours = saved_colours(data);
+  const LONG first = (colours < DRAWING_MAXCOLOURS ? colours : DRAWING_MAXCOLOURS) * 3, more = colours * 3 - first;
+  if (first > 0 && base->IIFFParse->WriteChunkBytes(iff, data->dd_Palette, first) != first) written = false;
+  if (more > 0 && base->IIFFParse->WriteChunkBytes(iff, data->dd_MoreColours, more) != more) written = false;
   return base->IIFFParse->PopChunk(iff) == 0 && written;
 }
 
@@ -70,11 +73,13 @@ ULONG write(ClassBase *base, Class *cl, Object *o, struct dtWrite *msg) {
   // The save fails when any part of the file could not be written, its last part being
   // the FORM's size, written when the FORM is closed.
   ULONG result = 0;
+  data->dd_NumApproximated = 0;
   if (iffparse->PushChunk(iff, ID_DR2D, ID_FORM, IFFSIZE_UNKNOWN) == 0) {
     const bool headers = write_headers(base, data, iff);
     result = render_object(base, data, nullptr, iff) && headers ? 1 : 0;
     if (iffparse->PopChunk(iff) != 0) result = 0;
   }
+  forget_approximations(base, data);
   iffparse->CloseIFF(iff);
   iffparse->FreeIFF(iff);
   return result;

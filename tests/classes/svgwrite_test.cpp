@@ -131,6 +131,81 @@ TEST_F(SvgWrite, FaithfulDrawingReadsBackWithItsHolesWidthsAndOpacities) {
   IDataTypes->DisposeDTObject(back);
 }
 
+// Drawings made record by record, written as SVG and read back faithfully: the same records,
+// at any magnitude, and the bounds (0, 0) to the drawing's extent. Bounds that start
+// elsewhere move the coordinates by their left and top edges (chosen here so that the moved
+// numbers are exact).
+TEST_F(SvgWrite, AwkwardDrawingsReadBackAsThemselves) {
+  struct Case {
+    const char *what;
+    ddtSize bounds;  // left, right, top, bottom
+    float a, b, c;   // coordinates inside the bounds, from the left and top edges
+  } cases[] = {
+      {"fractional size", {DDTM_SETSIZE, 0, 117.7f, 0, 33.3f}, 0.1f, 117.7f, 33.3f},
+      {"under one unit", {DDTM_SETSIZE, 0, 0.5f, 0, 0.25f}, 0.1f, 0.2f, 0.0625f},
+      {"tiny", {DDTM_SETSIZE, 0, 1e-20f, 0, 3e-20f}, 5e-21f, 1e-20f, 2.5e-20f},
+      {"huge", {DDTM_SETSIZE, 0, 3e9f, 0, 2e9f}, 1.5e9f, 2999999900.0f, 1.0f},
+      {"near the largest float", {DDTM_SETSIZE, 0, 3e38f, 0, 3e38f}, 1e38f, 2.5e38f, 0.5f},
+      {"negative bounds", {DDTM_SETSIZE, -50, 50, -20, 30}, 0.5f, 99.5f, 50},
+      {"no size", {DDTM_SETSIZE, 0, 0, 0, 0}, 1, 2, 3},
+      {"a line across", {DDTM_SETSIZE, 0, 20, 0, 0}, 1, 20, 0},
+  };
+  ClassLibrary svg = classLibrary("datatypes/svg.datatype");
+  ASSERT_NE(svg.cl, nullptr);
+  for (const Case &c : cases) {
+    Object *o = IIntuition->NewObject(svg.cl, nullptr, DTA_SourceType, DTST_RAM, DDTA_Faithful, TRUE, TAG_END);
+    ASSERT_NE(o, nullptr);
+    auto send = [&](void *msg) { IIntuition->IDoMethodA(o, static_cast<Msg>(msg)); };
+    ddtSize size = c.bounds;
+    send(&size);
+    const float x = c.bounds.ddts_Left, y = c.bounds.ddts_Top;
+    auto step = [&](ULONG type, float x1 = 0, float y1 = 0, float x2 = 0, float y2 = 0, float x3 = 0, float y3 = 0) {
+      ddtPolygon p = {DDTM_ADDPOLY, type, x + x1, y + y1, x + x2, y + y2, x + x3, y + y3};
+      send(&p);
+    };
+    ddtAttr filled = {DDTM_ADDATTR, DDTAT_COLOURS, 0x102030, 0xa0b0c0};
+    send(&filled);
+    step(DDTP_MOVE, c.a, c.c);
+    step(DDTP_LINE, c.b, c.a);
+    step(DDTP_CURVE, c.a, c.b, c.c, c.a, c.b, c.c);
+    step(DDTP_CLOSE);
+    step(DDTP_END);
+    ddtAttr outlined = {DDTM_ADDATTR, DDTAT_COLOURS, 0x00ff00, DRAWING_NOCOLOUR};
+    send(&outlined);
+    step(DDTP_MOVE, c.c, c.b);
+    step(DDTP_LINE, c.a, c.a);
+    step(DDTP_END);
+
+    const std::string file = writeFile(o, DDTM_WRITESVG, ".svg");
+    Object *back = open(file, true);
+    ASSERT_NE(back, nullptr) << c.what;
+
+    // The drawing as it should read back: at the origin, with its extent as its bounds.
+    Object *expected = IIntuition->NewObject(svg.cl, nullptr, DTA_SourceType, DTST_RAM, TAG_END);
+    ASSERT_NE(expected, nullptr);
+    for (MinNode *n = IExec->GetHead(&records(o)->dd_Objects); n; n = IExec->GetSucc(n)) {
+      auto *node = reinterpret_cast<DrawObject *>(n);
+      if (node->do_Kind == DRAWOBJ_ATTR) {
+        IIntuition->IDoMethodA(expected, static_cast<Msg>(node->do_Data));
+        continue;
+      }
+      ddtPolygon p = *static_cast<ddtPolygon *>(node->do_Data);
+      p.ddtp_PosX -= x, p.ddtp_PosX2 -= x, p.ddtp_PosX3 -= x;
+      p.ddtp_PosY -= y, p.ddtp_PosY2 -= y, p.ddtp_PosY3 -= y;
+      IIntuition->IDoMethodA(expected, reinterpret_cast<Msg>(&p));
+    }
+    EXPECT_EQ(exactRecords(back), exactRecords(expected)) << c.what << "\n" << contents(file);
+    const ddtHeader &h = records(back)->dd_Header;
+    char got[120], want[120];
+    std::snprintf(got, sizeof got, "%a %a %a %a", h.ddth_XLeft, h.ddth_YTop, h.ddth_XRight, h.ddth_YBot);
+    std::snprintf(want, sizeof want, "%a %a %a %a", 0.0, 0.0, c.bounds.ddts_Right - x, c.bounds.ddts_Bottom - y);
+    EXPECT_STREQ(got, want) << c.what << "\n" << contents(file);
+    IDataTypes->DisposeDTObject(back);
+    IIntuition->DisposeObject(o);
+    IIntuition->DisposeObject(expected);
+  }
+}
+
 TEST_F(SvgWrite, AFailingHandleGivesZero) {
   Object *o = open(tempFile(kDrawing));
   ASSERT_NE(o, nullptr);

@@ -10,14 +10,21 @@ using Bytes = std::vector<UBYTE>;
 TEST(Chunks, AttrWithNeitherColourIsTenZeroBytesAndEdgeThickOne) {
   DrawingData data{};
   UBYTE out[DR2D_ATTR_SIZE];
-  encode_attr(out, attr_for_colours(&data, DRAWING_NOCOLOUR, DRAWING_NOCOLOUR));
+  encode_attr(out, attr_for_colours(nullptr, &data, DRAWING_NOCOLOUR, DRAWING_NOCOLOUR));
   EXPECT_EQ(Bytes(out, out + 14), (Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x3F, 0x80, 0x00, 0x00}));
 }
 
-TEST(Chunks, AttrIndicesComeFromThePaletteAndMissingColoursAreFFFF) {
+// A drawing without a pool: the classic palette needs no memory of its own.
+TEST(Chunks, AttrIndicesComeFromThePaletteAndMissingColoursAreTheNearest) {
+  DrawingData empty{};
+  UBYTE none[DR2D_ATTR_SIZE];
+  encode_attr(none, attr_for_colours(nullptr, &empty, 0x778899, DRAWING_NOCOLOUR));
+  EXPECT_EQ(Bytes(none, none + 14), (Bytes{0, 0, 1, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0x3F, 0x80, 0, 0}))
+      << "an empty palette has no nearest colour";
+
   DrawingData data{};
-  addcolour(&data, 0x112233);
-  addcolour(&data, 0x445566);
+  addcolour(nullptr, &data, 0x112233);
+  addcolour(nullptr, &data, 0x445566);
   struct Case {
     ULONG outline, fill;
     Bytes bytes;
@@ -25,11 +32,12 @@ TEST(Chunks, AttrIndicesComeFromThePaletteAndMissingColoursAreFFFF) {
       {0xFF445566, 0x112233, {1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0x3F, 0x80, 0, 0}},
       {DRAWING_NOCOLOUR, 0x445566, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0x3F, 0x80, 0, 0}},
       {0x112233, DRAWING_NOCOLOUR, {0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0x3F, 0x80, 0, 0}},
-      {0x778899, 0xABCDEF, {1, 0, 1, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0x3F, 0x80, 0, 0}},
+      {0x778899, 0xABCDEF, {1, 0, 1, 0, 0, 1, 0, 1, 0, 0, 0x3F, 0x80, 0, 0}},  // nearest: 0x445566
+      {0x20000000, 0x102234, {1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0x3F, 0x80, 0, 0}},  // nearest: 0x112233
   };
   for (const Case &c : cases) {
     UBYTE out[DR2D_ATTR_SIZE];
-    encode_attr(out, attr_for_colours(&data, c.outline, c.fill));
+    encode_attr(out, attr_for_colours(nullptr, &data, c.outline, c.fill));
     EXPECT_EQ(Bytes(out, out + 14), c.bytes) << std::hex << c.outline << " " << c.fill;
   }
 }

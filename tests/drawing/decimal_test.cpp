@@ -87,3 +87,51 @@ TEST(Decimal, EveryTextReadsBackAndIsShortest) {
   // the rounding interval's edge.
   EXPECT_LE(longer, 3);
 }
+
+namespace {
+
+std::string plain_of(float v) {
+  char buf[PLAIN_DECIMAL_MAX];
+  const int n = format_plain_decimal(buf, v);
+  EXPECT_EQ(n, (int)std::strlen(buf));
+  EXPECT_LT(n, (int)PLAIN_DECIMAL_MAX);
+  return buf;
+}
+
+}  // namespace
+
+TEST(Decimal, PlainTextHasTheSameDigitsWithoutAnExponent) {
+  struct Case {
+    float value;
+    const char *text;
+  } cases[] = {
+      {0.0f, "0"},
+      {117.7f, "117.7"},
+      {3e9f, "3000000000"},
+      {1e20f, "100000000000000000000"},
+      {1.5e-7f, "0.00000015"},
+      {-2.5e-3f, "-0.0025"},
+      {-FLT_MAX, "-340282350000000000000000000000000000000"},
+      {1e-45f, "0.000000000000000000000000000000000000000000001"},
+      {FLT_MIN, "0.000000000000000000000000000000000000011754944"},
+      {INFINITY, "340282350000000000000000000000000000000"},
+      {NAN, "0"},
+  };
+  for (const Case &c : cases) EXPECT_EQ(plain_of(c.value), c.text) << c.text;
+}
+
+// Read back by strtof, and by atof then rounded to float as some length parsers do, every
+// plain text gives the same float.
+TEST(Decimal, EveryPlainTextReadsBack) {
+  std::mt19937 random(54321);
+  for (int i = 0; i < 300000; i++) {
+    uint32_t b = random();
+    if ((b & 0x7f800000u) == 0x7f800000u) continue;
+    float f;
+    std::memcpy(&f, &b, 4);
+    const std::string s = plain_of(f);
+    ASSERT_EQ(s.find_first_of("eE"), std::string::npos) << s;
+    ASSERT_EQ(bits(std::strtof(s.c_str(), nullptr)), bits(f)) << s;
+    ASSERT_EQ(bits((float)std::atof(s.c_str())), bits(f)) << s;
+  }
+}

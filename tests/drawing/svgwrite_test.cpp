@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
+#include <regex>
 #include "drawing_fakes.h"
 
 using drawing_test::FakeSystem;
@@ -12,8 +13,8 @@ namespace {
 
 constexpr ULONG NONE = DRAWING_NOCOLOUR;
 
-ULONG save(FakeSystem &sys, TestDrawing &d, SvgFrame frame = {0, 0, false}) {
-  return save_svg(&sys.base, &d.data, frame, (BPTR)0x1234);
+ULONG save(FakeSystem &sys, TestDrawing &d, bool faithful = false) {
+  return save_svg(&sys.base, &d.data, faithful, (BPTR)0x1234);
 }
 
 // The <path> lines of the document, one per element.
@@ -37,10 +38,10 @@ TEST(SvgWrite, WritesTheDocumentWithSizeBoundsAndOnePathPerShape) {
   TestDrawing d{{0, 0, 0, 0}, {10.5f, 20, 110.5f, 70.25f}};
   d.colours(0xFF0000FF, 0x00FF00).move(11, 21).line(12.5f, 21).curve(13, 22, 14, 23, 15.125f, 24).close().end();
   d.colours(0x123456, NONE).move(-1, 0.1f).line(2, 3).end();
-  EXPECT_EQ(save(sys, d, {100, 50, false}), 1u);
+  EXPECT_EQ(save(sys, d), 1u);
   EXPECT_EQ(sys.written,
             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
-            "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"100\" height=\"50\" "
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"100\" height=\"50.25\" "
             "viewBox=\"10.5 20 100 50.25\">\n"
             "<path fill=\"#00ff00\" fill-rule=\"evenodd\" stroke=\"#0000ff\" stroke-width=\"1\" "
             "vector-effect=\"non-scaling-stroke\" d=\"M 11 21 L 12.5 21 C 13 22 14 23 15.125 24 Z\"/>\n"
@@ -73,7 +74,7 @@ TEST(SvgWrite, FaithfulWritesShapesWholeWithTheirLineWidths) {
   d.attr(DDTAT_LINEWIDTH, width_bits(1.0f), 0).move(3, 3).line(4, 4).end();
   d.attr(DDTAT_LINEWIDTH, width_bits(NAN), 0).move(5, 5).line(6, 6).end();
   d.attr(DDTAT_LINEWIDTH, width_bits(3.0f), 0).colours(NONE, 0xFF).move(7, 7).line(8, 8).end();
-  save(sys, d, {10, 10, true});
+  save(sys, d, true);
   const auto p = paths(sys.written);
   ASSERT_EQ(p.size(), 5u);
   EXPECT_NE(p[0].find("fill-rule=\"evenodd\" stroke=\"#0000ff\" stroke-width=\"1\" "
@@ -88,7 +89,7 @@ TEST(SvgWrite, FaithfulWritesShapesWholeWithTheirLineWidths) {
 
   // The classic drawing passes line width records over.
   FakeSystem classic;
-  save(classic, d, {10, 10, false});
+  save(classic, d, false);
   EXPECT_EQ(classic.written.find("stroke-width=\"2.5\""), std::string::npos);
 }
 
@@ -103,26 +104,49 @@ TEST(SvgWrite, PathsStartWhereTheWalkStandsAndOddRecordsAreValidSvg) {
   const auto p = paths(sys.written);
   ASSERT_EQ(p.size(), 3u);
   EXPECT_NE(p[1].find("d=\"M 3 4 L 5 6\""), std::string::npos);
-  EXPECT_NE(p[2].find("d=\"M 0 3.4028235e38 L 1 1\"/>"), std::string::npos);
+  EXPECT_NE(p[2].find("d=\"M 0 340282350000000000000000000000000000000 L 1 1\"/>"), std::string::npos);
   EXPECT_EQ(sys.written.substr(sys.written.size() - 7), "</svg>\n");
 }
 
-TEST(SvgWrite, SizeAndViewBoxFallBackWhenTheDrawingHasNone) {
+// The size is the bounds' extent, unrounded, of any magnitude; the viewBox needs an extent.
+TEST(SvgWrite, SizeIsTheExactExtentAndTheViewBoxTheBounds) {
   struct Case {
     ddtHeader bounds;
-    SvgFrame frame;
     const char *svg;
   } cases[] = {
-      {{0, 0, 40.7f, 30}, {0, 0, false}, "version=\"1.1\" width=\"40\" height=\"30\" viewBox=\"0 0 40.7 30\">"},
-      {{0, 0, 0, 0}, {0, 0, false}, "version=\"1.1\">"},
-      {{5, 5, 1, 1}, {8, 8, false}, "version=\"1.1\" width=\"8\" height=\"8\">"},  // reversed bounds
+      {{0, 0, 40.7f, 30}, "version=\"1.1\" width=\"40.7\" height=\"30\" viewBox=\"0 0 40.7 30\">"},
+      {{0, 0, 3e9f, 0.5f}, "width=\"3000000000\" height=\"0.5\" viewBox=\"0 0 3000000000 0.5\">"},
+      {{-10, -2.5f, 90, 47.5f}, "width=\"100\" height=\"50\" viewBox=\"-10 -2.5 100 50\">"},
+      {{0, 0, 1e-7f, 2e-7f}, "width=\"0.0000001\" height=\"0.0000002\" viewBox=\"0 0 0.0000001 0.0000002\">"},
+      {{0, 0, 0, 0}, "version=\"1.1\" width=\"0\" height=\"0\">"},  // never sized
+      {{0, 0, 20, 0}, "version=\"1.1\" width=\"20\" height=\"0\">"},  // a line across
+      {{5, 5, 1, 1}, "version=\"1.1\" width=\"4\" height=\"4\">"},    // reversed
+      {{0, 0, INFINITY, 1}, "version=\"1.1\">"},
+      {{0, NAN, 1, 1}, "version=\"1.1\">"},
   };
   for (const Case &c : cases) {
     FakeSystem sys;
     TestDrawing d{{0, 0, 0, 0}, c.bounds};
-    EXPECT_EQ(save(sys, d, c.frame), 1u);
+    EXPECT_EQ(save(sys, d, true), 1u);
     EXPECT_NE(sys.written.find(c.svg), std::string::npos) << sys.written;
   }
+}
+
+// Every number is a plain decimal: some readers take "1e6" as 1, or as 0.
+TEST(SvgWrite, NumbersHaveNoExponent) {
+  FakeSystem sys;
+  TestDrawing d{{0, 0, 0, 0}, {0, 0, 5e6f, 5e6f}};
+  d.attr(DDTAT_LINEWIDTH, width_bits(1e6f), 0).attr(DDTAT_OPACITY, 255, 1);
+  d.colours(0xFF, 0xFF00).move(1e-7f, 4e6f).curve(1e-10f, 2e9f, 3e-5f, 1.5e7f, 2e38f, 1e-38f).end();
+  save(sys, d, true);
+  EXPECT_FALSE(std::regex_search(sys.written, std::regex("[0-9.][eE][-+]?[0-9]"))) << sys.written;
+  EXPECT_NE(sys.written.find("width=\"5000000\""), std::string::npos) << sys.written;
+  EXPECT_NE(sys.written.find("stroke-width=\"1000000\""), std::string::npos) << sys.written;
+  EXPECT_NE(sys.written.find("fill-opacity=\"0.003921569\""), std::string::npos) << sys.written;
+  EXPECT_NE(sys.written.find("d=\"M 0.0000001 4000000 C 0.0000000001 2000000000 0.00003 15000000 "
+                             "200000000000000000000000000000000000000 0.00000000000000000000000000000000000001\""),
+            std::string::npos)
+      << sys.written;
 }
 
 TEST(SvgWrite, AFailedWriteStopsTheDocumentAndGivesZero) {

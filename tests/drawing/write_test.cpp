@@ -80,15 +80,34 @@ TEST(Write, OddSizesArePaddedAndANullNameIsOneZeroByte) {
   }
 }
 
-TEST(Write, ColoursBeyondTwoHundredFiftySixAreSavedWithIndexFFFF) {
-  FakeSystem sys;
-  TestDrawing d{{0, 0, 10, 10}, {0, 0, 10, 10}};
-  for (ULONG i = 0; i < 257; i++) d.colours(NONE, i * 0x010101 & 0xFFFFFF);
-  save(sys, d);
-  const SavedFile f = drawing_test::decode_saved(sys.file);
-  EXPECT_EQ(f.find("CMAP")->size, 768u);
-  EXPECT_EQ(decode_attr(f.find("ATTR", 255)->data.data(), 14).FillValue, 255);
-  EXPECT_EQ(decode_attr(f.find("ATTR", 256)->data.data(), 14).FillValue, 0xFFFF);
+// The platform's palette keeps 256 colours, and a colour beyond them is saved as the nearest
+// of those (index 0xFFFF, past the table, would read back black); a faithful palette keeps
+// every colour. Grey i, then (1, 1, 0): nearest to grey 1.
+TEST(Write, ThePaletteKeeps256ColoursOrAFaithfulDrawingsEveryColour) {
+  struct Case {
+    BOOL faithful;
+    ULONG colours, cmap_size, last_index, approximated;
+  } cases[] = {{FALSE, 257, 768, 1, 1}, {FALSE, 256, 768, 255, 0}, {TRUE, 1000, 3000, 999, 0}};
+  for (const Case &c : cases) {
+    FakeSystem sys;
+    TestDrawing d{{0, 0, 10, 10}, {0, 0, 10, 10}};
+    d.data.dd_Faithful = c.faithful;
+    d.data.dd_Pool = sys.pool();
+    d.data.dd_NumApproximated = 7;  // from an earlier save
+    auto colour = [&](ULONG i) { return c.faithful ? i * 0x010203 & 0xFFFFFF : i * 0x010101 & 0xFFFFFF; };
+    for (ULONG i = 0; i < c.colours; i++) d.colours(NONE, colour(i)).move(0, 0).line(1, 1).close();
+    EXPECT_EQ(save(sys, d), 1u);
+    const SavedFile f = drawing_test::decode_saved(sys.file);
+    const auto &cmap = f.find("CMAP")->data;
+    ASSERT_EQ(cmap.size(), c.cmap_size) << c.colours;
+    for (ULONG i = 0; i + 1 < c.colours; i++) {
+      ASSERT_EQ(decode_attr(f.find("ATTR", i)->data.data(), 14).FillValue, i) << c.colours;
+      ASSERT_EQ(cmap_colour(cmap.data(), (ULONG)cmap.size(), i), 0xFF000000u | colour(i)) << i;
+    }
+    EXPECT_EQ(decode_attr(f.find("ATTR", c.colours - 1)->data.data(), 14).FillValue, c.last_index) << c.colours;
+    EXPECT_EQ(d.data.dd_NumApproximated, c.approximated) << c.colours;
+    EXPECT_EQ(d.data.dd_Approximated.cm_Size, 0u) << "the save's own map is given back";
+  }
 }
 
 TEST(Write, FailuresGiveZeroAndAlwaysFreeTheHandle) {

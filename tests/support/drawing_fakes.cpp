@@ -46,6 +46,20 @@ void free_vec(Interface *, APTR mem) {
   std::free(mem);
 }
 
+// A pool's memory comes cleared; what is not given back goes with the FakeSystem.
+APTR alloc_pooled(Interface *, APTR, ULONG size) {
+  void *mem = std::calloc(1, size ? size : 1);
+  fake->pooled[mem] = size;
+  return mem;
+}
+
+void free_pooled(Interface *, APTR, APTR mem, ULONG size) {
+  auto it = fake->pooled.find(mem);
+  if (it == fake->pooled.end() || it->second != size) fake->calls.push_back("FreePooled of unknown memory");
+  if (it != fake->pooled.end()) fake->pooled.erase(it);
+  std::free(mem);
+}
+
 MinNode *get_head(Interface *, MinList *list) { return list->mlh_Head->mln_Succ ? list->mlh_Head : nullptr; }
 MinNode *get_succ(Interface *, MinNode *node) { return node->mln_Succ->mln_Succ ? node->mln_Succ : nullptr; }
 
@@ -223,6 +237,8 @@ std::string id_text(LONG id) {
 FakeSystem::FakeSystem() {
   exec.v_AllocVecTagList = alloc_vec;
   exec.v_FreeVec = free_vec;
+  exec.v_AllocPooled = alloc_pooled;
+  exec.v_FreePooled = free_pooled;
   exec.v_GetHead = get_head;
   exec.v_GetSucc = get_succ;
   exec.v_NewMinList = new_min_list;
@@ -264,6 +280,7 @@ FakeSystem::FakeSystem() {
 
 FakeSystem::~FakeSystem() {
   for (auto &[mem, size] : live) std::free(mem);
+  for (auto &[mem, size] : pooled) std::free(mem);
   for (Region *r : regions) delete r;
   fake = nullptr;
   INewlib = nullptr;

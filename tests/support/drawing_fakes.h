@@ -33,6 +33,9 @@ struct FakeSystem {
   std::map<void *, ULONG> live;
   std::vector<ULONG> alloc_sizes;
   unsigned fail_alloc = 0;  // the Nth AllocVecTags from now fails (1 = the next); 0: none
+  // exec pools: memory from AllocPooled not yet given back, and a pool to give a drawing.
+  std::map<void *, ULONG> pooled;
+  APTR pool() { return &pooled; }
 
   // graphics: the area vector list takes this many more vertices, then AreaDraw gives -1.
   long area_room = 1L << 30;

@@ -299,7 +299,14 @@ bool produce(Session &s, const Input &in, const Options &opt, OutputKind kind, c
   pic.counts = count_records(s, o);
   made.records = pic.counts.records;
   made.nothingToDraw = pic.counts.drawingSteps == 0;
-  bool ok = output_size(opt, pic.nominalW, pic.nominalH, made.width, made.height);
+  // An SVG document is scalable and keeps the drawing's own size, whatever it is: the limits
+  // of a picture's size are no reason to refuse it.
+  const bool scalable = kind == OutputKind::Svg;
+  if (scalable) {
+    made.width = pic.nominalW;
+    made.height = pic.nominalH;
+  }
+  bool ok = scalable || output_size(opt, pic.nominalW, pic.nominalH, made.width, made.height);
   if (!ok) {
     error = in.label() + ": the drawing has no usable size; give one with --size WxH";
   } else {

@@ -13,9 +13,12 @@
 // dtw_FileHandle is read. Returns 1, or 0 when a write failed (the handle is flushed before
 // it returns; the caller closes it, and should check that too).
 //
-// The document: width and height are the nominal size (DTA_NominalHoriz/Vert), the viewBox
-// the bounds (DDTA_Header), so coordinates stay in drawing units, written so that they read
-// back as the same floats. One <path> per shape, of M, L, C and Z commands, with fill and
+// The document: width and height are the extent of the bounds (DDTA_Header), unrounded,
+// and the viewBox the bounds, so coordinates stay in drawing units; every number is a plain
+// decimal (no exponent) that reads back as the same float. Read back, the drawing has the
+// same records and the bounds (0, 0) to its extent: bounds that start elsewhere move its
+// coordinates by their left and top edges. Bounds without an extent across or down have no
+// viewBox: the coordinates are then written as they are. One <path> per shape, of M, L, C and Z commands, with fill and
 // stroke the shape's colours ("#rrggbb", or "none"). Filled paths use the parity rule
 // (fill-rule="evenodd"). A faithful drawing (DDTA_Faithful) writes each shape whole, its
 // outline as wide as its DDTAT_LINEWIDTH record; a hairline, or a drawing without width
@@ -56,6 +59,12 @@
 #define DDTA_DrawnCut (0x80001000u + 0x806)
 // OM_GET: ULONG, the number of points of the largest shape counted by DDTA_DrawnCut.
 #define DDTA_DrawnCutPoints (0x80001000u + 0x807)
+
+// OM_GET: ULONG, the number of distinct colours that the last DTM_WRITE saved as their
+// nearest palette colour, for want of room in the palette: past 256 colours in the
+// platform's drawing, past 65535 in a faithful one (DDTA_Faithful, whose palette grows with
+// the colours the drawing uses). 0 when every colour was saved as it is.
+#define DDTA_ColoursApproximated (0x80001000u + 0x808)
 
 // Colour attribute type: ddta_Data is the outline colour, ddta_Data2 the fill colour.
 #define DDTAT_COLOURS 0
