@@ -18,6 +18,8 @@ inline DrawingData *drawing_data(Class *cl, Object *o) {
 IPTR setsize(ClassBase *base, Class *cl, Object *o, struct ddtSize *msg);
 IPTR addattr(ClassBase *base, Class *cl, Object *o, struct ddtAttr *msg);
 IPTR addpoly(ClassBase *base, Class *cl, Object *o, struct ddtPolygon *msg);
+// DDTM_READRECORDS: each record to the caller's hook, in order.
+IPTR readrecords(ClassBase *base, Class *cl, Object *o, struct ddtReadRecords *msg);
 LONG findcolour(const DrawingData *data, ULONG colour);
 LONG addcolour(DrawingData *data, ULONG colour);
 
