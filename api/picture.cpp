@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <vector>
 #include <datatypes/drawingclass.h>
 #include "drawing.h"
@@ -139,13 +140,14 @@ bool write_object(drawdt_drawing *d, ULONG method, std::vector<unsigned char> &b
   return ok;
 }
 
-// The drawing as a PNG picture of width x height.
-bool write_png(drawdt_drawing *d, int width, int height, std::vector<unsigned char> &bytes) {
+// The drawing as a PNG picture of width x height; *outOfMemory set when its pixels could
+// not be had.
+bool write_png(drawdt_drawing *d, int width, int height, std::vector<unsigned char> &bytes, bool *outOfMemory) {
   std::vector<uint32_t> picture;
   try {
     picture.resize(size_t(width) * size_t(height));
   } catch (const std::bad_alloc &) {
-    return false;
+    return !(*outOfMemory = true);
   }
   const bool drawn = draw(d, width, height, picture_box(d, width, height),
                           [&](const uint32_t *pixels, long top, long rows, size_t perRow) {
@@ -153,7 +155,7 @@ bool write_png(drawdt_drawing *d, int width, int height, std::vector<unsigned ch
                               std::memcpy(&picture[size_t(top + y) * width], pixels + size_t(y) * perRow,
                                           size_t(width) * 4);
                           });
-  if (!drawn) return false;
+  if (!drawn) return !(*outOfMemory = true);
   char *buffer = nullptr;
   size_t size = 0;
   FILE *f = open_memstream(&buffer, &size);
@@ -171,9 +173,9 @@ int save(drawdt_drawing *d, int format, int width, int height, std::vector<unsig
   std::string why;
   if (format != DRAWDT_SVG && !resolve_size(d, width, height, why)) return fail(DRAWDT_ERROR_ARGUMENT, why);
   std::lock_guard<std::mutex> guard(d->lock);
-  bool ok;
+  bool ok, outOfMemory = false;
   if (format == DRAWDT_PNG) {
-    ok = write_png(d, width, height, bytes);
+    ok = write_png(d, width, height, bytes, &outOfMemory);
   } else {
     if (format == DRAWDT_DR2D) {
       // DR2D is saved laid out at the picture's size.
@@ -182,7 +184,10 @@ int save(drawdt_drawing *d, int format, int width, int height, std::vector<unsig
     }
     ok = write_object(d, format == DRAWDT_DR2D ? ULONG(DTM_WRITE) : ULONG(DDTM_WRITESVG), bytes);
   }
-  if (!ok) return fail(DRAWDT_ERROR_WRITE, d->name + ": cannot be saved");
+  if (outOfMemory)
+    return fail(DRAWDT_ERROR_MEMORY, "out of memory for a picture of " + std::to_string(width) + "x" +
+                                         std::to_string(height));
+  if (!ok) return fail(DRAWDT_ERROR_WRITE, (d->name.empty() ? "the drawing" : d->name) + ": cannot be saved");
   return DRAWDT_OK;
 }
 

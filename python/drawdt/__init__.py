@@ -97,9 +97,9 @@ class Drawing:
         return self._handle
 
     def close(self):
-        if self._handle:
-            _lib.drawdt_close(self._handle)
-            self._handle = None
+        handle, self._handle = getattr(self, "_handle", None), None
+        if handle and _lib is not None:
+            _lib.drawdt_close(handle)
 
     def __enter__(self):
         return self
