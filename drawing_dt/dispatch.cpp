@@ -133,6 +133,7 @@ IPTR dispatch(Class *cl, Object *o, Msg msg) {
     case DDTM_ADDATTR: return addattr(base, cl, o, reinterpret_cast<struct ddtAttr *>(msg));
     case DDTM_ADDPOLY: return addpoly(base, cl, o, reinterpret_cast<struct ddtPolygon *>(msg));
     case DDTM_SETSIZE: return setsize(base, cl, o, reinterpret_cast<struct ddtSize *>(msg));
+    case DDTM_READRECORDS: return readrecords(base, cl, o, reinterpret_cast<struct ddtReadRecords *>(msg));
     default: return base->IIntuition->IDoSuperMethodA(cl, o, msg);
   }
 }

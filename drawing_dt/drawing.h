@@ -18,6 +18,8 @@ inline DrawingData *drawing_data(Class *cl, Object *o) {
 IPTR setsize(ClassBase *base, Class *cl, Object *o, struct ddtSize *msg);
 IPTR addattr(ClassBase *base, Class *cl, Object *o, struct ddtAttr *msg);
 IPTR addpoly(ClassBase *base, Class *cl, Object *o, struct ddtPolygon *msg);
+// DDTM_READRECORDS: each record to the caller's hook, in order.
+IPTR readrecords(ClassBase *base, Class *cl, Object *o, struct ddtReadRecords *msg);
 // findcolour: the palette index of a colour, or -1. addcolour: adds a colour that is not
 // in the palette yet while there is room (256 entries, a faithful drawing's 65535) and gives
 // its index, or -1 when it is missing and the palette is full.

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include <datatypes/drawingclass.h>
-#include <drawingdata.h>
 #include <host/host.h>
 
 namespace fuzz {
@@ -32,30 +31,27 @@ void RemoveScratch() {
   for (const std::string &p : Scratch()) unlink(p.c_str());
 }
 
-// The records as the drawing class holds them, read field by field so that a record
-// that is not what its kind says shows up under the sanitizers.
-size_t WalkRecords(Object *o) {
-  DrawingData *data = nullptr;
-  for (Class *cl = OCLASS(o); cl; cl = cl->cl_Super)
-    if (cl->cl_ID && std::strcmp(cl->cl_ID, "drawing.datatype") == 0) data = static_cast<DrawingData *>(INST_DATA(cl, o));
-  if (!data) Fail("a loaded object without drawing data");
-  ExecIFace *exec = Libs().IExec;
-  size_t count = 0;
+// The records as the class hands them out (DDTM_READRECORDS), read field by field so that
+// a record that is not what its kind says shows up under the sanitizers.
+IPTR ReadRecord(APTR, APTR, APTR message) {
+  const auto *r = static_cast<const ddtRecord *>(message);
   volatile float sink = 0;
-  for (MinNode *n = exec->GetHead(&data->dd_Objects); n; n = exec->GetSucc(n)) {
-    auto *node = reinterpret_cast<DrawObject *>(n);
-    if (node->do_Kind == DRAWOBJ_ATTR) {
-      auto *a = static_cast<ddtAttr *>(node->do_Data);
-      sink = sink + (float)(a->ddta_Type ^ a->ddta_Data ^ a->ddta_Data2);
-    } else if (node->do_Kind == DRAWOBJ_POLY) {
-      auto *p = static_cast<ddtPolygon *>(node->do_Data);
-      sink = sink + p->ddtp_PosX + p->ddtp_PosY + p->ddtp_PosX2 + p->ddtp_PosY2 + p->ddtp_PosX3 + p->ddtp_PosY3;
-    } else {
-      Fail("a record of no known kind");
-    }
-    count++;
+  if (r->ddtr_Method == DDTM_ADDATTR && r->ddtr_Attr && !r->ddtr_Polygon) {
+    const ddtAttr *a = r->ddtr_Attr;
+    sink = sink + (float)(a->ddta_Type ^ a->ddta_Data ^ a->ddta_Data2);
+  } else if (r->ddtr_Method == DDTM_ADDPOLY && r->ddtr_Polygon && !r->ddtr_Attr) {
+    const ddtPolygon *p = r->ddtr_Polygon;
+    sink = sink + p->ddtp_PosX + p->ddtp_PosY + p->ddtp_PosX2 + p->ddtp_PosY2 + p->ddtp_PosX3 + p->ddtp_PosY3;
+  } else {
+    Fail("a record of no known kind");
   }
-  return count;
+  return 0;
+}
+
+size_t WalkRecords(Object *o) {
+  struct Hook hook = {{}, ReadRecord, nullptr, nullptr};
+  struct ddtReadRecords msg = {DDTM_READRECORDS, &hook};
+  return Libs().IIntuition->IDoMethodA(o, reinterpret_cast<Msg>(&msg));
 }
 
 // Lays the drawing out into a small window and draws it there.

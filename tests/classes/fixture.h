@@ -79,24 +79,37 @@ class Classes : public ::testing::Test {
     return name;
   }
 
+  // The object's instance data, for the tests of the class's own state (its box, its
+  // name); the records are read through the class interface, by eachRecord.
   static DrawingData *records(Object *o) {
     for (Class *cl = OCLASS(o); cl; cl = cl->cl_Super)
       if (std::strcmp(cl->cl_ID, "drawing.datatype") == 0) return static_cast<DrawingData *>(INST_DATA(cl, o));
     return nullptr;
   }
 
+  // Calls visit with each record in order through DDTM_READRECORDS, as applications read a
+  // drawing; returns the method's result (the number of records visited).
+  template <class Visit> IPTR eachRecord(Object *o, Visit visit) {
+    struct Reader {
+      struct Hook hook;
+      Visit *visit;
+    } reader = {{{}, [](APTR h, APTR, APTR r) -> IPTR {
+                   (*static_cast<Reader *>(h)->visit)(*static_cast<const ddtRecord *>(r));
+                   return 0;
+                 }, nullptr, nullptr}, &visit};
+    struct ddtReadRecords msg = {DDTM_READRECORDS, &reader.hook};
+    return IIntuition->IDoMethodA(o, reinterpret_cast<Msg>(&msg));
+  }
+
   // The records as text lines, e.g. "attr 0 1000000 ff0000", "move 10 10", "end".
   std::vector<std::string> recordLines(Object *o) {
     std::vector<std::string> lines;
-    DrawingData *d = records(o);
-    for (MinNode *n = IExec->GetHead(&d->dd_Objects); n; n = IExec->GetSucc(n)) {
-      auto *node = reinterpret_cast<DrawObject *>(n);
+    eachRecord(o, [&](const ddtRecord &r) {
       char buf[160];
-      if (node->do_Kind == DRAWOBJ_ATTR) {
-        auto *a = static_cast<ddtAttr *>(node->do_Data);
+      if (const ddtAttr *a = r.ddtr_Attr) {
         std::snprintf(buf, sizeof buf, "attr %u %x %x", a->ddta_Type, a->ddta_Data, a->ddta_Data2);
       } else {
-        auto *p = static_cast<ddtPolygon *>(node->do_Data);
+        const ddtPolygon *p = r.ddtr_Polygon;
         switch (p->ddtp_Type) {
           case DDTP_MOVE: std::snprintf(buf, sizeof buf, "move %g %g", p->ddtp_PosX, p->ddtp_PosY); break;
           case DDTP_LINE: std::snprintf(buf, sizeof buf, "line %g %g", p->ddtp_PosX, p->ddtp_PosY); break;
@@ -110,7 +123,7 @@ class Classes : public ::testing::Test {
         }
       }
       lines.push_back(buf);
-    }
+    });
     return lines;
   }
 };

@@ -25,14 +25,27 @@ Object *open_input(Session &s, Input &in, const std::string &arg, std::string &e
   return in.open(arg, error) ? open_drawing(s, in, error) : nullptr;
 }
 
+void for_each_record(Session &s, Object *o, const std::function<void(const ddtRecord &)> &visit) {
+  struct Reader {
+    struct Hook hook;
+    const std::function<void(const ddtRecord &)> *visit;
+  } reader = {};
+  reader.visit = &visit;
+  reader.hook.h_Entry = [](APTR hook, APTR, APTR record) -> IPTR {
+    (*static_cast<Reader *>(hook)->visit)(*static_cast<const ddtRecord *>(record));
+    return 0;
+  };
+  struct ddtReadRecords msg = {DDTM_READRECORDS, &reader.hook};
+  s.IIntuition->IDoMethodA(o, reinterpret_cast<Msg>(&msg));
+}
+
 void for_each_record(Session &s, Object *o, const std::function<void(const DrawObject &)> &visit) {
-  for (Class *cl = OCLASS(o); cl; cl = cl->cl_Super)
-    if (cl->cl_ID && std::strcmp(cl->cl_ID, "drawing.datatype") == 0) {
-      auto *data = static_cast<DrawingData *>(INST_DATA(cl, o));
-      for (MinNode *n = s.IExec->GetHead(&data->dd_Objects); n; n = s.IExec->GetSucc(n))
-        visit(*reinterpret_cast<const DrawObject *>(n));
-      return;
-    }
+  for_each_record(s, o, [&](const ddtRecord &r) {
+    const bool attr = r.ddtr_Method == DDTM_ADDATTR;
+    const DrawObject node = {{}, attr ? ULONG(DRAWOBJ_ATTR) : ULONG(DRAWOBJ_POLY),
+                             attr ? const_cast<ddtAttr *>(r.ddtr_Attr) : static_cast<APTR>(const_cast<ddtPolygon *>(r.ddtr_Polygon))};
+    visit(node);
+  });
 }
 
 void nominal_size(Session &s, Object *o, long &width, long &height) {

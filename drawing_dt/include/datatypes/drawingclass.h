@@ -2,6 +2,7 @@
 // for applications. A drawing is an ordered list of colour records and path steps.
 #pragma once
 #include <exec/types.h>
+#include <utility/hooks.h>
 
 // Methods: each returns 0.
 #define DDTM_ADDATTR 0x801
@@ -29,6 +30,19 @@
 //   struct dtWrite msg = {DDTM_WRITESVG, NULL, file, 0, NULL};
 //   ok = IDoMethodA(o, (Msg)&msg);
 #define DDTM_WRITESVG 0x804
+
+// Reads the drawing: calls a hook with each record, in the order the records were added. The
+// message is a struct ddtReadRecords. The hook's h_Entry is called as (hook, object, record)
+// with a struct ddtRecord; it returns 0 to go on, anything else to stop. The records are the
+// object's own copies, valid during the call only, and must not be changed. Returns the
+// number of records the hook was called with. Applications and tools read a drawing this way,
+// whatever the object keeps besides.
+//
+//   static IPTR count(struct Hook *h, Object *o, struct ddtRecord *r) { ... return 0; }
+//   struct Hook hook = {{0}, (HOOKFUNC)count, NULL, &counts};
+//   struct ddtReadRecords msg = {DDTM_READRECORDS, &hook};
+//   IDoMethodA(o, (Msg)&msg);
+#define DDTM_READRECORDS 0x805
 
 // OM_GET: a pointer to the drawing's bounds (struct ddtHeader), valid for the object's life.
 #define DDTA_Header (0x80001000u + 0x801)
@@ -136,4 +150,18 @@ struct ddtPolygon {
   float ddtp_PosY2;
   float ddtp_PosX3;
   float ddtp_PosY3;
+};
+
+// DDTM_READRECORDS: the hook that reads the records.
+struct ddtReadRecords {
+  ULONG MethodID;
+  struct Hook *ddtrr_Hook;
+};
+
+// One record, as DDTM_READRECORDS hands it to the hook: how it was added (DDTM_ADDATTR or
+// DDTM_ADDPOLY) and the message it was added as; the pointer of the other kind is NULL.
+struct ddtRecord {
+  ULONG ddtr_Method;
+  const struct ddtAttr *ddtr_Attr;
+  const struct ddtPolygon *ddtr_Polygon;
 };
