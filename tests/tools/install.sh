@@ -58,7 +58,10 @@ out=$("$moved/bin/drawdt" info "$TMP/elsewhere/example-c.dr2d")
 check "the moved drawdt loads DR2D" has "$out" "class:          dr2d.datatype"
 
 if command -v python3 > /dev/null; then
-  out=$(cd "$TMP/elsewhere" && PYTHONPATH=$moved/lib/python3/dist-packages python3 -c '
+  # A sanitized libdrawdt (a sanitizer build) needs its runtime loaded first into Python.
+  preload=$(ldd "$moved/lib/libdrawdt.so" | awk '/libasan/ { print $3 }')
+  out=$(cd "$TMP/elsewhere" && LD_PRELOAD=$preload ASAN_OPTIONS=detect_leaks=0 \
+        PYTHONPATH=$moved/lib/python3/dist-packages python3 -c '
 import drawdt, sys
 d = drawdt.open(sys.argv[1])
 data = d.render(width=64)
