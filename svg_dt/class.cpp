@@ -18,9 +18,10 @@ static ULONG opacity_byte(float opacity) {
 
 // Sends the shapes of a parsed diagram to the drawing class as records. A faithful
 // drawing also gets each shape's stroke width (unrounded), as a line width record before its
-// colours whenever it differs from the width in force (1, a hairline, at the start), and its
+// colours whenever it differs from the width in force (1, a hairline, at the start), its
 // stroke and fill opacity, as an opacity record whenever they differ from those in force
-// (opaque at the start); and its bounds are the document's unrounded size.
+// (opaque at the start), and its fill rule, as a fill rule record whenever it differs from
+// the rule in force (even-odd at the start); and its bounds are the document's unrounded size.
 void convert_diagram(ClassBase *base, Class *cl, Object *o, const struct svgtiny_diagram *diagram, bool faithful) {
   auto send = [&](void *msg) { base->IIntuition->IDoSuperMethodA(cl, o, static_cast<Msg>(msg)); };
 
@@ -38,6 +39,7 @@ void convert_diagram(ClassBase *base, Class *cl, Object *o, const struct svgtiny
   struct ddtPolygon step = {DDTM_ADDPOLY, 0, 0, 0, 0, 0, 0, 0};
   struct ddtAttr width = {DDTM_ADDATTR, DDTAT_LINEWIDTH, 0, 0};
   struct ddtAttr opacity = {DDTM_ADDATTR, DDTAT_OPACITY, 255, 255};
+  struct ddtAttr rule = {DDTM_ADDATTR, DDTAT_FILLRULE, DDTFR_EVENODD, 0};
   float inForce = 1.0f;
   for (unsigned i = 0; i < diagram->shape_count; i++) {
     const struct svgtiny_shape *shape = &diagram->shape[i];
@@ -51,6 +53,11 @@ void convert_diagram(ClassBase *base, Class *cl, Object *o, const struct svgtiny
       opacity.ddta_Data = stroke;
       opacity.ddta_Data2 = fill;
       send(&opacity);
+    }
+    const ULONG fillRule = shape->fill_rule == svgtiny_FILL_EVENODD ? DDTFR_EVENODD : DDTFR_NONZERO;
+    if (faithful && fillRule != rule.ddta_Data) {
+      rule.ddta_Data = fillRule;
+      send(&rule);
     }
     attr.ddta_Data = (ULONG)shape->stroke;
     attr.ddta_Data2 = (ULONG)shape->fill;
@@ -102,6 +109,62 @@ void convert_diagram(ClassBase *base, Class *cl, Object *o, const struct svgtiny
   }
 }
 
+// What the document holds that is not drawn, one kind after another: the words for one
+// and for more.
+static const struct {
+  const char *one, *more;
+} kNotDrawnWords[svgtiny_NOT_DRAWN_KINDS] = {
+    {"text element", "text elements"}, {"pattern", "patterns"}, {"clip path", "clip paths"},
+    {"mask", "masks"},                 {"filter", "filters"},   {"image", "images"},
+    {"marker", "markers"},             {"use element", "use elements"},
+};
+
+// A line of text built in a fixed buffer; what does not fit is left out.
+struct Line {
+  char text[400];
+  size_t used = 0;
+  Line() { text[0] = 0; }
+  void add(const char *s) {
+    while (*s && used + 1 < sizeof text) text[used++] = *s++;
+    text[used] = 0;
+  }
+  void add(unsigned long n) {
+    char digits[24];
+    int k = 0;
+    do digits[k++] = (char)('0' + n % 10); while ((n /= 10) && k < 23);
+    while (k && used + 1 < sizeof text) text[used++] = digits[--k];
+    text[used] = 0;
+  }
+};
+
+// Tells the drawing class what the document holds that is not drawn, as one line
+// ("3 text elements, 1 pattern"), and the debug output each such element, one a line.
+void report_not_drawn(ClassBase *base, Class *cl, Object *o, const struct svgtiny_diagram *diagram) {
+  Line line;
+  unsigned long total = 0;
+  for (int kind = 0; kind < svgtiny_NOT_DRAWN_KINDS; kind++) {
+    const unsigned count = diagram->not_drawn_count[kind];
+    if (!count) continue;
+    if (total) line.add(", ");
+    total += count;
+    line.add((unsigned long)count);
+    line.add(" ");
+    line.add(count == 1 ? kNotDrawnWords[kind].one : kNotDrawnWords[kind].more);
+  }
+  if (!total) return;
+  for (unsigned i = 0; i < diagram->not_drawn_listed; i++) {
+    const struct svgtiny_not_drawn &item = diagram->not_drawn[i];
+    base->IExec->DebugPrintF("[svg.dt] not drawn: %s <%s%s%s%s>\n", kNotDrawnWords[item.kind].one,
+                             item.element ? item.element : "?", item.id ? " id=\"" : "", item.id ? item.id : "",
+                             item.id ? "\"" : "");
+  }
+  if (total > diagram->not_drawn_listed)
+    base->IExec->DebugPrintF("[svg.dt] not drawn: %lu more\n", (unsigned long)(total - diagram->not_drawn_listed));
+  struct TagItem tags[] = {{DDTA_NotDrawn, reinterpret_cast<IPTR>(line.text)}, {TAG_END, 0}};
+  struct opSet set = {OM_SET, tags, nullptr};
+  base->IIntuition->IDoSuperMethodA(cl, o, reinterpret_cast<Msg>(&set));
+}
+
 // libsvgtiny's libraries (libdom, libwapcaplet's interned strings) keep process-wide
 // state without locks of their own, so one parse runs at a time.
 static struct SignalSemaphore parseLock;
@@ -110,18 +173,47 @@ void init_svg_class(ClassBase *base) { base->IExec->InitSemaphore(&parseLock); }
 
 namespace {
 
-// Reads the whole file and turns it into records; returns 0 or the error number.
-LONG load(ClassBase *base, Class *cl, Object *o, BPTR file) {
+// The largest document the class reads: the whole file is held in memory while libsvgtiny
+// builds its tree over it, which takes several times the file's size again.
+constexpr UQUAD kMaxDocumentSize = 256ull << 20;
+// dos's ERROR_OBJECT_TOO_LARGE, the answer for a document past that size.
+constexpr LONG kErrorDocumentTooLarge = 207;
+
+// Reads the whole file into a new block of its size; returns 0 or the error number. A
+// read that fails gives its own error; one that comes back short (the file shrank while
+// it was read) is invalid data, never parsed as if whole.
+LONG read_file(ClassBase *base, BPTR file, char **block, ULONG *size) {
   struct ExamineData *exam = base->IDOS->ExamineObjectTags(EX_FileHandleInput, file, TAG_END);
   if (!exam) return ERROR_NO_FREE_STORE;
-  const ULONG size = (ULONG)(exam->FileSize & 0xffffffffu);
+  const UQUAD fileSize = exam->FileSize;
   base->IDOS->FreeDosObject(DOS_EXAMINEDATA, exam);
-  if (size == 0) return DTERROR_COULDNT_OPEN;  // an empty file is no SVG document
+  if (fileSize == 0) return DTERROR_COULDNT_OPEN;  // an empty file is no SVG document
+  if (fileSize > kMaxDocumentSize) return kErrorDocumentTooLarge;
+  *size = (ULONG)fileSize;
 
-  auto *block = static_cast<char *>(base->IExec->AllocVecTags(size, AVT_ClearWithValue, 0, TAG_END));
-  if (!block) return ERROR_NO_FREE_STORE;
-  base->IDOS->ChangeFilePosition(file, 0, OFFSET_BEGINNING);
-  base->IDOS->Read(file, block, (LONG)size);
+  *block = static_cast<char *>(base->IExec->AllocVecTags(*size, AVT_ClearWithValue, 0, TAG_END));
+  if (!*block) return ERROR_NO_FREE_STORE;
+  base->IDOS->SetIoErr(0);
+  LONG error = 0;
+  if (!base->IDOS->ChangeFilePosition(file, 0, OFFSET_BEGINNING)) {
+    error = base->IDOS->IoErr() ? base->IDOS->IoErr() : (LONG)ERROR_SEEK_ERROR;
+  } else {
+    const LONG got = base->IDOS->Read(file, *block, (LONG)*size);
+    if (got < 0) error = base->IDOS->IoErr() ? base->IDOS->IoErr() : (LONG)ERROR_READ_PROTECTED;
+    else if ((ULONG)got != *size) error = DTERROR_INVALID_DATA;
+  }
+  if (error) {
+    base->IExec->FreeVec(*block);
+    *block = nullptr;
+  }
+  return error;
+}
+
+// Reads the whole file and turns it into records; returns 0 or the error number.
+LONG load(ClassBase *base, Class *cl, Object *o, BPTR file) {
+  char *block = nullptr;
+  ULONG size = 0;
+  if (LONG error = read_file(base, file, &block, &size)) return error;
 
   base->IExec->ObtainSemaphore(&parseLock);
   struct svgtiny_diagram *diagram = svgtiny_create();
@@ -133,6 +225,9 @@ LONG load(ClassBase *base, Class *cl, Object *o, BPTR file) {
   // A faithful drawing blends, so it takes the translucent parts of gradients as they are.
   const bool faithful = frame::faithful(base, cl, o);
   diagram->translucent_gradients = faithful;
+  // It also takes a document's size from its viewBox where the size is missing or relative,
+  // and maps the viewBox into the size as preserveAspectRatio says, rather than stretching it.
+  diagram->root_viewport = faithful;
   svgtiny_code code = svgtiny_parse(diagram, block, size, "", 1000, 1000);
   base->IExec->FreeVec(block);
   if (code != svgtiny_OK) {
@@ -143,6 +238,7 @@ LONG load(ClassBase *base, Class *cl, Object *o, BPTR file) {
   }
 
   convert_diagram(base, cl, o, diagram, faithful);
+  report_not_drawn(base, cl, o, diagram);
   LONG error = frame::setNominalSize(base, o, diagram->width, diagram->height);
   svgtiny_free(diagram);
   base->IExec->ReleaseSemaphore(&parseLock);

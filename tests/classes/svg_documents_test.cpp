@@ -147,7 +147,7 @@ TEST_F(SvgDocuments, ArcsBecomeCurvesOnTheirEllipse) {
       {"M10 50 A40 40 0 0 0 90 50", 2, 50, 50, 40, 40, 50, 90},   // the other way round
       {"M50 10 A40 40 0 1 0 90 50", 3, 50, 50, 40, 40, 10, 50},   // the large arc: three quarters
       {"M0 0 A1 1 0 0 1 20 0", 2, 10, 0, 10, 10, 10, -10},        // radii too small are scaled up
-      {"M0 0 A1 1 0 0 7 20 0", 2, 10, 0, 10, 10, 10, -10},        // a flag of 7 counts as 1
+      {"M0 0 A1 1 0 0120 0", 2, 10, 0, 10, 10, 10, -10},          // flags with nothing after them
       {"M0 0 a20 10 0 0 1 40 0", 2, 20, 0, 20, 10, 20, -10},      // relative, an ellipse
       {"M10 50 A40 40 0 0 1 90 50 A40 40 0 0 1 10 50", 4, 50, 50, 40, 40, 50, 10},  // a whole circle
   };
@@ -186,6 +186,80 @@ TEST_F(SvgDocuments, DegenerateArcsAreLinesOrNothing) {
     ASSERT_EQ(s.size(), 1u);
     EXPECT_EQ(stepText(s[0]), row.steps);
   }
+}
+
+TEST_F(SvgDocuments, ArcFlagsAreOneCharacterEach) {
+  // The circle as minifiers write it: two half circles, flags run into the numbers after them.
+  auto s = shapes(doc("<path d='M12 2a10 10 0 110 20 10 10 0 010-20z'/>"));
+  ASSERT_EQ(s.size(), 1u);
+  const auto &st = s[0].steps;
+  ASSERT_EQ(st.size(), 7u);  // move, four quarter curves, close, end
+  EXPECT_NEAR(st[2].v[4], 12, 1e-4);
+  EXPECT_NEAR(st[2].v[5], 22, 1e-4);
+  EXPECT_NEAR(st[4].v[4], 12, 1e-4);
+  EXPECT_NEAR(st[4].v[5], 2, 1e-4);
+  float x0 = 12, y0 = 2;
+  for (int i = 1; i <= 4; i++) {
+    ASSERT_EQ(st[i].type, (ULONG)DDTP_CURVE);
+    double mx, my;
+    midpoint(x0, y0, st[i], &mx, &my);
+    EXPECT_NEAR(std::hypot(mx - 12, my - 12), 10, 1e-3) << "curve " << i;
+    x0 = st[i].v[4], y0 = st[i].v[5];
+  }
+  EXPECT_EQ(st[5].type, (ULONG)DDTP_CLOSE);
+
+  // Flags 1 and 1, then the end point 90 90.
+  s = shapes(doc("<path fill='none' stroke='#000' d='M0 0 A20 20 0 1190 90'/>"));
+  ASSERT_EQ(s.size(), 1u);
+  ASSERT_GE(s[0].steps.size(), 3u);
+  const Step &last = s[0].steps[s[0].steps.size() - 2];
+  EXPECT_EQ(last.type, (ULONG)DDTP_CURVE);
+  EXPECT_NEAR(last.v[4], 90, 1e-3);
+  EXPECT_NEAR(last.v[5], 90, 1e-3);
+
+  // A flag other than 0 or 1 is an error in the path data: the path ends there.
+  struct Row {
+    const char *d, *steps;
+  } rows[] = {
+      {"M0 0 L5 5 A1 1 0 0 7 20 0 L9 9", "M0,0 L5,5 E"},
+      {"M0 0 L5 5 A1 1 0 2 1 20 0", "M0,0 L5,5 E"},
+      {"M0 0 L5 5 a1 1 0 1-1 20 0", "M0,0 L5,5 E"},
+      {"M0 0 L5 5 A1 1 0 0 1 5 5 1 1 0 0 .5 7 7", "M0,0 L5,5 E"},  // a repeated arc's flag
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.d);
+    s = shapes(doc(std::string("<path d='") + row.d + "'/>"));
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(stepText(s[0]), row.steps);
+  }
+}
+
+TEST_F(SvgDocuments, NonFiniteResultsDropThePathAndNothingElse) {
+  struct Row {
+    const char *what, *body;
+  } rows[] = {
+      {"a coordinate beyond the float range", "<path d='M 1e39 10 L5 5'/>"},
+      {"a transformation that overflows", "<rect width='1e38' height='1' transform='scale(1e10)'/>"},
+      {"a nested viewBox whose scale overflows",
+       "<svg width='10' height='10' viewBox='0 0 1e-38 1e-38'><rect width='1' height='1'/></svg>"},
+      {"a nested viewBox of no size", "<svg width='10' height='10' viewBox='0 0 0 0'><rect width='1' height='1'/></svg>"},
+      {"a nested viewBox of negative size",
+       "<svg width='10' height='10' viewBox='0 0 -5 5'><rect width='1' height='1'/></svg>"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what);
+    auto s = shapes(doc(std::string(row.body) + "<path d='M1 1 L2 2'/>"));
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(stepText(s[0]), "M1,1 L2,2 E");
+  }
+  // On the outermost <svg> too, and a size out of range is no size.
+  EXPECT_TRUE(shapes("<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10' viewBox='0 0 0 0'>"
+                     "<rect width='1' height='1'/></svg>").empty());
+  Object *o = open("<svg xmlns='http://www.w3.org/2000/svg' width='1e39' height='3e9'/>");
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(records(o)->dd_Header.ddth_XRight, 1000.0f);  // infinite: as if not given
+  EXPECT_GT(records(o)->dd_Header.ddth_YBot, 2e9f);       // too large for an int: held, not negative
+  IIntuition->DisposeObject(o);
 }
 
 TEST_F(SvgDocuments, SwitchDrawsItsFirstChildWhoseConditionsHold) {
@@ -635,5 +709,199 @@ TEST_F(SvgDocuments, AGradientDrawnAsItsMiddleColourIsAsOpaqueAsItIsThere) {
   EXPECT_EQ(opacities[0], "80 ff");
   // The bands: the fill's own opacity once, not times the gradient's middle.
   for (size_t i = 1; i < opacities.size(); i++) EXPECT_EQ(opacities[i], "ff 80");
+  IIntuition->DisposeObject(o);
+}
+
+TEST_F(SvgDocuments, LengthsAndOpacitiesFollowTheNumberGrammar) {
+  // Exponents in every form, in the size, in coordinates and in lengths with units.
+  Object *o = open("<svg xmlns='http://www.w3.org/2000/svg' width='2e2' height='1E2'/>");
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(records(o)->dd_Header.ddth_XRight, 200.0f);
+  EXPECT_EQ(records(o)->dd_Header.ddth_YBot, 100.0f);
+  IIntuition->DisposeObject(o);
+  struct Row {
+    const char *element, *steps;
+  } rows[] = {
+      {"<rect x='5e1' y='1e+1' width='1e1' height='2E0'/>", "M50,10 L60,10 L60,12 L50,12 Z E"},
+      {"<rect width='1E-3' height='0000000000000000000000000000000010'/>", "M0,0 L0.00100000005,0 L0.00100000005,10 L0,10 Z E"},
+      {"<rect width='1e0in' height='5e-1%'/>", "M0,0 L96,0 L96,0.5 L0,0.5 Z E"},
+      {"<circle cx='+1e1' cy='10.' r='.5e1' fill='none' stroke='#000'/>", ""},
+      // an e that no digit follows belongs to the unit
+      {"<rect width='2em' height='2ex'/>", "M0,0 L40,0 L40,20 L0,20 Z E"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.element);
+    auto s = shapes(doc(row.element));
+    ASSERT_EQ(s.size(), 1u);
+    if (*row.steps) EXPECT_EQ(stepText(s[0]), row.steps);
+    else EXPECT_EQ(stepText(s[0]).substr(0, 7), "M15,10 ");  // the circle starts at cx + r
+  }
+
+  o = open(doc("<path stroke='#000' stroke-width='1e1' d='M0 0 L9 9'/>"
+               "<path stroke='#000' style='stroke-width:2.5E-1' d='M0 0 L9 9'/>"),
+           true);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(attrsOfType(recordLines(o), DDTAT_LINEWIDTH), (std::vector<std::string>{hexBits(10), hexBits(0.25f)}));
+  IIntuition->DisposeObject(o);
+
+  // Opacities: exponents, percentages, leading zeros of any count.
+  o = open(doc("<rect width='1' height='1' fill-opacity='50%'/>"
+               "<rect width='1' height='1' style='fill-opacity: 25%'/>"
+               "<rect width='1' height='1' opacity='0000000000000000000000000000000000000.5'/>"
+               "<rect width='1' height='1' stroke-opacity='1e-1'/>"
+               "<rect width='1' height='1' fill-opacity='0.00000000000000000000000000000000000000000000002'/>"
+               "<rect width='1' height='1' fill-opacity='250%'/>"),
+           true);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(attrsOfType(recordLines(o), DDTAT_OPACITY),
+            (std::vector<std::string>{"ff 80", "ff 40", "80 80", "1a ff", "ff 0", "ff ff"}));
+  IIntuition->DisposeObject(o);
+}
+
+TEST_F(SvgDocuments, WhatIsNotDrawnIsSaidInOneLineAndListedInTheDebugOutput) {
+  const std::string body =
+      "<defs><pattern id='p' width='1' height='1'/><clipPath id='c'><rect width='1' height='1'/></clipPath>"
+      "<text>inside defs: not read</text></defs>"
+      "<text id='t1'>a</text><text>b</text><g><text>c</text></g>"
+      "<rect width='1' height='1' fill='url(#p)'/>"
+      "<rect width='1' height='1' clip-path='url(#c)'/><g style='fill:red; clip-path : url(#c)'/>"
+      "<rect width='1' height='1' clip-path='none'/>"
+      "<g mask='url(#m)' filter='url(#f)'><path d='M0 0 L1 1' style='marker-end:url(#e)'/></g>"
+      "<image id='photo' width='1' height='1'/><use xlink:href='#t1'/>";
+  for (bool faithful : {false, true}) {
+    SCOPED_TRACE(faithful);
+    host::TakeCapturedDebug();
+    Object *o = open(doc(body), faithful);
+    ASSERT_NE(o, nullptr);
+    IPTR text = 0;
+    ASSERT_TRUE(IIntuition->GetAttr(DDTA_NotDrawn, o, &text));
+    ASSERT_NE(text, 0u);
+    EXPECT_STREQ(reinterpret_cast<const char *>(text),
+                 "3 text elements, 1 pattern, 2 clip paths, 1 mask, 1 filter, 1 image, 1 marker, 1 use element");
+    const std::string debug = host::TakeCapturedDebug();
+    for (const char *line : {"[svg.dt] not drawn: text element <text id=\"t1\">\n", "[svg.dt] not drawn: text element <text>\n",
+                             "[svg.dt] not drawn: pattern <rect>\n", "[svg.dt] not drawn: clip path <g>\n",
+                             "[svg.dt] not drawn: image <image id=\"photo\">\n", "[svg.dt] not drawn: marker <path>\n",
+                             "[svg.dt] not drawn: use element <use>\n"})
+      EXPECT_NE(debug.find(line), std::string::npos) << line;
+    size_t lines = 0;
+    for (size_t at = 0; (at = debug.find("not drawn: ", at)) != std::string::npos; at++) lines++;
+    EXPECT_EQ(lines, 11u);
+    IIntuition->DisposeObject(o);
+  }
+  // One of a kind is said in the singular; a document drawn whole says nothing.
+  Object *o = open(doc("<text>x</text>"));
+  ASSERT_NE(o, nullptr);
+  IPTR text = 0;
+  IIntuition->GetAttr(DDTA_NotDrawn, o, &text);
+  EXPECT_STREQ(reinterpret_cast<const char *>(text), "1 text element");
+  IIntuition->DisposeObject(o);
+  o = open(doc("<rect width='1' height='1' clip-path='none'/>"));
+  ASSERT_NE(o, nullptr);
+  text = 1;
+  IIntuition->GetAttr(DDTA_NotDrawn, o, &text);
+  EXPECT_EQ(text, 0u);
+  IIntuition->DisposeObject(o);
+}
+
+TEST_F(SvgDocuments, APaintThatGivesNothingToDrawFallsBackToItsColour) {
+  struct Row {
+    const char *paint;
+    ULONG fill;
+  } rows[] = {
+      {"fill='url(#p) green'", 0x008000},
+      {"style='fill: url(#missing) #0000ff ;stroke:none'", 0x0000ff},
+      {"fill='url(#p) none'", 0x1000000},
+      {"fill='url(#p)'", 0x1000000},                   // no fallback: nothing, as before
+      {"fill='url(#g) green'", 0xff0000},              // a gradient of one stop is drawn as it
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.paint);
+    auto s = shapes(doc(std::string("<pattern id='p' width='1' height='1'/><linearGradient id='g'>"
+                                    "<stop stop-color='#ff0000'/></linearGradient><rect width='1' height='1' ") +
+                        row.paint + "/>"));
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0].fill, row.fill);
+  }
+}
+
+TEST_F(SvgDocuments, AFaithfulDrawingSaysEachShapesFillRuleWhenItChanges) {
+  const std::string body =
+      "<rect width='1' height='1'/><rect width='1' height='1'/>"
+      "<g fill-rule='evenodd'><rect width='1' height='1'/><rect width='1' height='1' fill-rule='inherit'/>"
+      "<rect width='1' height='1' style='fill-rule: nonzero'/></g>"
+      "<path fill-rule='evenodd' d='M10 10 H90 V90 H10 Z M30 30 H70 V70 H30 Z'/>";
+  Object *o = open(doc(body), true);
+  ASSERT_NE(o, nullptr);
+  auto lines = recordLines(o);
+  EXPECT_EQ(attrsOfType(lines, DDTAT_FILLRULE), (std::vector<std::string>{"1 0", "0 0", "1 0", "0 0"}));
+  // Each comes before the colours of the shape it is for: the first before the first shape.
+  auto first = std::find(lines.begin(), lines.end(), "attr 3 1 0");
+  ASSERT_NE(first, lines.end());
+  EXPECT_EQ(first + 1, std::find_if(lines.begin(), lines.end(), [](const std::string &l) { return l.rfind("attr 0 ", 0) == 0; }));
+  IIntuition->DisposeObject(o);
+  // The platform's drawing gets none.
+  o = open(doc(body));
+  ASSERT_NE(o, nullptr);
+  EXPECT_TRUE(attrsOfType(recordLines(o), DDTAT_FILLRULE).empty());
+  IIntuition->DisposeObject(o);
+}
+
+TEST_F(SvgDocuments, AFaithfulDrawingIsSizedByItsViewBoxAndKeepsItsProportions) {
+  struct Row {
+    const char *svg;
+    float width, height;  // the bounds
+    float cx, cy, rx, ry;  // where the circle of centre 100,50 and radius 50 lands
+  } rows[] = {
+      {"viewBox='0 0 200 100'", 200, 100, 100, 50, 50, 50},
+      {"width='100%' height='100%' viewBox='0 0 200 100'", 200, 100, 100, 50, 50, 50},
+      {"width='400' viewBox='0 0 200 100'", 400, 200, 200, 100, 100, 100},
+      {"height='50%' width='400' viewBox='0 0 200 100'", 400, 200, 200, 100, 100, 100},
+      {"height='50' viewBox='0 0 200 100'", 100, 50, 50, 25, 25, 25},
+      {"width='400' height='400' viewBox='0 0 200 100'", 400, 400, 200, 200, 100, 100},
+      {"width='400' height='400' viewBox='0 0 200 100' preserveAspectRatio='xMidYMin'", 400, 400, 200, 100, 100, 100},
+      {"width='400' height='400' viewBox='0 0 200 100' preserveAspectRatio='xMinYMax slice'", 400, 400, 400, 200, 200, 200},
+      {"width='400' height='400' viewBox='0 0 200 100' preserveAspectRatio='xMaxYMid slice'", 400, 400, 0, 200, 200, 200},
+      {"width='400' height='400' viewBox='0 0 200 100' preserveAspectRatio='none'", 400, 400, 200, 200, 100, 200},
+      {"width='40' height='20' viewBox='50 0 200 100'", 40, 20, 10, 10, 10, 10},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.svg);
+    Object *o = open(std::string("<svg xmlns='http://www.w3.org/2000/svg' ") + row.svg +
+                         "><circle cx='100' cy='50' r='50'/></svg>",
+                     true);
+    ASSERT_NE(o, nullptr);
+    const ddtHeader &h = records(o)->dd_Header;
+    EXPECT_EQ(h.ddth_XRight, row.width);
+    EXPECT_EQ(h.ddth_YBot, row.height);
+    IPTR w = 0, hh = 0;
+    IDataTypes->GetDTAttrs(o, DTA_NominalHoriz, &w, DTA_NominalVert, &hh, TAG_END);
+    EXPECT_EQ(w, (IPTR)row.width);
+    EXPECT_EQ(hh, (IPTR)row.height);
+    // The four quarters' end points lie on the ellipse of that centre and those radii.
+    int ends = 0;
+    for (const std::string &l : recordLines(o)) {
+      float v[6];
+      if (std::sscanf(l.c_str(), "curve %g %g %g %g %g %g", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) != 6) continue;
+      EXPECT_NEAR(std::hypot((v[4] - row.cx) / row.rx, (v[5] - row.cy) / row.ry), 1.0, 1e-4) << l;
+      ends++;
+    }
+    EXPECT_EQ(ends, 4);
+    IIntuition->DisposeObject(o);
+  }
+  // A viewBox of no size draws nothing.
+  Object *o = open("<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10' viewBox='0 0 0 5'>"
+                   "<rect width='1' height='1'/></svg>",
+                   true);
+  ASSERT_NE(o, nullptr);
+  EXPECT_TRUE(attrsOfType(recordLines(o), 0).empty());
+  IIntuition->DisposeObject(o);
+  // The platform's drawing stretches the viewBox over the viewport of 1000 by 1000, as before.
+  o = open("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100'><circle cx='100' cy='50' r='50'/></svg>");
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(records(o)->dd_Header.ddth_XRight, 1000.0f);
+  EXPECT_EQ(records(o)->dd_Header.ddth_YBot, 1000.0f);
+  auto lines = recordLines(o);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "move 750 500"), lines.end());
   IIntuition->DisposeObject(o);
 }

@@ -1,5 +1,8 @@
 // The SVG class, loaded as a library: documents into records, and each way a load fails.
 #include "fixture.h"
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
 
 namespace {
 
@@ -69,6 +72,75 @@ TEST_F(SvgLoader, FailuresSetTheirErrorAndLeaveNothingBehind) {
     }
     EXPECT_EQ(host::LiveAllocations(), before);
   }
+}
+
+// The descriptor through which this process has the file open, or -1.
+int descriptorOf(const std::string &path) {
+  for (const auto &fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    if (std::filesystem::read_symlink(fd.path(), ec) == path) return std::stoi(fd.path().filename().string());
+  }
+  return -1;
+}
+
+// A document is read whole or not at all: a read that fails gives the read's error, one
+// that comes back short is invalid data, and a document past the size limit is refused
+// before anything is allocated for it.
+TEST_F(SvgLoader, EveryReadIsCheckedAndTheSizeBounded) {
+  const long before = host::LiveAllocations();
+  // Past the limit, and past 4 GB (whose size modulo 4 GB is that of the document at its
+  // start): sparse files, refused with ERROR_OBJECT_TOO_LARGE.
+  for (off_t size : {(off_t)(256 << 20) + 1, ((off_t)1 << 32) + (off_t)std::strlen(kSquare)}) {
+    SCOPED_TRACE(size);
+    const std::string file = tempFile(kSquare);
+    ASSERT_EQ(truncate(file.c_str(), size), 0);
+    EXPECT_EQ(load(file), nullptr);
+    EXPECT_EQ(IDOS->IoErr(), 207);
+    EXPECT_EQ(host::LiveAllocations(), before);
+  }
+  // Just under the limit is read (a document, then white space).
+  {
+    std::string big(kSquare);
+    big.resize(1 << 20, ' ');
+    Object *o = load(tempFile(big));
+    ASSERT_NE(o, nullptr);
+    IIntuition->DisposeObject(o);
+  }
+
+  // A read that fails: the handle's descriptor is made one the file cannot be read through.
+  {
+    const std::string file = tempFile(kSquare);
+    BPTR handle = IDOS->Open(file.c_str(), MODE_OLDFILE);
+    ASSERT_NE(handle, 0u);
+    const int fd = descriptorOf(file), writeOnly = ::open(file.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_GE(writeOnly, 0);
+    ASSERT_EQ(dup2(writeOnly, fd), fd);
+    ::close(writeOnly);
+    IDOS->SetIoErr(0);
+    Object *o = IIntuition->NewObject(svg.cl, nullptr, DTA_SourceType, DTST_FILE, DTA_Handle, handle, TAG_END);
+    EXPECT_EQ(o, nullptr);
+    EXPECT_EQ(IDOS->IoErr(), ERROR_READ_PROTECTED);
+    IDOS->Close(handle);
+    EXPECT_EQ(host::LiveAllocations(), before);
+  }
+
+}
+
+// A read that comes back short is not parsed as if whole: a kernel attribute file says it
+// has 4096 bytes and holds fewer.
+TEST_F(SvgLoader, AShortReadIsInvalidData) {
+  const long before = host::LiveAllocations();
+  for (const char *file : {"/sys/kernel/mm/transparent_hugepage/enabled", "/sys/power/state", "/sys/kernel/uevent_seqnum"}) {
+    struct stat st;
+    if (stat(file, &st) != 0 || st.st_size != 4096 || access(file, R_OK) != 0) continue;
+    Object *o = load(file);
+    EXPECT_EQ(o, nullptr);
+    EXPECT_EQ(IDOS->IoErr(), DTERROR_INVALID_DATA);
+    EXPECT_EQ(host::LiveAllocations(), before);
+    return;
+  }
+  GTEST_SKIP() << "no file here that reads shorter than its size";
 }
 
 // Whichever allocation fails, the load gives the whole drawing or fails with 103: a

@@ -124,7 +124,10 @@ TEST_F(Converter, AFaithfulDrawingGetsAWidthRecordWheneverTheStrokeWidthChanges)
   std::vector<svgtiny_shape> shapes(4, shape(path, 0xff0000, 0x0000ff));
   const float widths[] = {1, 3, 3, 0};
   for (int i = 0; i < 4; i++) shapes[i].stroke_width_exact = widths[i];
-  // Opacities change on the last shape only: one record, before its colours.
+  // Opacities change on the last shape only: one record, before its colours. The third
+  // shape is filled by parity, the others by libsvgtiny's default, nonzero, where a walk
+  // starts even-odd: a fill rule record before the first colours and wherever it changes.
+  shapes[2].fill_rule = svgtiny_FILL_EVENODD;
   shapes[3].fill_opacity = 0.5f;
   shapes[3].stroke_opacity = 0.0f;
   for (bool faithful : {true, false}) {
@@ -134,11 +137,16 @@ TEST_F(Converter, AFaithfulDrawingGetsAWidthRecordWheneverTheStrokeWidthChanges)
     std::vector<std::pair<ULONG, float>> attrs;  // type and, for a width, the width
     for (const Sent &s : sent)
       if (s.method == DDTM_ADDATTR)
-        attrs.push_back({s.type, s.type == DDTAT_LINEWIDTH ? s.v[0] : s.type == DDTAT_OPACITY ? s.v[1] : 0.0f});
+        attrs.push_back({s.type, s.type == DDTAT_LINEWIDTH || s.type == DDTAT_FILLRULE ? s.v[0]
+                                 : s.type == DDTAT_OPACITY                          ? s.v[1]
+                                                                                    : 0.0f});
     using A = std::vector<std::pair<ULONG, float>>;
     const A colours = {{DDTAT_COLOURS, 0}, {DDTAT_COLOURS, 0}, {DDTAT_COLOURS, 0}, {DDTAT_COLOURS, 0}};
-    const A faithfulAttrs = {{DDTAT_COLOURS, 0}, {DDTAT_LINEWIDTH, 3}, {DDTAT_COLOURS, 0},
-                             {DDTAT_COLOURS, 0}, {DDTAT_LINEWIDTH, 0}, {DDTAT_OPACITY, 128}, {DDTAT_COLOURS, 0}};
+    const A faithfulAttrs = {{DDTAT_FILLRULE, DDTFR_NONZERO}, {DDTAT_COLOURS, 0},
+                             {DDTAT_LINEWIDTH, 3},           {DDTAT_COLOURS, 0},
+                             {DDTAT_FILLRULE, DDTFR_EVENODD}, {DDTAT_COLOURS, 0},
+                             {DDTAT_LINEWIDTH, 0},           {DDTAT_OPACITY, 128},
+                             {DDTAT_FILLRULE, DDTFR_NONZERO}, {DDTAT_COLOURS, 0}};
     EXPECT_EQ(attrs, faithful ? faithfulAttrs : colours);
   }
   EXPECT_EQ(sent.size(), 1u + 4 * 4);  // the platform's records only
