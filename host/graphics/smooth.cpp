@@ -4,7 +4,10 @@
 // to their right within each pixel: every edge adds, row by row, its share of the
 // pixels it passes (signed by its direction), and a running sum along the row gives the
 // winding of each pixel, fractional where an edge passes. The even-odd rule folds that
-// winding (1 inside, 0 or 2 outside). Two shapes that share an edge add the same amounts
+// winding (1 inside, 0 or 2 outside); the nonzero rule covers min(1, |winding|) of the pixel,
+// so the overlapping pieces of one outline fill as one shape. The cost grows with the
+// length of the edges (each adds to the cells of the rows it crosses) plus the pixels
+// painted, whatever the edges' number or overlap. Two shapes that share an edge add the same amounts
 // for it and so cover complementary shares of its pixels.
 //
 // A translucent shape (the top byte of its colour below 0xFF) blends each pixel's share
@@ -149,7 +152,7 @@ inline ULONG Cover(ULONG pixel, ULONG colour, unsigned a, unsigned opacity) {
 
 }  // namespace
 
-void FillSmooth(const Target &t, const PointF *points, const int *ends, int polygons, ULONG pixel) {
+void FillSmooth(const Target &t, const PointF *points, const int *ends, int polygons, ULONG pixel, bool nonzero) {
   if (t.Empty()) return;
   thread_local Scratch s;
   s.edges.clear();
@@ -217,7 +220,9 @@ void FillSmooth(const Target &t, const PointF *points, const int *ends, int poly
       cell[x] = 0.0f;
       const int run = NextNonZero(cell, x + 1, last) - 1;
       float c = std::fabs(winding);
-      if (c > 1.0f) {
+      if (nonzero) {
+        c = std::min(c, 1.0f);
+      } else if (c > 1.0f) {
         c = std::fmod(c, 2.0f);
         if (c > 1.0f) c = 2.0f - c;
       }
@@ -237,11 +242,16 @@ void FillSmooth(const Target &t, const PointF *points, const int *ends, int poly
 }
 
 void LineSmooth(const Target &t, int x0, int y0, int x1, int y1, ULONG pixel) {
+  LineSmooth(t, PointF{float(x0), float(y0)}, PointF{float(x1), float(y1)}, pixel);
+}
+
+void LineSmooth(const Target &t, PointF from, PointF to, ULONG pixel) {
   // The line reaches less than a pixel beyond its ends' rows: one wholly above or below
   // the clip (in another band of the picture, say) has nothing to draw.
   const Box &clip = t.Bounds();
-  if (t.Empty() || std::max(y0, y1) + 1 < clip.y0 || std::min(y0, y1) - 1 > clip.y1) return;
-  const float dx = float(x1 - x0), dy = float(y1 - y0);
+  if (t.Empty() || std::max(from.y, to.y) + 1 < float(clip.y0) || std::min(from.y, to.y) - 1 > float(clip.y1)) return;
+  const float x0 = from.x, y0 = from.y, x1 = to.x, y1 = to.y;
+  const float dx = x1 - x0, dy = y1 - y0;
   const float len = std::sqrt(dx * dx + dy * dy);
   // Half a pixel along the line and across it; a point gets a pixel-sized square.
   const float ux = len > 0 ? 0.5f * dx / len : 0.5f, uy = len > 0 ? 0.5f * dy / len : 0.0f;
