@@ -43,7 +43,7 @@ struct EdgeF {
 
 struct Scratch {
   std::vector<EdgeF> edges;
-  std::vector<const EdgeF *> active;
+  std::vector<EdgeF> active;  // copies, walked row by row
   std::vector<float> area;  // per pixel of the row (and one beyond): winding added there
 };
 
@@ -84,29 +84,28 @@ inline void AddSegment(float *cell, float x0, float x1, float d, int &minx, int 
 // left edge (it still winds the pixels right of it), what lies right of hi + 1 adds
 // nothing visible. Coordinates relative to lo; right = hi + 1 - lo.
 void AddClipped(float *cell, float xa, float ya, float xb, float yb, float dir, float right, int &minx, int &maxx) {
-  if (xa > xb) {
-    std::swap(xa, xb);
-    std::swap(ya, yb);
-  }
+  // The edge's signed height within the row, whichever way it leans.
+  float d = dir * std::fabs(yb - ya);
+  if (xa > xb) std::swap(xa, xb);
   if (xa >= right) {  // the pixels up to the right end still lie left of it
     maxx = std::max(maxx, int(right));
     return;
   }
   if (xb <= 0.0f) {
-    AddSegment(cell, 0.0f, 0.0f, dir * (yb - ya), minx, maxx);
+    AddSegment(cell, 0.0f, 0.0f, d, minx, maxx);
     return;
   }
   if (xa < 0.0f) {  // split where it enters
-    const float ym = ya + (yb - ya) * (0.0f - xa) / (xb - xa);
-    AddSegment(cell, 0.0f, 0.0f, dir * (ym - ya), minx, maxx);
+    const float left = d * (0.0f - xa) / (xb - xa);
+    AddSegment(cell, 0.0f, 0.0f, left, minx, maxx);
+    d -= left;
     xa = 0.0f;
-    ya = ym;
   }
   if (xb > right) {  // and where it leaves
-    yb = ya + (yb - ya) * (right - xa) / (xb - xa);
+    d = d * (right - xa) / (xb - xa);
     xb = right;
   }
-  AddSegment(cell, xa, xb, dir * (yb - ya), minx, maxx);
+  AddSegment(cell, xa, xb, d, minx, maxx);
 }
 
 // The first cell from i up to last that is not zero; last + 1 if none.
@@ -194,21 +193,26 @@ void FillSmooth(const Target &t, const PointF *points, const int *ends, int poly
   for (; y <= yLast; y++) {
     const float top = float(y), end = float(y + 1);
     while (next < s.edges.size() && s.edges[next].yTop < end) {
-      if (s.edges[next].yBot > top) s.active.push_back(&s.edges[next]);
+      if (s.edges[next].yBot > top) s.active.push_back(s.edges[next]);
       next++;
     }
-    std::erase_if(s.active, [top](const EdgeF *e) { return e->yBot <= top; });
+    // Edges that ended above the row leave; the others add to it, in one pass.
+    int minx = int(width), maxx = -1;
+    size_t kept = 0;
+    for (size_t i = 0; i < s.active.size(); i++) {
+      const EdgeF e = s.active[i];
+      if (e.yBot <= top) continue;
+      s.active[kept++] = e;
+      const float ya = std::max(e.yTop, top), yb = std::min(e.yBot, end);
+      if (!(yb > ya)) continue;
+      const float xa = e.x0 + (ya - e.y0) * e.dxdy - float(lo), xb = e.x0 + (yb - e.y0) * e.dxdy - float(lo);
+      AddClipped(cell, xa, ya, xb, yb, e.dir, right, minx, maxx);
+    }
+    s.active.resize(kept);
     if (s.active.empty()) {
       if (next == s.edges.size()) break;
       y = std::max(y, int(std::floor(s.edges[next].yTop)) - 1);  // skip rows without edges
       continue;
-    }
-    int minx = int(width), maxx = -1;
-    for (const EdgeF *e : s.active) {
-      const float ya = std::max(e->yTop, top), yb = std::min(e->yBot, end);
-      if (!(yb > ya)) continue;
-      const float xa = e->x0 + (ya - e->y0) * e->dxdy - float(lo), xb = e->x0 + (yb - e->y0) * e->dxdy - float(lo);
-      AddClipped(cell, xa, ya, xb, yb, e->dir, right, minx, maxx);
     }
     if (minx > maxx) continue;
     // The winding along the row, folded by parity into coverage; it changes only at the

@@ -141,3 +141,19 @@ TEST(FloatArea, NonzeroCoversOverlappingPiecesOnce) {
   EXPECT_NEAR(cv.Grey(5, 2), 191, 2);  // an edge pixel half covered
   EXPECT_EQ(cv.Grey(20, 0), 255);
 }
+
+TEST(FloatArea, NonzeroHoldsForEdgesLeaningEitherWay) {
+  // Two pieces of an outline that leans left, then right (a V): where they overlap, the
+  // winding is 2 and the pixels are covered, in both rules' sense of the pieces' own area.
+  SmoothCanvas cv(130, 300);
+  cv.g->SetRPAttrs(&cv.rp, RPTAG_FillRule, RPFR_NONZERO, TAG_END);
+  cv.Gather({0.25f, 33.75f, 30.25f, 273.75f, 89.75f, 266.25f, 59.75f, 26.25f});
+  cv.Gather({89.75f, 273.75f, 119.75f, 33.75f, 60.25f, 26.25f, 30.25f, 266.25f});
+  ASSERT_EQ(cv.g->AreaEnd(&cv.rp), 0);
+  for (int y : {50, 150, 250}) {
+    SCOPED_TRACE(y);
+    EXPECT_EQ(cv.Grey(60, y), 0);  // the overlap
+    EXPECT_EQ(cv.Grey(int(2 + (y - 34) / 8.0) + 3, y), 0);  // the first piece alone
+    EXPECT_EQ(cv.Grey(125, y), 255);
+  }
+}
