@@ -24,6 +24,7 @@
 #include "chunks.h"
 #include "drawing.h"
 #include "geometry.h"
+#include "nonzero_union.h"
 #include "stroke.h"
 
 namespace {
@@ -69,6 +70,8 @@ struct Walk {
   bool resume = false;           // save mode: a full chunk was written mid-path
   bool continued = false;        // save mode: the subpath began in an earlier chunk
   bool write_failed = false;     // save mode: a chunk could not be written whole
+  const MinNode *union_first = nullptr, *union_last = nullptr;  // faithful save: a nonzero shape
+  FPoint union_current = {0.0f, 0.0f}, union_start = {0.0f, 0.0f};  // where it began
 
   bool filled() const { return fill != DRAWING_NOCOLOUR; }
   bool outlined() const { return outline != DRAWING_NOCOLOUR; }
@@ -458,6 +461,108 @@ void split_points(Walk &w) {
   w.resume = true;
 }
 
+// ---- faithful save mode: shapes filled by the nonzero rule ----
+//
+// DR2D is filled by parity. A filled shape under the nonzero rule waits for its end (its
+// DDTP_END, the next record that matters, or the end of the drawing); if parity would fill
+// less of it, its fill is saved as the union of its subpaths (curves cut into lines), and an
+// outline it has follows as the original subpaths, outlined and not filled. Otherwise it is
+// saved as it is, curves and all.
+
+// A step saved as the walk would save it, the point buffer split when it runs full.
+void save_replayed(Walk &w, const ddtPolygon &s) {
+  save_step(w, s);
+  advance(w.current, w.start, s, true);
+  if (w.pending > ENTRY_LIMIT) split_points(w);
+}
+
+// The steps of the waiting shape, from where it began.
+template <class Fn> void for_each_waiting(Walk &w, Fn fn) {
+  for (const MinNode *node = w.union_first;; node = w.base->IExec->GetSucc(const_cast<MinNode *>(node))) {
+    const auto *obj = reinterpret_cast<const DrawObject *>(node);
+    if (obj->do_Kind == DRAWOBJ_POLY) fn(*static_cast<const ddtPolygon *>(obj->do_Data));
+    if (node == w.union_last) break;
+  }
+}
+
+// The waiting shape's subpaths as polygons in drawing units, curves cut by the tolerance of
+// the saved coordinates.
+std::vector<Outline> waiting_polygons(Walk &w) {
+  std::vector<Outline> polygons;
+  FPoint current = w.union_current, start = w.union_start;
+  bool open = false;
+  for_each_waiting(w, [&](const ddtPolygon &s) {
+    if ((s.ddtp_Type == DDTP_LINE || s.ddtp_Type == DDTP_CURVE) && !open) polygons.push_back({current});
+    switch (s.ddtp_Type) {
+      case DDTP_MOVE: polygons.push_back({{s.ddtp_PosX, s.ddtp_PosY}}); open = true; break;
+      case DDTP_LINE: polygons.back().push_back({s.ddtp_PosX, s.ddtp_PosY}); open = true; break;
+      case DDTP_CURVE:
+        flatten(w, current, s, 0.0f, [&](FPoint q) { polygons.back().push_back(q); });
+        open = true;
+        break;
+      case DDTP_CLOSE: open = false; break;
+    }
+    advance(current, start, s, true);
+  });
+  return polygons;
+}
+
+void replay_waiting(Walk &w) {
+  w.current = w.union_current;
+  w.start = w.union_start;
+  for_each_waiting(w, [&](const ddtPolygon &s) { save_replayed(w, s); });
+}
+
+// Saves the waiting shape; false when the memory for an ATTR cannot be had.
+bool save_nonzero(Walk &w) {
+  const FPoint current = w.current, start = w.start;
+  std::vector<Outline> joined;
+  bool ok = true;
+  if (!nonzero_union(waiting_polygons(w), joined)) {
+    replay_waiting(w);
+  } else {
+    const ULONG outline = w.outline, fill = w.fill;
+    if (w.outlined()) {  // the fill alone first
+      w.outline = DRAWING_NOCOLOUR;
+      ok = save_colours(w);
+    }
+    for (const Outline &o : joined) {
+      for (size_t i = 0; ok && i < o.size(); i++)
+        save_replayed(w, {DDTM_ADDPOLY, ULONG(i ? DDTP_LINE : DDTP_MOVE), o[i].x, o[i].y, 0, 0, 0, 0});
+      save_replayed(w, {DDTM_ADDPOLY, DDTP_CLOSE, 0, 0, 0, 0, 0, 0});
+    }
+    save_replayed(w, {DDTM_ADDPOLY, DDTP_END, 0, 0, 0, 0, 0, 0});
+    if (ok && outline != DRAWING_NOCOLOUR) {  // then the outline alone, and both again
+      w.outline = outline;
+      w.fill = DRAWING_NOCOLOUR;
+      ok = save_colours(w);
+      if (ok) replay_waiting(w);
+      w.fill = fill;
+      if (ok) ok = save_colours(w);
+    }
+    w.outline = outline;
+  }
+  w.current = current;
+  w.start = start;
+  w.union_first = w.union_last = nullptr;
+  return ok;
+}
+
+// A step of save mode that a nonzero shape holds back: true when it was taken (and saved
+// with the shape at its end).
+bool hold_step(Walk &w, const MinNode *node, const ddtPolygon &s) {
+  if (!w.union_first) {
+    if (!w.faithful || w.rule != DDTFR_NONZERO || !w.filled() || w.fill_opacity < 128 || s.ddtp_Type == DDTP_END)
+      return false;
+    w.union_first = node;
+    w.union_current = w.current;
+    w.union_start = w.start;
+  }
+  w.union_last = node;
+  if (s.ddtp_Type == DDTP_END) w.write_failed = !save_nonzero(w) || w.write_failed;
+  return true;
+}
+
 // ---- both modes ----
 
 void advance(FPoint &current, FPoint &start, const ddtPolygon &s, bool saving) {
@@ -501,8 +606,9 @@ bool walk_record(Walk &w, const MinNode *node) {
     const bool faithful_only = attr->ddta_Type == DDTAT_LINEWIDTH || attr->ddta_Type == DDTAT_OPACITY ||
                                attr->ddta_Type == DDTAT_FILLRULE;
     if (!colours && !(w.faithful && faithful_only)) return true;
-    // A faithful shape is drawn in the colours, width and opacity it began with.
+    // A faithful shape is drawn (or saved) in the colours, width and opacity it began with.
     if (w.shape) finish_shape(w, w.last_step);
+    if (w.union_first && !save_nonzero(w)) return false;
     if (attr->ddta_Type == DDTAT_LINEWIDTH) {
       line_width(w, attr->ddta_Data);
       return true;
@@ -522,8 +628,11 @@ bool walk_record(Walk &w, const MinNode *node) {
     draw_colours(w);
   } else if (obj->do_Kind == DRAWOBJ_POLY) {
     const auto *step = static_cast<const ddtPolygon *>(obj->do_Data);
-    if (w.iff) save_step(w, *step);
-    else draw_step(w, node, *step);
+    if (w.iff) {
+      if (!hold_step(w, node, *step)) save_step(w, *step);
+    } else {
+      draw_step(w, node, *step);
+    }
     advance(w.current, w.start, *step, w.iff != nullptr);
     w.last_step = node;
   }
@@ -555,6 +664,7 @@ LONG render_object(ClassBase *base, DrawingData *data, struct RastPort *rp, stru
   }
 
   if (iff) {
+    if (result && w.union_first && !save_nonzero(w)) result = 0;  // a nonzero shape never ended
     if (result) write_points(w, w.faithful ? shape_chunk(w) : ID_OPLY);  // a path never ended
     if (w.write_failed) result = 0;  // the file lacks a chunk: the save failed
     base->IExec->FreeVec(w.points);

@@ -2,6 +2,7 @@
 // outlines of every subpath as one fill, strokes that scale, curves cut by tolerance, one
 // polygon chunk per shape and the line width in ATTR.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
 #include "drawing_dr2d.h"
 #include "drawing_fakes.h"
@@ -337,4 +338,56 @@ TEST(FaithfulSave, ColoursLessThanHalfOpaqueAreLeftOutOfTheAttr) {
     EXPECT_EQ(a.FillType, c.fillType);
     EXPECT_EQ(a.DashPattern != 0, c.dash != 0);
   }
+}
+
+TEST(FaithfulSave, NonzeroShapesAreSavedAsOutlinesThatParityFillsTheSame) {
+  struct Case {
+    const char *what;
+    ULONG outline;
+    bool inner_same_way;
+    std::vector<std::string> ids;
+  } cases[] = {
+      // The inner square winds twice: the union, the outer square alone, is saved.
+      {"filled", NONE, true, {"ATTR", "CPLY"}},
+      // Outlined too: after the shape's own ATTR, the union filled, then both squares
+      // outlined, then the colours again for what follows.
+      {"filled and outlined", GREEN, true, {"ATTR", "ATTR", "CPLY", "ATTR", "CPLY", "ATTR"}},
+      // A hole running the other way is a hole by both rules: saved as it is.
+      {"a true hole", GREEN, false, {"ATTR", "CPLY"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeSystem sys;
+    TestDrawing d{{0, 0, 100, 50}, {0, 0, 100, 50}};
+    d.data.dd_Faithful = TRUE;
+    d.attr(DDTAT_FILLRULE, DDTFR_NONZERO, 0).colours(c.outline, RED);
+    d.move(0, 0).line(40, 0).line(40, 40).line(0, 40).close();
+    if (c.inner_same_way) d.move(10, 10).line(30, 10).line(30, 30).line(10, 30).close();
+    else d.move(10, 10).line(10, 30).line(30, 30).line(30, 10).close();
+    d.end();
+    const auto file = save(d, sys);
+    EXPECT_EQ(file.ids(), c.ids);
+    std::vector<std::vector<std::string>> polys;
+    for (const auto &chunk : file.chunks)
+      if (chunk.id == "CPLY") polys.push_back(entry_texts(chunk));
+    ASSERT_FALSE(polys.empty());
+    const bool joined = c.inner_same_way;
+    EXPECT_EQ(polys[0].size(), joined ? 6u : 12u);  // the outer square alone, closed, or both
+    for (const char *corner : {"(0,0)", "(40,0)", "(40,40)", "(0,40)"})
+      EXPECT_NE(std::find(polys[0].begin(), polys[0].end(), corner), polys[0].end()) << corner;
+    if (c.outline != NONE && joined) {
+      EXPECT_EQ(polys[1].size(), 12u);  // the original, outlined
+    }
+  }
+}
+
+TEST(FaithfulSave, ANonzeroShapeThatParityFillsAlikeKeepsItsCurves) {
+  FakeSystem sys;
+  TestDrawing d{{0, 0, 100, 50}, {0, 0, 100, 50}};
+  d.data.dd_Faithful = TRUE;
+  d.attr(DDTAT_FILLRULE, DDTFR_NONZERO, 0).colours(NONE, RED).move(0, 0).curve(10, 0, 20, 10, 20, 20).close().end();
+  const auto file = save(d, sys);
+  ASSERT_EQ(file.ids(), (std::vector<std::string>{"ATTR", "CPLY"}));
+  const auto texts = entry_texts(*file.find("CPLY"));
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "ind1"), texts.end());
 }
