@@ -44,6 +44,8 @@ void Stroker::join(FPoint at, FPoint in, FPoint out) {
   const float cross = in.x * out.y - in.y * out.x;
   const float dot = in.x * out.x + in.y * out.y;
   if (std::fabs(cross) < TINY && dot > 0) return;  // straight on: the quads meet
+  // A slight turn leaves a gap of half^2 tan(turn / 2) at most: none worth a piece.
+  if (dot > 0 && half_ * half_ * std::fabs(cross) < negligible_ * (1 + dot)) return;
   const float side = cross > 0 ? -1.0f : 1.0f;     // the outer side of the turn
   const FPoint n_in = {-in.y * side, in.x * side}, n_out = {-out.y * side, out.x * side};
   const FPoint a = {at.x + n_in.x * half_, at.y + n_in.y * half_};

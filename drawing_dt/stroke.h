@@ -10,9 +10,10 @@ class Stroker {
  public:
   // emit(ctx, points, count) gets each piece, 3 to 4 points in order around it.
   using Emit = void (*)(void *ctx, const FPoint *points, int count);
-  // Segments no longer than tiny (in the units of the points) add nothing.
-  Stroker(float width, Emit emit, void *ctx, float tiny = 1e-4f)
-      : half_(width / 2), tiny_(tiny), emit_(emit), ctx_(ctx) {}
+  // Segments no longer than tiny (in the units of the points) add nothing, nor do joins
+  // whose mitre would cover less than negligible (in square units of the points).
+  Stroker(float width, Emit emit, void *ctx, float tiny = 1e-4f, float negligible = 0.0f)
+      : half_(width / 2), tiny_(tiny), negligible_(negligible), emit_(emit), ctx_(ctx) {}
 
   void move(FPoint p);   // starts a subpath there
   void line(FPoint p);   // a segment from the pen to p; a segment of no length adds nothing
@@ -25,6 +26,7 @@ class Stroker {
 
   float half_;
   float tiny_;
+  float negligible_;
   Emit emit_;
   void *ctx_;
   FPoint start_ = {0, 0}, pen_ = {0, 0};

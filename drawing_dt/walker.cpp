@@ -210,7 +210,10 @@ void outline_shape(Walk &w, const MinNode *node, const MinNode *last) {
   w.stroke_mapped = w.thin();
   // Lengths under a ten-thousandth of a pixel count as none.
   const float unit = w.stroke_mapped ? 1.0f : std::max(std::fabs(w.scale.x), std::fabs(w.scale.y));
-  w.stroker = Stroker(w.stroke_mapped ? 1.0f : w.width, outline_piece, &w, unit > 0.0f ? 1e-4f / unit : 1e-4f);
+  // Joins that would cover less than a sixty-fourth of a pixel are left out.
+  const float area = w.stroke_mapped ? 1.0f : std::fabs(w.scale.x * w.scale.y);
+  w.stroker = Stroker(w.stroke_mapped ? 1.0f : w.width, outline_piece, &w, unit > 0.0f ? 1e-4f / unit : 1e-4f,
+                      area > 0.0f ? (1.0f / 64) / area : 0.0f);
   w.stroker.move(stroke_point(w, w.shape_current));
   FPoint current = w.shape_current, start = w.shape_start;
   for (;; node = w.base->IExec->GetSucc(const_cast<MinNode *>(node))) {
