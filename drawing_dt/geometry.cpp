@@ -1,5 +1,6 @@
 // Scale factors, pixel mapping and curve points of the walker.
 #include "geometry.h"
+#include <algorithm>
 #include <cmath>
 #include "drawing.h"
 
@@ -99,4 +100,43 @@ void curve_points(FPoint p0, FPoint p1, FPoint p2, FPoint p3, FPoint out[CURVE_P
   for (int i = 0; i < CURVE_POINTS - 1; i++)
     out[i] = {bezier(weights, i, p0.x, p1.x, p2.x, p3.x), bezier(weights, i, p0.y, p1.y, p2.y, p3.y)};
   out[CURVE_POINTS - 1] = p3;
+}
+
+// The flattening error of n equal steps of t is at most 3/4 d / n^2, d the larger second
+// difference of the control points; an outline's edge, offset by h from a course that
+// turns through an angle a, strays by about h (a / n)^2 / 8 more.
+int curve_segments(FPoint p0, FPoint p1, FPoint p2, FPoint p3, Scale scale, float tolerance, float half_width) {
+  const FPoint q[4] = {{p0.x * scale.x, p0.y * scale.y},
+                       {p1.x * scale.x, p1.y * scale.y},
+                       {p2.x * scale.x, p2.y * scale.y},
+                       {p3.x * scale.x, p3.y * scale.y}};
+  double d = 0.0;
+  for (int i = 0; i < 2; i++) {
+    const double ax = double(q[i].x) - 2.0 * q[i + 1].x + q[i + 2].x, ay = double(q[i].y) - 2.0 * q[i + 1].y + q[i + 2].y;
+    d = std::max(d, std::sqrt(ax * ax + ay * ay));
+  }
+  if (!std::isfinite(d)) return 1;
+  double n = std::sqrt(0.75 * d / tolerance);
+  if (half_width > 0.0f) {
+    // The turn of the control polygon bounds the curve's.
+    double turn = 0.0, px = 0.0, py = 0.0;
+    bool have = false;
+    for (int i = 0; i < 3; i++) {
+      const double dx = double(q[i + 1].x) - q[i].x, dy = double(q[i + 1].y) - q[i].y;
+      if (dx == 0.0 && dy == 0.0) continue;
+      if (have) turn += std::fabs(std::atan2(px * dy - py * dx, px * dx + py * dy));
+      px = dx;
+      py = dy;
+      have = true;
+    }
+    n = std::max(n, turn * std::sqrt(half_width / (8.0 * tolerance)));
+  }
+  if (!(n >= 1.0)) return 1;  // also NaN
+  return n >= double(CURVE_MAX_SEGMENTS) ? int(CURVE_MAX_SEGMENTS) : int(std::ceil(n));
+}
+
+FPoint curve_at(FPoint p0, FPoint p1, FPoint p2, FPoint p3, float t) {
+  const float mt = 1.0f - t;
+  const float a = mt * mt * mt, b = 3.0f * mt * mt * t, c = 3.0f * mt * t * t, d = t * t * t;
+  return {a * p0.x + b * p1.x + c * p2.x + d * p3.x, a * p0.y + b * p1.y + c * p2.y + d * p3.y};
 }

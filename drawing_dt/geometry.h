@@ -57,3 +57,13 @@ WORD nearest_word(float v);
 // (t stepped in single precision) and then p3 itself, so the curve ends exactly there.
 enum { CURVE_POINTS = 11 };
 void curve_points(FPoint p0, FPoint p1, FPoint p2, FPoint p3, FPoint out[CURVE_POINTS]);
+
+// Flattening by tolerance (a faithful drawing): the number of straight pieces that keep a
+// cubic from p0 through p1 and p2 to p3, drawn at scale, within tolerance pixels of its
+// true course, and, for an outline half_width pixels to each side, keep the outline's edges
+// as close. At least 1, at most CURVE_MAX_SEGMENTS; 1 when a point is not finite.
+enum { CURVE_MAX_SEGMENTS = 4096 };
+constexpr float CURVE_TOLERANCE = 0.1f;  // pixels
+int curve_segments(FPoint p0, FPoint p1, FPoint p2, FPoint p3, Scale scale, float tolerance, float half_width);
+// The cubic at t (0 to 1), in single precision.
+FPoint curve_at(FPoint p0, FPoint p1, FPoint p2, FPoint p3, float t);

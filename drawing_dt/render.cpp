@@ -3,30 +3,9 @@
 
 namespace {
 
-enum : ULONG { AREA_VECTORS = 5000, MAX_AREA_VECTORS = 32767, CURVE_VERTICES = 11 };
-
-// Room for the vertices of one area fill: the platform's 5000, or for a faithful drawing,
-// whose shapes are filled whole, as many as its largest shape has (up to what an
-// AreaInfo can count).
-ULONG area_vectors(ClassBase *base, DrawingData *data) {
-  if (!data->dd_Faithful) return AREA_VECTORS;
-  ULONG largest = 0, shape = 0;
-  for (MinNode *n = base->IExec->GetHead(&data->dd_Objects); n; n = base->IExec->GetSucc(n)) {
-    const auto *obj = reinterpret_cast<const DrawObject *>(n);
-    if (obj->do_Kind != DRAWOBJ_POLY) {
-      shape = 0;  // a record between steps ends the shape
-      continue;
-    }
-    switch (static_cast<const ddtPolygon *>(obj->do_Data)->ddtp_Type) {
-      case DDTP_MOVE:
-      case DDTP_LINE: shape += 1; break;
-      case DDTP_CURVE: shape += CURVE_VERTICES; break;
-      case DDTP_END: shape = 0; break;
-    }
-    if (shape > largest) largest = shape;
-  }
-  return largest < AREA_VECTORS ? AREA_VECTORS : largest < MAX_AREA_VECTORS ? largest : MAX_AREA_VECTORS;
-}
+// A faithful drawing gathers its shapes in the host's own growing storage (AreaMoveF,
+// AreaDrawF): the vector list only has to be there, as the platform's drawing needs it.
+enum : ULONG { AREA_VECTORS = 5000 };
 
 // The area-fill buffers lent to a RastPort that has none, for one render.
 struct AreaBuffers {
@@ -77,7 +56,7 @@ LONG render(ClassBase *base, Class *cl, Object *o, struct gpRender *msg) {
   AreaBuffers buffers;
   const bool lend_area = rp->AreaInfo == nullptr;
   if (lend_area) {
-    if (!make_buffers(base, buffers, box.Width, box.Height, area_vectors(base, data))) return 0;
+    if (!make_buffers(base, buffers, box.Width, box.Height, AREA_VECTORS)) return 0;
     buffers.saved_tmpras = rp->TmpRas;
     rp->AreaInfo = buffers.info;
     rp->TmpRas = buffers.tmpras;

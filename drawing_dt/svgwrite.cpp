@@ -57,6 +57,7 @@ struct SvgWalk {
   ULONG outline = DRAWING_NOCOLOUR;
   float width = 0.0f;         // from the last line width record, in drawing units
   ULONG fill_opacity = 255, outline_opacity = 255;  // faithful: from the last opacity record
+  bool nonzero = false;       // faithful: the last fill rule record said DDTFR_NONZERO
   bool outline_next = true;   // classic: the next part is outlined (until a filled part closes)
   bool open = false;          // a <path> element has been started and not ended
   bool first = false;         // no command written yet in the open path
@@ -73,7 +74,7 @@ struct SvgWalk {
     const ULONG stroke = (faithful || !filled() || outline_next) ? outline : DRAWING_NOCOLOUR;
     out.text("<path fill=\"");
     out.colour(fill);
-    if (filled()) out.text("\" fill-rule=\"evenodd");
+    if (filled()) out.text(nonzero ? "\" fill-rule=\"nonzero" : "\" fill-rule=\"evenodd");
     out.text("\" stroke=\"");
     out.colour(stroke);
     if (faithful && wide()) {
@@ -166,6 +167,9 @@ struct SvgWalk {
       end_path();
       outline_opacity = a.ddta_Data < 255 ? a.ddta_Data : 255;
       fill_opacity = a.ddta_Data2 < 255 ? a.ddta_Data2 : 255;
+    } else if (a.ddta_Type == DDTAT_FILLRULE && faithful && (a.ddta_Data == DDTFR_EVENODD || a.ddta_Data == DDTFR_NONZERO)) {
+      end_path();
+      nonzero = a.ddta_Data == DDTFR_NONZERO;
     }
   }
 };

@@ -2,19 +2,29 @@
 // (draw mode, rp given) or into ATTR, CPLY and OPLY chunks on an IFF handle (save mode).
 //
 // A faithful drawing (DDTA_Faithful) is walked the same way, with these differences: all
-// subpaths of a shape (the steps up to DDTP_END) are filled by one AreaEnd, so the parity
-// fill keeps holes open; every subpath is outlined, after the fill, as wide as the line
-// width record in force; points go to the nearest pixel corner; and a save writes one
-// polygon chunk per shape, its closed subpaths ended by explicit points back to their
-// starts, with the line width in each ATTR; and opacity records are read: drawn, each colour
-// is blended by its opacity (RPTAG_PenOpacity), saved, a colour less than half opaque is
-// left out of the ATTR. An outline narrower than a pixel by its width record is a one-pixel
-// line drawn with that fraction of its opacity.
+// subpaths of a shape (the steps up to DDTP_END) are filled by one AreaEnd, by the fill rule
+// in force (DDTAT_FILLRULE, even-odd until one says otherwise); every subpath is outlined,
+// after the fill, as wide as the line width record in force (1 drawing unit until one says
+// otherwise), stroked in drawing units and then mapped, so the width scales with the drawing
+// and a non-uniform scale makes it wider one way than the other; all the pieces of a shape's
+// outline are filled together by one nonzero AreaEnd. Points keep their fractions of a pixel
+// (AreaMoveF, AreaDrawF, in storage that grows with the shape) and curves are cut into as
+// many straight pieces as keep them within a tenth of a pixel at the scale drawn. An outline
+// that comes out narrower than a pixel is drawn a pixel wide with that fraction of its
+// opacity. A save writes one polygon chunk per shape, its closed subpaths ended by explicit
+// points back to their starts, with the line width in each ATTR; and opacity records are
+// read: drawn, each colour is blended by its opacity (RPTAG_PenOpacity), saved, a colour less
+// than half opaque is left out of the ATTR.
+//
+// The platform's drawing counts the area fills that AreaDraw cut short (its vector list
+// full) in the object's dd_DrawnCut, and the points offered to the largest of them in
+// dd_DrawnCutPoints, both counted afresh by every draw.
 #include <algorithm>
 #include <cmath>
 #include "chunks.h"
 #include "drawing.h"
 #include "geometry.h"
+#include "nonzero_union.h"
 #include "stroke.h"
 
 namespace {
@@ -34,14 +44,21 @@ struct Walk {
   IFFHandle *iff;
   Scale scale;
   bool faithful = false;
-  float width = 0.0f;            // faithful: line width in force, drawing units; <= 1 hairline
+  float width = 1.0f;            // faithful: line width in force, drawing units, as the loaders start
   ULONG fill_opacity = 255, outline_opacity = 255;  // faithful: from the opacity record in force
   ULONG pen_opacity = 255;       // faithful draw mode: what the RastPort was last given
+  ULONG rule = DDTFR_EVENODD;    // faithful: the fill rule in force
+  ULONG told_rule = DDTFR_EVENODD;  // faithful draw mode: what the RastPort was last given
+  bool fill_open = false;        // faithful draw mode: a polygon of the fill is being gathered
+  bool stroke_mapped = false;    // faithful draw mode: the outline is stroked in pixels
+  ULONG area_points = 0;         // platform's draw mode: points offered since the last AreaEnd
+  bool area_cut = false;         // ... and one of them was refused
+  ULONG cut_shapes = 0, cut_points = 0;  // for dd_DrawnCut, dd_DrawnCutPoints
   bool coloured = false;         // a colour record has been read
   const MinNode *shape = nullptr;  // faithful draw mode: first step of the shape being drawn
   const MinNode *last_step = nullptr;
   bool closed = false;           // faithful save mode: the last subpath pending was closed
-  Stroker stroker{0.0f, nullptr, nullptr};  // faithful draw mode: outlines wider than a pixel
+  Stroker stroker{0.0f, nullptr, nullptr};  // faithful draw mode: the outline of a shape
   ULONG fill = DRAWING_NOCOLOUR;
   ULONG outline = DRAWING_NOCOLOUR;
   FPoint current = {0.0f, 0.0f};
@@ -53,20 +70,23 @@ struct Walk {
   bool resume = false;           // save mode: a full chunk was written mid-path
   bool continued = false;        // save mode: the subpath began in an earlier chunk
   bool write_failed = false;     // save mode: a chunk could not be written whole
+  const MinNode *union_first = nullptr, *union_last = nullptr;  // faithful save: a nonzero shape
+  FPoint union_current = {0.0f, 0.0f}, union_start = {0.0f, 0.0f};  // where it began
 
   bool filled() const { return fill != DRAWING_NOCOLOUR; }
   bool outlined() const { return outline != DRAWING_NOCOLOUR; }
   bool hairline() const { return !(width > 1.0f); }
-  // Draw mode: outlines no wider than a pixel are drawn as lines, so that none gets lost
-  // between the pixel corners the pieces of a wider one are rounded to.
-  bool thin() const { return hairline() || !(width * (scale.x + scale.y) / 2 > 1.0f); }
-  // The opacity outlines are drawn with. A line width record that makes an outline narrower
-  // than a pixel draws its one-pixel line with that fraction of the opacity, so the line
-  // covers as much as the true outline would; no width record is a one-pixel line.
+  // Draw mode: the outline's width in pixels across x and across y.
+  float pixels_x() const { return width * std::fabs(scale.x); }
+  float pixels_y() const { return width * std::fabs(scale.y); }
+  // Draw mode: an outline narrower than a pixel both ways (or of no width at all) is drawn a
+  // pixel wide, stroked in pixels.
+  bool thin() const { return !(width > 0.0f) || !(std::max(pixels_x(), pixels_y()) >= 1.0f); }
+  // The opacity outlines are drawn with. A thin outline's one-pixel line gets the fraction
+  // of the opacity that the true outline covers; a width of 0 is a one-pixel line.
   ULONG outline_pen() const {
-    const float pixels = width * (scale.x + scale.y) / 2;
-    if (!(width > 0.0f) || !(pixels < 1.0f)) return outline_opacity;
-    return ULONG(float(outline_opacity) * pixels + 0.5f);
+    if (!(width > 0.0f) || !thin()) return outline_opacity;
+    return ULONG(float(outline_opacity) * std::sqrt(pixels_x() * pixels_y()) + 0.5f);
   }
   // The opacity of the A-pen: the fill's while there is a fill, the outline's otherwise.
   ULONG a_pen() const { return filled() ? fill_opacity : outline_pen(); }
@@ -77,10 +97,9 @@ struct Walk {
 FPoint position(const Walk &w, FPoint p) {
   return {map_position(p.x, w.scale.x, w.data->dd_Box.Left), map_position(p.y, w.scale.y, w.data->dd_Box.Top)};
 }
-// A faithful drawing takes the nearest pixel corner, the platform's drawing truncates.
-WORD to_pixel(const Walk &w, float v) { return w.faithful ? nearest_word(v) : to_word(v); }
-WORD pixel_x(const Walk &w, float x) { return to_pixel(w, map_position(x, w.scale.x, w.data->dd_Box.Left)); }
-WORD pixel_y(const Walk &w, float y) { return to_pixel(w, map_position(y, w.scale.y, w.data->dd_Box.Top)); }
+// The platform's drawing truncates to whole pixels.
+WORD pixel_x(const Walk &w, float x) { return map_pixel(x, w.scale.x, w.data->dd_Box.Left); }
+WORD pixel_y(const Walk &w, float y) { return map_pixel(y, w.scale.y, w.data->dd_Box.Top); }
 
 // The RastPort's pen opacity, told only when it changes, so drawings without opacity
 // records make no such calls.
@@ -108,50 +127,150 @@ void draw_colours(Walk &w) {
   }
 }
 
-// Outlines of a faithful drawing: one pixel wide with Move and Draw, or wider as the
-// filled pieces of the stroker, in the outline colour (the A-pen).
-void fill_piece(void *ctx, const FPoint *points, int count) {
+// The fill rule of the RastPort, told only when it changes.
+void tell_rule(Walk &w, ULONG rule) {
+  if (rule == w.told_rule) return;
+  w.base->IGraphics->SetRPAttrs(w.rp, RPTAG_FillRule, rule == DDTFR_NONZERO ? RPFR_NONZERO : RPFR_EVENODD, TAG_DONE);
+  w.told_rule = rule;
+}
+
+// The points of a curve from the pen at p0 to the step's end, cut by the tolerance for an
+// outline half_width pixels to each side (0 for a fill); fn gets each point after p0.
+template <class Fn> void flatten(const Walk &w, FPoint p0, const ddtPolygon &s, float half_width, Fn fn) {
+  const FPoint p1 = {s.ddtp_PosX, s.ddtp_PosY}, p2 = {s.ddtp_PosX2, s.ddtp_PosY2}, p3 = {s.ddtp_PosX3, s.ddtp_PosY3};
+  const int n = curve_segments(p0, p1, p2, p3, w.scale, CURVE_TOLERANCE, half_width);
+  for (int i = 1; i < n; i++) fn(curve_at(p0, p1, p2, p3, float(i) / float(n)));
+  fn(p3);
+}
+
+// ---- faithful draw mode: fills ----
+
+void fill_vertex(Walk &w, FPoint p, bool move) {
+  const FPoint at = position(w, p);
+  if (move) w.base->IGraphics->AreaMoveF(w.rp, at.x, at.y);
+  else w.base->IGraphics->AreaDrawF(w.rp, at.x, at.y);
+  w.area_pending = true;
+}
+
+// One step of a filled shape, gathered at its fractions of a pixel. A segment that follows a
+// close, or begins a shape without a move, starts a polygon of its own at the pen.
+void fill_step(Walk &w, const ddtPolygon &s) {
+  switch (s.ddtp_Type) {
+    case DDTP_MOVE:
+      fill_vertex(w, {s.ddtp_PosX, s.ddtp_PosY}, true);
+      w.fill_open = true;
+      return;
+    case DDTP_LINE:
+    case DDTP_CURVE:
+      if (!w.fill_open) fill_vertex(w, w.current, true);
+      w.fill_open = true;
+      if (s.ddtp_Type == DDTP_LINE) fill_vertex(w, {s.ddtp_PosX, s.ddtp_PosY}, false);
+      else flatten(w, w.current, s, 0.0f, [&](FPoint q) { fill_vertex(w, q, false); });
+      return;
+    case DDTP_CLOSE: w.fill_open = false; return;
+  }
+}
+
+// ---- faithful draw mode: outlines ----
+
+// Each piece of the stroker, mapped to pixels unless it was stroked in pixels.
+void outline_piece(void *ctx, const FPoint *points, int count) {
   Walk &w = *static_cast<Walk *>(ctx);
   GraphicsIFace *gfx = w.base->IGraphics;
-  gfx->AreaMove(w.rp, nearest_word(points[0].x), nearest_word(points[0].y));
-  for (int i = 1; i < count; i++) gfx->AreaDraw(w.rp, nearest_word(points[i].x), nearest_word(points[i].y));
-  gfx->AreaEnd(w.rp);
-}
-
-void outline_to(Walk &w, FPoint p, bool move) {
-  if (!w.thin()) {
-    if (move) w.stroker.move(position(w, p));
-    else w.stroker.line(position(w, p));
-  } else if (move) {
-    w.base->IGraphics->Move(w.rp, pixel_x(w, p.x), pixel_y(w, p.y));
-  } else {
-    w.base->IGraphics->Draw(w.rp, pixel_x(w, p.x), pixel_y(w, p.y));
+  for (int i = 0; i < count; i++) {
+    const FPoint p = w.stroke_mapped ? points[i] : position(w, points[i]);
+    if (i == 0) gfx->AreaMoveF(w.rp, p.x, p.y);
+    else gfx->AreaDrawF(w.rp, p.x, p.y);
   }
 }
+
+// Where the stroker takes a point: in drawing units, or in pixels for a thin outline.
+FPoint stroke_point(const Walk &w, FPoint p) { return w.stroke_mapped ? position(w, p) : p; }
 
 // One step of an outline, from the pen at current with the subpath begun at start.
-void outline_step(Walk &w, const ddtPolygon &s, FPoint current, FPoint start) {
+void outline_step(Walk &w, const ddtPolygon &s, FPoint current) {
   switch (s.ddtp_Type) {
-    case DDTP_MOVE: outline_to(w, {s.ddtp_PosX, s.ddtp_PosY}, true); break;
-    case DDTP_LINE: outline_to(w, {s.ddtp_PosX, s.ddtp_PosY}, false); break;
+    case DDTP_MOVE: w.stroker.move(stroke_point(w, {s.ddtp_PosX, s.ddtp_PosY})); break;
+    case DDTP_LINE: w.stroker.line(stroke_point(w, {s.ddtp_PosX, s.ddtp_PosY})); break;
     case DDTP_CURVE: {
-      FPoint pts[CURVE_POINTS];
-      curve_points(current, {s.ddtp_PosX, s.ddtp_PosY}, {s.ddtp_PosX2, s.ddtp_PosY2}, {s.ddtp_PosX3, s.ddtp_PosY3},
-                   pts);
-      for (const FPoint &q : pts) outline_to(w, q, false);
+      const float half = w.stroke_mapped ? 0.5f : std::max(w.pixels_x(), w.pixels_y()) / 2;
+      flatten(w, current, s, half, [&](FPoint q) { w.stroker.line(stroke_point(w, q)); });
       break;
     }
-    case DDTP_CLOSE:
-      if (w.thin()) outline_to(w, start, false);
-      else w.stroker.close();
-      break;
+    case DDTP_CLOSE: w.stroker.close(); break;
   }
 }
+
+void advance(FPoint &current, FPoint &start, const ddtPolygon &s, bool saving);
+
+// The outline of the shape's steps (from w.shape to last), as one nonzero fill of all the
+// pieces of the stroker: stroked in drawing units and mapped, or, when it comes out thinner
+// than a pixel, a pixel wide in pixels.
+void outline_shape(Walk &w, const MinNode *node, const MinNode *last) {
+  w.stroke_mapped = w.thin();
+  // Lengths under a ten-thousandth of a pixel count as none.
+  const float unit = w.stroke_mapped ? 1.0f : std::max(std::fabs(w.scale.x), std::fabs(w.scale.y));
+  // Joins that would cover less than a sixty-fourth of a pixel are left out.
+  const float area = w.stroke_mapped ? 1.0f : std::fabs(w.scale.x * w.scale.y);
+  w.stroker = Stroker(w.stroke_mapped ? 1.0f : w.width, outline_piece, &w, unit > 0.0f ? 1e-4f / unit : 1e-4f,
+                      area > 0.0f ? (1.0f / 64) / area : 0.0f);
+  w.stroker.move(stroke_point(w, w.shape_current));
+  FPoint current = w.shape_current, start = w.shape_start;
+  for (;; node = w.base->IExec->GetSucc(const_cast<MinNode *>(node))) {
+    const auto *obj = reinterpret_cast<const DrawObject *>(node);
+    if (obj->do_Kind == DRAWOBJ_POLY) {
+      const auto *step = static_cast<const ddtPolygon *>(obj->do_Data);
+      outline_step(w, *step, current);
+      advance(current, start, *step, false);
+    }
+    if (node == last) break;
+  }
+  tell_rule(w, DDTFR_NONZERO);
+  w.base->IGraphics->AreaEnd(w.rp);
+}
+
+// A faithful shape ends: its subpaths are filled together by the rule in force, then
+// outlined by walking its steps once more with the outline colour.
+void finish_shape(Walk &w, const MinNode *last) {
+  const MinNode *node = w.shape;
+  w.shape = nullptr;
+  w.fill_open = false;
+  if (w.area_pending) {
+    tell_rule(w, w.rule);
+    w.base->IGraphics->AreaEnd(w.rp);
+    w.area_pending = false;
+  }
+  if (!node || !w.outlined()) return;
+  GraphicsIFace *gfx = w.base->IGraphics;
+  if (w.filled()) {
+    gfx->SetRPAttrs(w.rp, RPTAG_APenColor, w.outline, TAG_DONE);
+    pen_opacity(w, w.outline_pen());
+  }
+  outline_shape(w, node, last);
+  if (w.filled()) {
+    gfx->SetRPAttrs(w.rp, RPTAG_APenColor, w.fill, TAG_DONE);
+    pen_opacity(w, w.fill_opacity);
+  }
+}
+
+// A faithful shape's step: gathered for its fill; its outline comes when the shape ends.
+void draw_step_faithful(Walk &w, const MinNode *node, const ddtPolygon &s) {
+  if (!w.shape && s.ddtp_Type != DDTP_END) {
+    w.shape = node;
+    w.shape_current = w.current;
+    w.shape_start = w.start;
+  }
+  if (w.filled()) fill_step(w, s);
+  if (s.ddtp_Type == DDTP_END && w.shape) finish_shape(w, node);
+}
+
+// ---- the platform's draw mode ----
 
 void draw_move(Walk &w, FPoint p) {
   const WORD x = pixel_x(w, p.x), y = pixel_y(w, p.y);
   if (w.filled()) {
-    w.base->IGraphics->AreaMove(w.rp, x, y);
+    if (w.base->IGraphics->AreaMove(w.rp, x, y) == -1) w.area_cut = true;
+    w.area_points++;
     w.area_pending = true;
   } else {
     w.base->IGraphics->Move(w.rp, x, y);
@@ -163,6 +282,8 @@ void draw_to(Walk &w, FPoint p, bool in_curve) {
   if (w.filled()) {
     const LONG taken = w.base->IGraphics->AreaDraw(w.rp, x, y);
     w.area_pending = true;
+    w.area_points++;
+    if (taken == -1) w.area_cut = true;
     if (in_curve && taken == -1) w.base->IExec->DebugPrintF("AreaDraw: vector list full\n");
   } else if (w.outlined()) {
     w.base->IGraphics->Draw(w.rp, x, y);
@@ -171,59 +292,29 @@ void draw_to(Walk &w, FPoint p, bool in_curve) {
   }
 }
 
+// The points gathered since the last fill are done with: a fill that lost some is counted.
+void count_area(Walk &w) {
+  if (w.area_cut) {
+    w.cut_shapes++;
+    w.cut_points = std::max(w.cut_points, w.area_points);
+  }
+  w.area_points = 0;
+  w.area_cut = false;
+}
+
 void fill_area(Walk &w) {
   w.base->IGraphics->AreaEnd(w.rp);
   w.rp->Flags &= ~AREAOUTLINE;  // only the first subpath of a shape is outlined
   w.area_pending = false;
-}
-
-void advance(FPoint &current, FPoint &start, const ddtPolygon &s, bool saving);
-
-// A faithful shape ends: its subpaths are filled together, then outlined one by one by
-// walking its steps (from w.shape to last) once more with the outline colour.
-void finish_shape(Walk &w, const MinNode *last) {
-  if (w.area_pending) fill_area(w);
-  const MinNode *node = w.shape;
-  w.shape = nullptr;
-  if (!node || !w.filled() || !w.outlined()) return;
-  GraphicsIFace *gfx = w.base->IGraphics;
-  gfx->SetRPAttrs(w.rp, RPTAG_APenColor, w.outline, TAG_DONE);
-  pen_opacity(w, w.outline_pen());
-  FPoint current = w.shape_current, start = w.shape_start;
-  for (;; node = w.base->IExec->GetSucc(const_cast<MinNode *>(node))) {
-    const auto *obj = reinterpret_cast<const DrawObject *>(node);
-    if (obj->do_Kind == DRAWOBJ_POLY) {
-      const auto *step = static_cast<const ddtPolygon *>(obj->do_Data);
-      outline_step(w, *step, current, start);
-      advance(current, start, *step, false);
-    }
-    if (node == last) break;
-  }
-  gfx->SetRPAttrs(w.rp, RPTAG_APenColor, w.fill, TAG_DONE);
-  pen_opacity(w, w.fill_opacity);
+  count_area(w);
 }
 
 void draw_step(Walk &w, const MinNode *node, const ddtPolygon &s) {
-  const FPoint p = {s.ddtp_PosX, s.ddtp_PosY};
   if (w.faithful) {
-    if (!w.shape && s.ddtp_Type != DDTP_END) {
-      w.shape = node;
-      w.shape_current = w.current;
-      w.shape_start = w.start;
-    }
-    if (!w.filled()) {
-      // Only outlined, or not drawn at all: the outline follows the steps at once.
-      if (w.outlined()) outline_step(w, s, w.current, w.start);
-      if (s.ddtp_Type == DDTP_END) w.shape = nullptr;
-      return;
-    }
-    // Filled: gathered up to the shape's end; a close needs no vertex of its own.
-    if (s.ddtp_Type == DDTP_CLOSE) return;
-    if (s.ddtp_Type == DDTP_END) {
-      finish_shape(w, node);
-      return;
-    }
+    draw_step_faithful(w, node, s);
+    return;
   }
+  const FPoint p = {s.ddtp_PosX, s.ddtp_PosY};
   switch (s.ddtp_Type) {
     case DDTP_MOVE: draw_move(w, p); break;
     case DDTP_LINE: draw_to(w, p, false); break;
@@ -373,6 +464,108 @@ void split_points(Walk &w) {
   w.resume = true;
 }
 
+// ---- faithful save mode: shapes filled by the nonzero rule ----
+//
+// DR2D is filled by parity. A filled shape under the nonzero rule waits for its end (its
+// DDTP_END, the next record that matters, or the end of the drawing); if parity would fill
+// less of it, its fill is saved as the union of its subpaths (curves cut into lines), and an
+// outline it has follows as the original subpaths, outlined and not filled. Otherwise it is
+// saved as it is, curves and all.
+
+// A step saved as the walk would save it, the point buffer split when it runs full.
+void save_replayed(Walk &w, const ddtPolygon &s) {
+  save_step(w, s);
+  advance(w.current, w.start, s, true);
+  if (w.pending > ENTRY_LIMIT) split_points(w);
+}
+
+// The steps of the waiting shape, from where it began.
+template <class Fn> void for_each_waiting(Walk &w, Fn fn) {
+  for (const MinNode *node = w.union_first;; node = w.base->IExec->GetSucc(const_cast<MinNode *>(node))) {
+    const auto *obj = reinterpret_cast<const DrawObject *>(node);
+    if (obj->do_Kind == DRAWOBJ_POLY) fn(*static_cast<const ddtPolygon *>(obj->do_Data));
+    if (node == w.union_last) break;
+  }
+}
+
+// The waiting shape's subpaths as polygons in drawing units, curves cut by the tolerance of
+// the saved coordinates.
+std::vector<Outline> waiting_polygons(Walk &w) {
+  std::vector<Outline> polygons;
+  FPoint current = w.union_current, start = w.union_start;
+  bool open = false;
+  for_each_waiting(w, [&](const ddtPolygon &s) {
+    if ((s.ddtp_Type == DDTP_LINE || s.ddtp_Type == DDTP_CURVE) && !open) polygons.push_back({current});
+    switch (s.ddtp_Type) {
+      case DDTP_MOVE: polygons.push_back({{s.ddtp_PosX, s.ddtp_PosY}}); open = true; break;
+      case DDTP_LINE: polygons.back().push_back({s.ddtp_PosX, s.ddtp_PosY}); open = true; break;
+      case DDTP_CURVE:
+        flatten(w, current, s, 0.0f, [&](FPoint q) { polygons.back().push_back(q); });
+        open = true;
+        break;
+      case DDTP_CLOSE: open = false; break;
+    }
+    advance(current, start, s, true);
+  });
+  return polygons;
+}
+
+void replay_waiting(Walk &w) {
+  w.current = w.union_current;
+  w.start = w.union_start;
+  for_each_waiting(w, [&](const ddtPolygon &s) { save_replayed(w, s); });
+}
+
+// Saves the waiting shape; false when the memory for an ATTR cannot be had.
+bool save_nonzero(Walk &w) {
+  const FPoint current = w.current, start = w.start;
+  std::vector<Outline> joined;
+  bool ok = true;
+  if (!nonzero_union(waiting_polygons(w), joined)) {
+    replay_waiting(w);
+  } else {
+    const ULONG outline = w.outline, fill = w.fill;
+    if (w.outlined()) {  // the fill alone first
+      w.outline = DRAWING_NOCOLOUR;
+      ok = save_colours(w);
+    }
+    for (const Outline &o : joined) {
+      for (size_t i = 0; ok && i < o.size(); i++)
+        save_replayed(w, {DDTM_ADDPOLY, ULONG(i ? DDTP_LINE : DDTP_MOVE), o[i].x, o[i].y, 0, 0, 0, 0});
+      save_replayed(w, {DDTM_ADDPOLY, DDTP_CLOSE, 0, 0, 0, 0, 0, 0});
+    }
+    save_replayed(w, {DDTM_ADDPOLY, DDTP_END, 0, 0, 0, 0, 0, 0});
+    if (ok && outline != DRAWING_NOCOLOUR) {  // then the outline alone, and both again
+      w.outline = outline;
+      w.fill = DRAWING_NOCOLOUR;
+      ok = save_colours(w);
+      if (ok) replay_waiting(w);
+      w.fill = fill;
+      if (ok) ok = save_colours(w);
+    }
+    w.outline = outline;
+  }
+  w.current = current;
+  w.start = start;
+  w.union_first = w.union_last = nullptr;
+  return ok;
+}
+
+// A step of save mode that a nonzero shape holds back: true when it was taken (and saved
+// with the shape at its end).
+bool hold_step(Walk &w, const MinNode *node, const ddtPolygon &s) {
+  if (!w.union_first) {
+    if (!w.faithful || w.rule != DDTFR_NONZERO || !w.filled() || w.fill_opacity < 128 || s.ddtp_Type == DDTP_END)
+      return false;
+    w.union_first = node;
+    w.union_current = w.current;
+    w.union_start = w.start;
+  }
+  w.union_last = node;
+  if (s.ddtp_Type == DDTP_END) w.write_failed = !save_nonzero(w) || w.write_failed;
+  return true;
+}
+
 // ---- both modes ----
 
 void advance(FPoint &current, FPoint &start, const ddtPolygon &s, bool saving) {
@@ -398,8 +591,13 @@ void opacities(Walk &w, const ddtAttr &attr) {
 void line_width(Walk &w, ULONG bits) {
   const float width = float_bits(bits);
   w.width = std::isfinite(width) ? width : 0.0f;
-  w.stroker = Stroker(w.width * (w.scale.x + w.scale.y) / 2, fill_piece, &w);
   if (w.faithful && w.rp && !w.iff && w.coloured) pen_opacity(w, w.a_pen());
+}
+
+// A fill rule record: the rule of the shapes that follow; a value of neither rule changes
+// nothing.
+void fill_rule(Walk &w, ULONG rule) {
+  if (rule == DDTFR_EVENODD || rule == DDTFR_NONZERO) w.rule = rule;
 }
 
 // False when save mode runs out of memory.
@@ -408,16 +606,22 @@ bool walk_record(Walk &w, const MinNode *node) {
   if (obj->do_Kind == DRAWOBJ_ATTR) {
     const auto *attr = static_cast<const ddtAttr *>(obj->do_Data);
     const bool colours = attr->ddta_Type == DDTAT_COLOURS;
-    const bool faithful_only = attr->ddta_Type == DDTAT_LINEWIDTH || attr->ddta_Type == DDTAT_OPACITY;
+    const bool faithful_only = attr->ddta_Type == DDTAT_LINEWIDTH || attr->ddta_Type == DDTAT_OPACITY ||
+                               attr->ddta_Type == DDTAT_FILLRULE;
     if (!colours && !(w.faithful && faithful_only)) return true;
-    // A faithful shape is drawn in the colours, width and opacity it began with.
+    // A faithful shape is drawn (or saved) in the colours, width and opacity it began with.
     if (w.shape) finish_shape(w, w.last_step);
+    if (w.union_first && !save_nonzero(w)) return false;
     if (attr->ddta_Type == DDTAT_LINEWIDTH) {
       line_width(w, attr->ddta_Data);
       return true;
     }
     if (attr->ddta_Type == DDTAT_OPACITY) {
       opacities(w, *attr);
+      return true;
+    }
+    if (attr->ddta_Type == DDTAT_FILLRULE) {
+      fill_rule(w, attr->ddta_Data);
       return true;
     }
     w.fill = attr->ddta_Data2;
@@ -427,8 +631,11 @@ bool walk_record(Walk &w, const MinNode *node) {
     draw_colours(w);
   } else if (obj->do_Kind == DRAWOBJ_POLY) {
     const auto *step = static_cast<const ddtPolygon *>(obj->do_Data);
-    if (w.iff) save_step(w, *step);
-    else draw_step(w, node, *step);
+    if (w.iff) {
+      if (!hold_step(w, node, *step)) save_step(w, *step);
+    } else {
+      draw_step(w, node, *step);
+    }
     advance(w.current, w.start, *step, w.iff != nullptr);
     w.last_step = node;
   }
@@ -460,12 +667,19 @@ LONG render_object(ClassBase *base, DrawingData *data, struct RastPort *rp, stru
   }
 
   if (iff) {
+    if (result && w.union_first && !save_nonzero(w)) result = 0;  // a nonzero shape never ended
     if (result) write_points(w, w.faithful ? shape_chunk(w) : ID_OPLY);  // a path never ended
     if (w.write_failed) result = 0;  // the file lacks a chunk: the save failed
     base->IExec->FreeVec(w.points);
   } else {
     if (w.shape) finish_shape(w, w.last_step);  // a faithful shape never ended
-    pen_opacity(w, 255);  // the RastPort is left drawing opaque, as it came
+    if (w.area_pending) count_area(w);           // a platform's fill never made
+    pen_opacity(w, 255);  // the RastPort is left drawing opaque and even-odd, as it came
+    tell_rule(w, DDTFR_EVENODD);
+    // Stored only when they change, so that the bands of one picture, drawn at once on
+    // several threads, leave the object alone.
+    if (data->dd_DrawnCut != w.cut_shapes) data->dd_DrawnCut = w.cut_shapes;
+    if (data->dd_DrawnCutPoints != w.cut_points) data->dd_DrawnCutPoints = w.cut_points;
   }
   return result;
 }

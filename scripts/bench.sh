@@ -85,6 +85,15 @@ read -r dt dm <<<"$(measure "$top/build/drawdt" render "$jacob" -o /tmp/drawdt-b
 read -r rt rm <<<"$(measure rsvg-convert -w 1000 -o /tmp/drawdt-bench-rsvg.png "$jacob")"
 echo "render jacob_leisler_mo_01.svg 1000 wide: drawdt ${dt} ms, ${dm} kB peak; rsvg-convert ${rt} ms, ${rm} kB peak"
 
+# A dense wide polygon: one DR2D polygon of 65535 points zigzagging across a drawing 4000
+# units square with an outline 800 units wide (512 KB), drawn 2000 pixels wide. Its outline's
+# pieces overlap hundreds deep; drawn as one nonzero fill, its cost grows with the edges'
+# length and the pixels, not with the pieces' areas.
+zigzag=/tmp/drawdt-bench-zigzag.dr2d
+"$top/build/zigzag_dr2d" "$zigzag"
+read -r zt zm <<<"$(measure "$top/build/drawdt" render "$zigzag" -o /tmp/drawdt-bench.png --width 2000)"
+echo "render zigzag.dr2d ($(( $(stat -c %s "$zigzag") / 1024 )) KB) 2000 wide: drawdt ${zt} ms, ${zm} kB peak"
+
 segments=/tmp/drawdt-bench-segments.svg
 awk 'BEGIN {
   printf "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"1000\"><path d=\"M0 0"

@@ -23,6 +23,8 @@ ULONG ReadPixelColor(Interface *, RastPort *rp, WORD x, WORD y);
 void InitArea(Interface *, AreaInfo *ai, APTR buffer, WORD maxvectors);
 LONG AreaMove(Interface *, RastPort *rp, WORD x, WORD y);
 LONG AreaDraw(Interface *, RastPort *rp, WORD x, WORD y);
+LONG AreaMoveF(Interface *, RastPort *rp, float x, float y);
+LONG AreaDrawF(Interface *, RastPort *rp, float x, float y);
 LONG AreaEnd(Interface *, RastPort *rp);
 TmpRas *InitTmpRas(Interface *, TmpRas *tr, APTR buffer, LONG size);
 

@@ -28,6 +28,8 @@ Interface *MakeGraphicsMain(Library *base) {
   i->v_OrRectRegion = gfx::OrRectRegion;
   i->v_ClearRegion = gfx::ClearRegion;
   i->v_DisposeRegion = gfx::DisposeRegion;
+  i->v_AreaMoveF = gfx::AreaMoveF;
+  i->v_AreaDrawF = gfx::AreaDrawF;
   return reinterpret_cast<Interface *>(i);
 }
 

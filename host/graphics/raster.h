@@ -75,11 +75,13 @@ struct PointF {
   float x, y;
 };
 // Fills the polygons (each closed; ends[i] is one past the last point of polygon i) by the
-// even-odd rule, every pixel blended by the share of it that lies inside, times the
-// opacity in the top byte of pixel (0xFF: opaque).
-void FillSmooth(const Target &t, const PointF *points, const int *ends, int polygons, ULONG pixel);
+// even-odd rule (or the nonzero rule), every pixel blended by the share of it that lies
+// inside, times the opacity in the top byte of pixel (0xFF: opaque).
+void FillSmooth(const Target &t, const PointF *points, const int *ends, int polygons, ULONG pixel,
+                bool nonzero = false);
 // A line one pixel wide centred on the segment between the two pixel corners, its ends
 // reaching half a pixel beyond them so that lines joined end to end leave no notch.
 void LineSmooth(const Target &t, int x0, int y0, int x1, int y1, ULONG pixel);
+void LineSmooth(const Target &t, PointF from, PointF to, ULONG pixel);
 
 }  // namespace host::gfx

@@ -67,6 +67,7 @@ void SetRPAttrsA(Interface *, RastPort *rp, const TagItem *tags) {
         rp->Flags |= AREAOUTLINE;
         break;
       case RPTAG_PenOpacity: rp->PenClear = UBYTE(255 - std::min<ULONG>(ULONG(t->ti_Data), 255)); break;
+      case RPTAG_FillRule: rp->FillRule = ULONG(t->ti_Data) == RPFR_NONZERO ? RPFR_NONZERO : RPFR_EVENODD; break;
       default: break;  // pens by number and draw modes: no palette, one mode here
     }
   }
@@ -83,6 +84,7 @@ void GetRPAttrsA(Interface *, RastPort *rp, const TagItem *tags) {
       case RPTAG_BPenColor: *out = rp->BPenColor; break;
       case RPTAG_OPenColor: *out = rp->OPenColor; break;
       case RPTAG_PenOpacity: *out = 255u - rp->PenClear; break;
+      case RPTAG_FillRule: *out = rp->FillRule; break;
       default: break;
     }
   }

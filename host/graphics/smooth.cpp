@@ -4,7 +4,10 @@
 // to their right within each pixel: every edge adds, row by row, its share of the
 // pixels it passes (signed by its direction), and a running sum along the row gives the
 // winding of each pixel, fractional where an edge passes. The even-odd rule folds that
-// winding (1 inside, 0 or 2 outside). Two shapes that share an edge add the same amounts
+// winding (1 inside, 0 or 2 outside); the nonzero rule covers min(1, |winding|) of the pixel,
+// so the overlapping pieces of one outline fill as one shape. The cost grows with the
+// length of the edges (each adds to the cells of the rows it crosses) plus the pixels
+// painted, whatever the edges' number or overlap. Two shapes that share an edge add the same amounts
 // for it and so cover complementary shares of its pixels.
 //
 // A translucent shape (the top byte of its colour below 0xFF) blends each pixel's share
@@ -40,7 +43,7 @@ struct EdgeF {
 
 struct Scratch {
   std::vector<EdgeF> edges;
-  std::vector<const EdgeF *> active;
+  std::vector<EdgeF> active;  // copies, walked row by row
   std::vector<float> area;  // per pixel of the row (and one beyond): winding added there
 };
 
@@ -81,29 +84,28 @@ inline void AddSegment(float *cell, float x0, float x1, float d, int &minx, int 
 // left edge (it still winds the pixels right of it), what lies right of hi + 1 adds
 // nothing visible. Coordinates relative to lo; right = hi + 1 - lo.
 void AddClipped(float *cell, float xa, float ya, float xb, float yb, float dir, float right, int &minx, int &maxx) {
-  if (xa > xb) {
-    std::swap(xa, xb);
-    std::swap(ya, yb);
-  }
+  // The edge's signed height within the row, whichever way it leans.
+  float d = dir * std::fabs(yb - ya);
+  if (xa > xb) std::swap(xa, xb);
   if (xa >= right) {  // the pixels up to the right end still lie left of it
     maxx = std::max(maxx, int(right));
     return;
   }
   if (xb <= 0.0f) {
-    AddSegment(cell, 0.0f, 0.0f, dir * (yb - ya), minx, maxx);
+    AddSegment(cell, 0.0f, 0.0f, d, minx, maxx);
     return;
   }
   if (xa < 0.0f) {  // split where it enters
-    const float ym = ya + (yb - ya) * (0.0f - xa) / (xb - xa);
-    AddSegment(cell, 0.0f, 0.0f, dir * (ym - ya), minx, maxx);
+    const float left = d * (0.0f - xa) / (xb - xa);
+    AddSegment(cell, 0.0f, 0.0f, left, minx, maxx);
+    d -= left;
     xa = 0.0f;
-    ya = ym;
   }
   if (xb > right) {  // and where it leaves
-    yb = ya + (yb - ya) * (right - xa) / (xb - xa);
+    d = d * (right - xa) / (xb - xa);
     xb = right;
   }
-  AddSegment(cell, xa, xb, dir * (yb - ya), minx, maxx);
+  AddSegment(cell, xa, xb, d, minx, maxx);
 }
 
 // The first cell from i up to last that is not zero; last + 1 if none.
@@ -149,7 +151,7 @@ inline ULONG Cover(ULONG pixel, ULONG colour, unsigned a, unsigned opacity) {
 
 }  // namespace
 
-void FillSmooth(const Target &t, const PointF *points, const int *ends, int polygons, ULONG pixel) {
+void FillSmooth(const Target &t, const PointF *points, const int *ends, int polygons, ULONG pixel, bool nonzero) {
   if (t.Empty()) return;
   thread_local Scratch s;
   s.edges.clear();
@@ -191,21 +193,26 @@ void FillSmooth(const Target &t, const PointF *points, const int *ends, int poly
   for (; y <= yLast; y++) {
     const float top = float(y), end = float(y + 1);
     while (next < s.edges.size() && s.edges[next].yTop < end) {
-      if (s.edges[next].yBot > top) s.active.push_back(&s.edges[next]);
+      if (s.edges[next].yBot > top) s.active.push_back(s.edges[next]);
       next++;
     }
-    std::erase_if(s.active, [top](const EdgeF *e) { return e->yBot <= top; });
+    // Edges that ended above the row leave; the others add to it, in one pass.
+    int minx = int(width), maxx = -1;
+    size_t kept = 0;
+    for (size_t i = 0; i < s.active.size(); i++) {
+      const EdgeF e = s.active[i];
+      if (e.yBot <= top) continue;
+      s.active[kept++] = e;
+      const float ya = std::max(e.yTop, top), yb = std::min(e.yBot, end);
+      if (!(yb > ya)) continue;
+      const float xa = e.x0 + (ya - e.y0) * e.dxdy - float(lo), xb = e.x0 + (yb - e.y0) * e.dxdy - float(lo);
+      AddClipped(cell, xa, ya, xb, yb, e.dir, right, minx, maxx);
+    }
+    s.active.resize(kept);
     if (s.active.empty()) {
       if (next == s.edges.size()) break;
       y = std::max(y, int(std::floor(s.edges[next].yTop)) - 1);  // skip rows without edges
       continue;
-    }
-    int minx = int(width), maxx = -1;
-    for (const EdgeF *e : s.active) {
-      const float ya = std::max(e->yTop, top), yb = std::min(e->yBot, end);
-      if (!(yb > ya)) continue;
-      const float xa = e->x0 + (ya - e->y0) * e->dxdy - float(lo), xb = e->x0 + (yb - e->y0) * e->dxdy - float(lo);
-      AddClipped(cell, xa, ya, xb, yb, e->dir, right, minx, maxx);
     }
     if (minx > maxx) continue;
     // The winding along the row, folded by parity into coverage; it changes only at the
@@ -217,7 +224,9 @@ void FillSmooth(const Target &t, const PointF *points, const int *ends, int poly
       cell[x] = 0.0f;
       const int run = NextNonZero(cell, x + 1, last) - 1;
       float c = std::fabs(winding);
-      if (c > 1.0f) {
+      if (nonzero) {
+        c = std::min(c, 1.0f);
+      } else if (c > 1.0f) {
         c = std::fmod(c, 2.0f);
         if (c > 1.0f) c = 2.0f - c;
       }
@@ -237,11 +246,16 @@ void FillSmooth(const Target &t, const PointF *points, const int *ends, int poly
 }
 
 void LineSmooth(const Target &t, int x0, int y0, int x1, int y1, ULONG pixel) {
+  LineSmooth(t, PointF{float(x0), float(y0)}, PointF{float(x1), float(y1)}, pixel);
+}
+
+void LineSmooth(const Target &t, PointF from, PointF to, ULONG pixel) {
   // The line reaches less than a pixel beyond its ends' rows: one wholly above or below
   // the clip (in another band of the picture, say) has nothing to draw.
   const Box &clip = t.Bounds();
-  if (t.Empty() || std::max(y0, y1) + 1 < clip.y0 || std::min(y0, y1) - 1 > clip.y1) return;
-  const float dx = float(x1 - x0), dy = float(y1 - y0);
+  if (t.Empty() || std::max(from.y, to.y) + 1 < float(clip.y0) || std::min(from.y, to.y) - 1 > float(clip.y1)) return;
+  const float x0 = from.x, y0 = from.y, x1 = to.x, y1 = to.y;
+  const float dx = x1 - x0, dy = y1 - y0;
   const float len = std::sqrt(dx * dx + dy * dy);
   // Half a pixel along the line and across it; a point gets a pixel-sized square.
   const float ux = len > 0 ? 0.5f * dx / len : 0.5f, uy = len > 0 ? 0.5f * dy / len : 0.0f;

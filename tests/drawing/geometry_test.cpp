@@ -96,3 +96,52 @@ TEST(Geometry, CurveHasElevenPointsFromItsStartToExactlyItsEnd) {
   EXPECT_EQ(pts[9].x, (float)(std::pow(0.90000010f, 3.0) * 1000));
   EXPECT_GT(pts[9].x, 729.0f);
 }
+
+TEST(Geometry, CurvesAreCutSoThatNoPointStraysMoreThanTheTolerance) {
+  // Curves drawn at several scales: every point of the true curve lies within the tolerance
+  // of the straight pieces (sampled finely), with few pieces more than that needs.
+  struct Case {
+    FPoint p0, p1, p2, p3;
+    Scale scale;
+    float half_width;
+  } cases[] = {
+      {{0, 1}, {0, 0.4477f}, {0.4477f, 0}, {1, 0}, {10, 10}, 0},
+      {{0, 1}, {0, 0.4477f}, {0.4477f, 0}, {1, 0}, {3000, 3000}, 0},
+      {{0, 1}, {0, 0.4477f}, {0.4477f, 0}, {1, 0}, {3000, 300}, 0},
+      {{0, 0}, {10, 0}, {-10, 10}, {0, 10}, {50, 50}, 0},  // a loop
+      {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {100, 100}, 0},     // straight: one piece
+      {{0, 1}, {0, 0.4477f}, {0.4477f, 0}, {1, 0}, {100, 100}, 400},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.scale.x << " " << c.scale.y << " " << c.half_width);
+    const int n = curve_segments(c.p0, c.p1, c.p2, c.p3, c.scale, CURVE_TOLERANCE, 0.0f);
+    ASSERT_GE(n, 1);
+    auto px = [&](FPoint p) { return FPoint{p.x * c.scale.x, p.y * c.scale.y}; };
+    double worst = 0;
+    for (int i = 0; i < n; i++) {
+      const FPoint a = px(curve_at(c.p0, c.p1, c.p2, c.p3, float(i) / n));
+      const FPoint b = px(curve_at(c.p0, c.p1, c.p2, c.p3, float(i + 1) / n));
+      for (int k = 1; k < 50; k++) {
+        const FPoint q = px(curve_at(c.p0, c.p1, c.p2, c.p3, (i + k / 50.0f) / n));
+        const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+        const double d = len > 0 ? std::fabs((q.x - a.x) * dy - (q.y - a.y) * dx) / len : std::hypot(q.x - a.x, q.y - a.y);
+        worst = std::max(worst, d);
+      }
+    }
+    EXPECT_LE(worst, CURVE_TOLERANCE * 1.01);
+    if (n > 1) {
+      EXPECT_GT(worst, CURVE_TOLERANCE / 16) << "more pieces than needed: " << n;
+    }
+    // An outline's edges need more pieces, the wider it is.
+    if (c.half_width > 0) {
+      EXPECT_GT(curve_segments(c.p0, c.p1, c.p2, c.p3, c.scale, CURVE_TOLERANCE, c.half_width), n);
+    }
+  }
+  // Points that are not finite, and sizes beyond reason, stay within bounds.
+  const float inf = std::numeric_limits<float>::infinity();
+  EXPECT_EQ(curve_segments({0, 0}, {inf, 0}, {1, 1}, {2, 2}, {1, 1}, CURVE_TOLERANCE, 0), 1);
+  EXPECT_EQ(curve_segments({0, 0}, {1e30f, 0}, {-1e30f, 1}, {2, 2}, {1, 1}, CURVE_TOLERANCE, 0), int(CURVE_MAX_SEGMENTS));
+  const FPoint mid = curve_at({0, 0}, {0, 4}, {4, 4}, {4, 0}, 0.5f);
+  EXPECT_FLOAT_EQ(mid.x, 2);
+  EXPECT_FLOAT_EQ(mid.y, 3);
+}

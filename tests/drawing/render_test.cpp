@@ -111,24 +111,23 @@ TEST_F(Render, NoRastPortDoesNothing) {
   EXPECT_TRUE(sys.alloc_sizes.empty());
 }
 
-TEST_F(Render, AFaithfulDrawingGetsRoomForItsLargestShape) {
-  struct Case {
-    bool faithful;
-    int curves;
-    ULONG vectors;
-  } cases[] = {{false, 1000, 5000}, {true, 10, 5000}, {true, 1000, 1 + 11 * 1000}, {true, 4000, 32767}};
-  for (const Case &c : cases) {
+TEST_F(Render, AFaithfulDrawingsLargestShapeIsDrawnWholeWithThePlatformsBuffers) {
+  // 4000 curves: far more points than the lent vector list holds; the faithful drawing
+  // gathers them elsewhere, so both drawings lend the same 5000 vectors.
+  for (bool faithful : {false, true}) {
     FakeSystem local;
     TestDrawing drawing{{10, 20, 100, 50}, {0, 0, 100, 50}};
-    drawing.data.dd_Faithful = c.faithful;
-    drawing.colours(0x00FF00, 0xFF0000).move(0, 0).line(1, 1).end();
+    drawing.data.dd_Faithful = faithful;
     drawing.colours(0x00FF00, 0xFF0000).move(0, 0);
-    for (int i = 0; i < c.curves; i++) drawing.curve(1, 1, 2, 2, 3, 3);
+    for (int i = 0; i < 4000; i++) drawing.curve(1, 1, 2, 2, float(3 + i % 50), 3);
     drawing.close().end();
     RastPort port{};
     gpRender msg = {GM_RENDER, nullptr, &port, GREDRAW_REDRAW};
     render(&local.base, fake_class(), drawing.object(), &msg);
     ASSERT_FALSE(local.alloc_sizes.empty());
-    EXPECT_EQ(local.alloc_sizes[0], c.vectors * 5) << c.faithful << " " << c.curves;
+    EXPECT_EQ(local.alloc_sizes[0], 5000u * 5) << faithful;
+    if (faithful) {
+      EXPECT_GE(local.calls_of({"AreaDrawF"}).size(), 4000u);
+    }
   }
 }

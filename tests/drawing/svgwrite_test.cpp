@@ -93,6 +93,25 @@ TEST(SvgWrite, FaithfulWritesShapesWholeWithTheirLineWidths) {
   EXPECT_EQ(classic.written.find("stroke-width=\"2.5\""), std::string::npos);
 }
 
+TEST(SvgWrite, FaithfulFillsFollowTheirFillRuleRecords) {
+  FakeSystem sys;
+  TestDrawing d{{0, 0, 0, 0}, {0, 0, 10, 10}};
+  d.colours(NONE, 0xFF00).move(0, 0).line(9, 0).line(9, 9).close().end();
+  d.attr(DDTAT_FILLRULE, DDTFR_NONZERO, 0).colours(NONE, 0xFF00).move(0, 0).line(9, 0).line(9, 9).close().end();
+  d.attr(DDTAT_FILLRULE, 7, 0).move(1, 1).line(2, 2).line(1, 2).close().end();  // not a rule: no change
+  d.attr(DDTAT_FILLRULE, DDTFR_EVENODD, 0).move(1, 1).line(2, 2).line(1, 2).close().end();
+  save(sys, d, {10, 10, true});
+  const auto p = paths(sys.written);
+  ASSERT_EQ(p.size(), 4u);
+  const char *rules[] = {"evenodd", "nonzero", "nonzero", "evenodd"};
+  for (size_t i = 0; i < 4; i++)
+    EXPECT_NE(p[i].find(std::string("fill-rule=\"") + rules[i] + "\""), std::string::npos) << i;
+  // The classic drawing passes the records over.
+  FakeSystem classic;
+  save(classic, d, {10, 10, false});
+  EXPECT_EQ(classic.written.find("nonzero"), std::string::npos);
+}
+
 TEST(SvgWrite, PathsStartWhereTheWalkStandsAndOddRecordsAreValidSvg) {
   FakeSystem sys;
   TestDrawing d{{0, 0, 0, 0}, {0, 0, 10, 10}};

@@ -83,6 +83,39 @@ TEST_F(DrawWalk, FullVectorListIsReportedForEveryRefusedCurvePointOnly) {
   EXPECT_EQ(sys.calls.back(), "AreaEnd");
 }
 
+TEST_F(DrawWalk, FillsCutShortByAFullVectorListAreCountedAfreshByEveryDraw) {
+  // A list of 10 vertices: fills of 12 and 30 points lose some, one of 5 does not, a
+  // filled path ended without a close counts as well; outlines have no vertices to lose.
+  sys.area_capacity = 10;
+  auto polygon = [&](int points, bool closed) {
+    d.move(0, 0);
+    for (int i = 1; i < points; i++) d.line(float(i % 7), float(i / 7));
+    if (closed) d.close();
+    d.end();
+  };
+  d.colours(NONE, RED);
+  polygon(12, true);
+  polygon(5, true);
+  d.colours(GREEN, NONE);
+  polygon(40, true);
+  d.colours(NONE, RED);
+  polygon(30, false);
+  walk();
+  EXPECT_EQ(d.data.dd_DrawnCut, 2u);
+  EXPECT_EQ(d.data.dd_DrawnCutPoints, 30u);
+  EXPECT_EQ(sys.calls_of({"AreaEnd"}).size(), 3u);
+  // A curve's eleven points count one by one; a draw that loses nothing sets both to 0.
+  TestDrawing curve{{10, 20, 200, 100}, {0, 0, 100, 50}};
+  curve.colours(NONE, RED).move(0, 0).curve(10, 0, 10, 10, 0, 10).close();
+  render_object(&sys.base, &curve.data, &rp, nullptr);
+  EXPECT_EQ(curve.data.dd_DrawnCut, 1u);
+  EXPECT_EQ(curve.data.dd_DrawnCutPoints, 12u);
+  sys.area_capacity = 0;
+  walk();
+  EXPECT_EQ(d.data.dd_DrawnCut, 0u);
+  EXPECT_EQ(d.data.dd_DrawnCutPoints, 0u);
+}
+
 TEST_F(DrawWalk, UnknownRecordsChangeNothing) {
   d.colours(GREEN, NONE).attr(1, RED, RED).move(1, 1);
   for (ULONG type : {3u, 5u, 6u, 7u, 9u, 0xFFFFFFFFu}) d.step(type, 40, 40);

@@ -96,6 +96,8 @@ void set_rp_attrs(Interface *, RastPort *rp, const TagItem *tags) {
       record(format("OPen %lx", (unsigned long)t->ti_Data));
     } else if (t->ti_Tag == RPTAG_PenOpacity) {
       record(format("Opacity %lu", (unsigned long)t->ti_Data));
+    } else if (t->ti_Tag == RPTAG_FillRule) {
+      record(format("FillRule %lu", (unsigned long)t->ti_Data));
     } else {
       record(format("SetRPAttrs tag %lx", (unsigned long)t->ti_Tag));
     }
@@ -110,12 +112,23 @@ void rect_fill(Interface *, RastPort *rp, WORD x0, WORD y0, WORD x1, WORD y1) {
 LONG area_vertex(RastPort *rp, const char *name, WORD x, WORD y) {
   record(format("%s %d,%d", name, x, y));
   if (!rp->AreaInfo || !rp->TmpRas) record("no area buffers");
+  if (fake->area_capacity && fake->area_used >= fake->area_capacity) return -1;
+  fake->area_used++;
   return fake->area_room-- > 0 ? 0 : -1;
 }
 LONG area_move(Interface *, RastPort *rp, WORD x, WORD y) { return area_vertex(rp, "AreaMove", x, y); }
 LONG area_draw(Interface *, RastPort *rp, WORD x, WORD y) { return area_vertex(rp, "AreaDraw", x, y); }
+// Float vertices as text with up to three decimals: "AreaDrawF 10.25,20".
+LONG area_vertex_f(RastPort *rp, const char *name, float x, float y) {
+  record(format("%s %g,%g", name, std::round(x * 1000.0f) / 1000.0, std::round(y * 1000.0f) / 1000.0));
+  if (!rp->AreaInfo || !rp->TmpRas) record("no area buffers");
+  return 0;
+}
+LONG area_move_f(Interface *, RastPort *rp, float x, float y) { return area_vertex_f(rp, "AreaMoveF", x, y); }
+LONG area_draw_f(Interface *, RastPort *rp, float x, float y) { return area_vertex_f(rp, "AreaDrawF", x, y); }
 LONG area_end(Interface *, RastPort *rp) {
   record(rp->Flags & AREAOUTLINE ? "AreaEnd outlined" : "AreaEnd");
+  fake->area_used = 0;
   return 0;
 }
 void init_area(Interface *, AreaInfo *ai, APTR buffer, WORD max) {
@@ -251,6 +264,8 @@ FakeSystem::FakeSystem() {
   gfx.v_AreaMove = area_move;
   gfx.v_AreaDraw = area_draw;
   gfx.v_AreaEnd = area_end;
+  gfx.v_AreaMoveF = area_move_f;
+  gfx.v_AreaDrawF = area_draw_f;
   gfx.v_InitArea = init_area;
   gfx.v_InitTmpRas = init_tmpras;
   gfx.v_NewRegion = new_region;

@@ -39,6 +39,9 @@ struct FakeSystem {
 
   // graphics: the area vector list takes this many more vertices, then AreaDraw gives -1.
   long area_room = 1L << 30;
+  // graphics: a vector list of this many vertices, emptied by AreaEnd (0: no such limit).
+  long area_capacity = 0;
+  long area_used = 0;
 
   // graphics/layers: regions made by NewRegion and not yet disposed of.
   std::set<Region *> regions;

@@ -27,6 +27,7 @@ struct RastPort {
   ULONG BPenColor;
   ULONG OPenColor;
   UBYTE PenClear;   // 255 minus RPTAG_PenOpacity, so that a cleared RastPort draws opaque
+  UBYTE FillRule;   // RPTAG_FillRule
 };
 
 // Flags of a RastPort.
@@ -46,4 +47,20 @@ enum : ULONG {
   // 255). The pen colour is blended over what is there by that share; other bitmaps are
   // drawn opaque whatever it says.
   RPTAG_PenOpacity = 0x80000F00u,
+  // This host's own: the rule by which AreaEnd fills what was gathered, RPFR_EVENODD (0,
+  // the default: every crossing toggles inside and outside) or RPFR_NONZERO (1: inside
+  // where the outlines wind round a point; on a smooth bitmap a pixel is covered by
+  // min(1, |winding|) of its area). Other values count as RPFR_EVENODD.
+  RPTAG_FillRule = 0x80000F01u,
 };
+enum : ULONG { RPFR_EVENODD = 0, RPFR_NONZERO = 1 };
+
+// Finer coordinates, this host's own: AreaMoveF and AreaDrawF (interfaces/graphics.h) take
+// RastPort coordinates as floats, where the pixel (x, y) spans x to x + 1 and y to y + 1, so
+// that into a smooth bitmap edges fall where they are, to the fraction of a pixel, and each
+// edge pixel is covered by the exact area inside. Their vertices are kept in storage of the
+// host's own that grows with the shape (as far as memory allows), not in the AreaInfo's
+// vector table, whose MaxCount does not limit them; AreaEnd fills them together with the
+// vertices of AreaMove and AreaDraw, and into a bitmap without BMF_ANTIALIAS rounds them to
+// the nearest pixel corner. They belong to the AreaInfo and the thread that gathered them:
+// the AreaEnd that fills them must come from the same thread (InitArea drops any pending).

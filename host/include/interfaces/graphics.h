@@ -31,7 +31,8 @@ struct GraphicsIFace {
   AMIGA_IFACE_FN(LONG, AreaMove, (struct RastPort * rp, WORD x, WORD y), (rp, x, y))
   // Adds a point to the polygon of an area fill; -1 when the vector buffer is full.
   AMIGA_IFACE_FN(LONG, AreaDraw, (struct RastPort * rp, WORD x, WORD y), (rp, x, y))
-  // Fills the polygons gathered since the first AreaMove (even-odd), outlined in the O pen when outlining is on; -1 on failure.
+  // Fills the polygons gathered since the first AreaMove (by the RastPort's fill rule, even-odd unless
+  // RPTAG_FillRule says otherwise), outlined in the O pen when outlining is on; -1 on failure.
   AMIGA_IFACE_FN(LONG, AreaEnd, (struct RastPort * rp), (rp))
   // Gives a TmpRas the work buffer that area fills need.
   AMIGA_IFACE_FN(struct TmpRas *, InitTmpRas, (struct TmpRas * tr, APTR buffer, LONG size), (tr, buffer, size))
@@ -43,6 +44,10 @@ struct GraphicsIFace {
   AMIGA_IFACE_FN(void, ClearRegion, (struct Region * region), (region))
   // Frees a region.
   AMIGA_IFACE_FN(void, DisposeRegion, (struct Region * region), (region))
+  // This host's own (graphics/rastport.h): AreaMove and AreaDraw at float coordinates, kept in
+  // storage that grows with the shape; -1 without an AreaInfo or when memory runs out.
+  AMIGA_IFACE_FN(LONG, AreaMoveF, (struct RastPort * rp, float x, float y), (rp, x, y))
+  AMIGA_IFACE_FN(LONG, AreaDrawF, (struct RastPort * rp, float x, float y), (rp, x, y))
 
   template <class... A> void SetRPAttrs(struct RastPort *rp, A... tags) {
     amiga::TagArray t(tags...);
