@@ -35,6 +35,28 @@ bool names_element(std::string_view text) {
   return !text.empty() && text != "none";
 }
 
+// "inherit": the parent's value, whatever came before it on this element.
+void inherit(Style &s, const Style &parent, Name property) {
+  switch (property) {
+    case Name::fill: s.fill = parent.fill; break;
+    case Name::stroke: s.stroke = parent.stroke; break;
+    case Name::fill_opacity: s.fill_opacity = parent.fill_opacity; break;
+    case Name::stroke_opacity: s.stroke_opacity = parent.stroke_opacity; break;
+    case Name::stroke_width: s.stroke_width = parent.stroke_width; break;
+    case Name::fill_rule: s.nonzero = parent.nonzero; break;
+    case Name::visibility: s.hidden = parent.hidden; break;
+    case Name::color: s.color = parent.color; break;
+    case Name::opacity: s.opacity = parent.opacity; break;
+    case Name::display: s.display_none = parent.display_none; break;
+    case Name::stop_color: s.stop_color = parent.stop_color; break;
+    case Name::stop_opacity: s.stop_opacity = parent.stop_opacity; break;
+    case Name::clip_path: s.clip_path = parent.clip_path; break;
+    case Name::mask: s.mask = parent.mask; break;
+    case Name::filter: s.filter = parent.filter; break;
+    default: break;  // markers: kept as one flag, already the parent's
+  }
+}
+
 }  // namespace
 
 bool parse_paint(const Document &doc, std::string_view text, Paint &out) {
@@ -88,13 +110,7 @@ Style compute_style(const Document &doc, uint32_t e, const Style &parent) {
     const Declaration &d = doc.declarations[i];
     const std::string_view v = trim(doc.str(d.value));
     if (v == "inherit") {
-      switch (d.property) {
-        case Name::opacity: s.opacity = parent.opacity; break;
-        case Name::display: s.display_none = parent.display_none; break;
-        case Name::stop_color: s.stop_color = parent.stop_color; break;
-        case Name::stop_opacity: s.stop_opacity = parent.stop_opacity; break;
-        default: break;  // inherited properties already hold the parent's value
-      }
+      inherit(s, parent, d.property);
       continue;
     }
     switch (d.property) {
