@@ -1,5 +1,5 @@
 // Reading speed: the front end against libsvgtiny's parse of the same bytes.
-//   front_bench FILE [RUNS]   prints the median time of each, in milliseconds
+//   front_bench FILE [RUNS]   prints the median time of each over paired runs, in ms
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -23,15 +23,15 @@ struct Counter : front::Sink {
 };
 
 template <typename F>
-double median_ms(int runs, F &&f) {
-  std::vector<double> times;
-  for (int i = 0; i < runs; i++) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+double time_ms(F &&f) {
+  const auto t0 = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
 }  // namespace
@@ -48,16 +48,21 @@ int main(int argc, char **argv) {
   Counter counted;
   const front::Result r = front::read(bytes.data(), bytes.size(), front::Options(), counted);
   unsigned shapes = 0;
-  const double ours = median_ms(runs, [&] {
-    Counter c;
-    front::read(bytes.data(), bytes.size(), front::Options(), c);
-  });
-  const double theirs = median_ms(runs, [&] {
-    svgtiny_diagram *d = svgtiny_create();
-    if (!d) return;
-    if (svgtiny_parse(d, bytes.data(), bytes.size(), "", 1000, 1000) == svgtiny_OK) shapes = d->shape_count;
-    svgtiny_free(d);
-  });
+  // Paired runs, one of each in turn, so that a busy machine slows both alike.
+  std::vector<double> front_times, svgtiny_times;
+  for (int i = 0; i < runs; i++) {
+    front_times.push_back(time_ms([&] {
+      Counter c;
+      front::read(bytes.data(), bytes.size(), front::Options(), c);
+    }));
+    svgtiny_times.push_back(time_ms([&] {
+      svgtiny_diagram *d = svgtiny_create();
+      if (!d) return;
+      if (svgtiny_parse(d, bytes.data(), bytes.size(), "", 1000, 1000) == svgtiny_OK) shapes = d->shape_count;
+      svgtiny_free(d);
+    }));
+  }
+  const double ours = median(front_times), theirs = median(svgtiny_times);
   std::printf("%s: %zu bytes; front end %.1f ms (%s, %zu records, %zu diagnostics); libsvgtiny %.1f ms (%u shapes)\n",
               argv[1], bytes.size(), ours, r.ok() ? "ok" : r.message.c_str(), counted.records, counted.diagnostics,
               theirs, shapes);

@@ -2,10 +2,59 @@
 // another. Presentation attributes, then sheet rules by specificity and order, then the
 // style attribute; !important declarations of sheets and then of the style attribute last.
 #include <algorithm>
+#include <unordered_map>
 #include "css.h"
 #include "document.h"
+#include "text.h"
 
 namespace front {
+namespace {
+
+// The rules filed by what their last compound asks of an element (an id, else a class,
+// else a type), so that an element is matched only against rules that could hold for it.
+struct RuleIndex {
+  std::unordered_map<std::string_view, std::vector<uint32_t>> ids, classes;
+  std::vector<uint32_t> types[static_cast<int>(Elem::unknown) + 1];
+  std::vector<uint32_t> universal;
+
+  explicit RuleIndex(const std::vector<css::Rule> &rules) {
+    for (uint32_t r = 0; r < rules.size(); r++) {
+      const css::Compound &last = rules[r].selector.compounds.back();
+      if (last.never) continue;
+      if (!last.ids.empty()) ids[last.ids[0]].push_back(r);
+      else if (!last.classes.empty()) classes[last.classes[0]].push_back(r);
+      else if (!last.any_type) types[static_cast<int>(last.type)].push_back(r);
+      else universal.push_back(r);
+    }
+  }
+
+  void candidates(const Document &doc, uint32_t e, std::vector<uint32_t> &out) const {
+    out.assign(universal.begin(), universal.end());
+    const std::vector<uint32_t> &typed = types[static_cast<int>(doc.nodes[e].kind)];
+    out.insert(out.end(), typed.begin(), typed.end());
+    if (const Attribute *id = doc.find(e, Name::id)) {
+      auto it = ids.find(doc.str(id->value));
+      if (it != ids.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+    }
+    if (const Attribute *cls = doc.find(e, Name::class_)) {
+      const std::string_view list = doc.str(cls->value);
+      const size_t first_word = out.size();
+      size_t i = 0;
+      while (i < list.size()) {
+        while (i < list.size() && is_space(list[i])) i++;
+        const size_t start = i;
+        while (i < list.size() && !is_space(list[i])) i++;
+        auto it = classes.find(list.substr(start, i - start));
+        if (i > start && it != classes.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+      }
+      // A class named twice in the attribute files its rules twice.
+      std::sort(out.begin() + static_cast<long>(first_word), out.end());
+      out.erase(std::unique(out.begin() + static_cast<long>(first_word), out.end()), out.end());
+    }
+  }
+};
+
+}  // namespace
 
 void cascade(Document &doc) {
   std::vector<css::Rule> rules;
@@ -19,6 +68,8 @@ void cascade(Document &doc) {
   out.reserve(doc.attributes.size());
   size_t steps = 0;
   std::vector<uint64_t> matched;
+  const RuleIndex index(rules);
+  std::vector<uint32_t> candidates;
   std::vector<css::Declaration> style_important;
   for (uint32_t e = 0; e < doc.nodes.size(); e++) {
     Node &node = doc.nodes[e];
@@ -27,7 +78,9 @@ void cascade(Document &doc) {
       if (is_property(doc.attributes[a].name)) out.push_back({doc.attributes[a].name, doc.attributes[a].value});
 
     matched.clear();
-    for (uint32_t r = 0; r < rules.size(); r++)
+    candidates.clear();
+    if (!rules.empty()) index.candidates(doc, e, candidates);
+    for (uint32_t r : candidates)
       if (css::matches(doc, e, rules[r].selector, steps))
         matched.push_back(uint64_t{rules[r].selector.specificity} << 32 | r);
     std::sort(matched.begin(), matched.end());

@@ -51,7 +51,8 @@ struct Viewport {
 };
 
 // The path of a basic shape element (rect, circle, ellipse, line, polyline, polygon, path);
-// false when the shape draws nothing (a zero size, a missing attribute, a bad path).
+// false when the shape draws nothing (a zero size, a missing attribute, a bad path, a path
+// of moves alone).
 bool shape_path(const Document &doc, uint32_t e, const Viewport &vp, Path &out, bool &bad);
 
 // The matrix that maps a viewBox into a box of width by height at (x, y) under a

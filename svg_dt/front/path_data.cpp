@@ -57,6 +57,12 @@ void arc_to_cubics(Path &out, Point p0, double rx, double ry, double angle_deg, 
   }
 }
 
+// The first control point of a smooth curve: the last control point reflected about the
+// current point when the command before was of the same kind, else the current point.
+static Point smooth_control(bool follows, Point current, Point last_control) {
+  return follows ? Point{2 * current.x - last_control.x, 2 * current.y - last_control.y} : current;
+}
+
 bool parse_path_data(std::string_view d, Path &out) {
   out.clear();
   Scanner scan(d);
@@ -119,8 +125,7 @@ bool parse_path_data(std::string_view d, Path &out) {
           c1 = {base.x + q[0], base.y + q[1]};
           q += 2;
         } else {
-          c1 = (previous == 'C' || previous == 'S') ? Point{2 * current.x - last_control.x, 2 * current.y - last_control.y}
-                                                    : current;
+          c1 = smooth_control(previous == 'C' || previous == 'S', current, last_control);
         }
         const Point c2 = {base.x + q[0], base.y + q[1]}, end = {base.x + q[2], base.y + q[3]};
         out.push_back({Step::curve, {c1, c2, end}});
@@ -138,8 +143,7 @@ bool parse_path_data(std::string_view d, Path &out) {
           control = {base.x + q[0], base.y + q[1]};
           q += 2;
         } else {
-          control = (previous == 'Q' || previous == 'T') ? Point{2 * current.x - last_control.x, 2 * current.y - last_control.y}
-                                                         : current;
+          control = smooth_control(previous == 'Q' || previous == 'T', current, last_control);
         }
         const Point end = {base.x + q[0], base.y + q[1]};
         out.push_back({Step::curve,

@@ -114,7 +114,9 @@ bool shape_path(const Document &doc, uint32_t e, const Viewport &vp, Path &out, 
     case Elem::polygon: points(out, doc.attr(e, Name::points), true); break;
     default: return false;
   }
-  return !bad && !out.empty();
+  // Moves and closes alone draw nothing (there are no caps to show a point yet).
+  const bool segment = std::any_of(out.begin(), out.end(), [](const Step &s) { return s.kind == Step::line || s.kind == Step::curve; });
+  return !bad && segment;
 }
 
 }  // namespace front

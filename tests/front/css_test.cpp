@@ -164,3 +164,17 @@ TEST(Cascade, HugeSheetsStayBounded) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Cascade, ManyRulesOverManyElementsAllApply) {
+  // Rules filed by id, class and type: every element is matched against its own few, so a
+  // large sheet over a large drawing stays within the matching bound and every rule applies.
+  std::string sheet, tree;
+  for (int i = 0; i < 2000; i++) sheet += ".c" + std::to_string(i) + "{fill:#00ff00} #i" + std::to_string(i) + "{stroke:red}";
+  for (int i = 0; i < 20000; i++) tree += "<rect id=\"i" + std::to_string(i) + "\" class=\"c" + std::to_string(i % 2000) + "\"/>";
+  tree += "<rect id=\"t\" class=\"x c1999\"/>";
+  EXPECT_EQ(fill_of("<style>" + sheet + "</style>" + tree), "00ff00");
+}
+
+}  // namespace

@@ -157,6 +157,8 @@ TEST(Shapes, RectCircleEllipseLinePoints) {
       {"<rect width=\"10\"/>", "none"},
       {"<circle r=\"-1\"/>", "none"},
       {"<polyline points=\"\"/>", "none"},
+      {"<polyline points=\"1 1\"/>", "none"},
+      {"<path d=\"M1 1zM2 2\"/>", "none"},
   };
   for (const Case &c : cases) {
     const std::string text = front_test::doc(c.element);
