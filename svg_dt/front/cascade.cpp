@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include "css.h"
 #include "document.h"
+#include "limits.h"
 #include "text.h"
 
 namespace front {
@@ -66,7 +67,7 @@ void cascade(Document &doc) {
   std::vector<Declaration> &out = doc.declarations;
   out.clear();
   out.reserve(doc.attributes.size());
-  size_t steps = 0;
+  size_t steps = 0, sheet_declarations = 0;
   std::vector<uint64_t> matched;
   const RuleIndex index(rules);
   std::vector<uint32_t> candidates;
@@ -86,8 +87,9 @@ void cascade(Document &doc) {
     std::sort(matched.begin(), matched.end());
     auto from_rules = [&](bool important) {
       for (uint64_t m : matched)
-        for (const css::Declaration &d : rules[static_cast<uint32_t>(m)].declarations)
-          if (d.important == important) out.push_back({d.property, span_of(d.value)});
+        for (const css::Declaration &d : *rules[static_cast<uint32_t>(m)].declarations)
+          if (d.important == important && sheet_declarations++ < limits::kSheetDeclarations)
+            out.push_back({d.property, span_of(d.value)});
     };
     from_rules(false);
     style_important.clear();

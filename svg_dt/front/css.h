@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 #include "document.h"
@@ -43,13 +44,15 @@ struct Declaration {
   bool important;
 };
 
+// The rules of one selector list share their block of declarations.
 struct Rule {
   Selector selector;
-  std::vector<Declaration> declarations;
+  std::shared_ptr<const std::vector<Declaration>> declarations;
 };
 
-// Calls back with each declaration of a block ("fill: red; stroke : blue !important").
-// The shorthand "marker" gives its three properties; unknown properties are skipped.
+// Calls back with each declaration of a block ("fill: red; stroke : blue !important"), at
+// most limits::kBlockDeclarations of them. The shorthand "marker" gives its three
+// properties; unknown properties are skipped.
 void parse_declarations(std::string_view block, const std::function<void(const Declaration &)> &out);
 
 // Parses one selector; false when it is not one we can read.

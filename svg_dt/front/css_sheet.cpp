@@ -111,10 +111,10 @@ void parse_block(std::string_view sheet, std::vector<Rule> &rules, int depth) {
     std::string_view selectors = sheet.substr(i, open - i);
     std::string_view block = sheet.substr(open + 1, end - open - 1);
     if (!block.empty() && block.back() == '}') block.remove_suffix(1);
-    std::vector<Declaration> declarations;
-    parse_declarations(block, [&](const Declaration &d) { declarations.push_back(d); });
+    auto declarations = std::make_shared<std::vector<Declaration>>();
+    parse_declarations(block, [&](const Declaration &d) { declarations->push_back(d); });
     size_t start = 0;
-    while (start <= selectors.size() && !declarations.empty()) {
+    while (start <= selectors.size() && !declarations->empty()) {
       size_t comma = find_stop(selectors, start, ",");
       Rule rule;
       if (parse_selector(trim(selectors.substr(start, comma - start)), rule.selector) &&
@@ -131,8 +131,8 @@ void parse_block(std::string_view sheet, std::vector<Rule> &rules, int depth) {
 }  // namespace
 
 void parse_declarations(std::string_view block, const std::function<void(const Declaration &)> &out) {
-  size_t i = 0;
-  while (i < block.size()) {
+  size_t i = 0, count = 0;
+  while (i < block.size() && count++ < limits::kBlockDeclarations) {
     const size_t semi = find_stop(block, i, ";");
     std::string_view decl = block.substr(i, semi - i);
     i = semi + 1;

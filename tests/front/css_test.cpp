@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 #include "front/css.h"
+#include "front/limits.h"
 #include "front/document.h"
 #include "front/paint.h"
 #include "recorder.h"
@@ -93,15 +94,17 @@ TEST(Sheets, RulesAtRulesAndDeclarations) {
   ASSERT_EQ(rules.size(), 5u);
   EXPECT_EQ(rules[0].selector.compounds[0].type, Elem::rect);
   EXPECT_EQ(rules[1].selector.specificity, 0x100u);
-  ASSERT_EQ(rules[0].declarations.size(), 2u);
-  EXPECT_EQ(rules[0].declarations[0].property, Name::fill);
-  EXPECT_EQ(rules[0].declarations[0].value, "red");
-  EXPECT_FALSE(rules[0].declarations[0].important);
-  EXPECT_EQ(rules[0].declarations[1].value, "blue");
-  EXPECT_TRUE(rules[0].declarations[1].important);
-  EXPECT_EQ(rules[2].declarations[0].value, "lime");  // screen applies, print does not
-  ASSERT_EQ(rules[3].declarations.size(), 3u);        // the marker shorthand
-  EXPECT_EQ(rules[3].declarations[2].property, Name::marker_end);
+  const auto &first = *rules[0].declarations;
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_EQ(first[0].property, Name::fill);
+  EXPECT_EQ(first[0].value, "red");
+  EXPECT_FALSE(first[0].important);
+  EXPECT_EQ(first[1].value, "blue");
+  EXPECT_TRUE(first[1].important);
+  EXPECT_EQ(rules[1].declarations, rules[0].declarations);  // one block for the list
+  EXPECT_EQ((*rules[2].declarations)[0].value, "lime");  // screen applies, print does not
+  ASSERT_EQ(rules[3].declarations->size(), 3u);          // the marker shorthand
+  EXPECT_EQ((*rules[3].declarations)[2].property, Name::marker_end);
   EXPECT_EQ(rules[4].selector.compounds[0].type, Elem::path);
 }
 
@@ -175,6 +178,25 @@ TEST(Cascade, ManyRulesOverManyElementsAllApply) {
   for (int i = 0; i < 20000; i++) tree += "<rect id=\"i" + std::to_string(i) + "\" class=\"c" + std::to_string(i % 2000) + "\"/>";
   tree += "<rect id=\"t\" class=\"x c1999\"/>";
   EXPECT_EQ(fill_of("<style>" + sheet + "</style>" + tree), "00ff00");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Cascade, HugeBlocksStayBounded) {
+  // One block of 100,000 declarations under 1,000 selectors, over 1,000 elements: each
+  // block is read up to its bound, shared by its selectors, and what the sheets give the
+  // elements is bounded as a whole.
+  std::string block, selectors = "rect", tree;
+  for (int i = 0; i < 100000; i++) block += "fill:red;";
+  for (int i = 0; i < 1000; i++) selectors += ",#t";
+  for (int i = 0; i < 1000; i++) tree += "<rect/>";
+  std::vector<css::Rule> rules;
+  css::parse_sheet(selectors + "{" + block + "}", rules);
+  ASSERT_EQ(rules.size(), 1001u);
+  EXPECT_EQ(rules[0].declarations->size(), limits::kBlockDeclarations);
+  EXPECT_EQ(fill_of("<style>" + selectors + "{" + block + "}</style>" + tree + "<rect id=\"t\"/>"), "ff0000");
 }
 
 }  // namespace
