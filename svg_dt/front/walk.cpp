@@ -69,7 +69,10 @@ class Walker {
       stopped_ = true;
       return;
     }
-    if (depth_ >= limits::kWalkDepth) return;
+    if (depth_ >= limits::kWalkDepth) {
+      sink_.diagnostic(Diagnostic::use_depth, "elements nested too deeply through <use>");
+      return;
+    }
     depth_++;
     const Style s = compute_style(doc_, e, parent);
     const double group_opacity = opacity * s.opacity;
@@ -95,7 +98,7 @@ class Walker {
     switch (kind) {
       case Elem::g:
       case Elem::a: children(e, s, m, vp, opacity); break;
-      case Elem::svg: viewport(e, e, s, m, vp, opacity, kNone); break;
+      case Elem::svg: viewport(e, s, m, vp, opacity, kNone); break;
       case Elem::switch_:
         for (uint32_t c = doc_.nodes[e].first_child; c != kNone; c = doc_.nodes[c].next_sibling)
           if (renders(doc_.nodes[c].kind) && conditions_pass(doc_, c, options_.language)) {
@@ -111,7 +114,7 @@ class Walker {
   }
 
   // A nested <svg>, or a <symbol> or <svg> drawn by a <use> (whose width and height win).
-  void viewport(uint32_t e, uint32_t sizer, const Style &s, Matrix m, const Viewport &vp, double opacity, uint32_t use) {
+  void viewport(uint32_t e, const Style &s, Matrix m, const Viewport &vp, double opacity, uint32_t use) {
     const double x = use == kNone ? length_or(doc_, e, Name::x, vp.width, 0) : 0;
     const double y = use == kNone ? length_or(doc_, e, Name::y, vp.height, 0) : 0;
     double width = length_or(doc_, e, Name::width, vp.width, vp.width);
@@ -120,7 +123,6 @@ class Walker {
       width = length_or(doc_, use, Name::width, vp.width, width);
       height = length_or(doc_, use, Name::height, vp.height, height);
     }
-    (void)sizer;
     if (!(width > 0 && height > 0)) return;
     Viewport inner{width, height};
     double vb[4];
@@ -160,7 +162,7 @@ class Walker {
           if (kind == Elem::svg) m = m * Matrix::translate(length_or(doc_, target, Name::x, vp.width, 0),
                                                            length_or(doc_, target, Name::y, vp.height, 0));
           note_effects(symbol_style);
-          viewport(target, e, symbol_style, m, vp, opacity * symbol_style.opacity, e);
+          viewport(target, symbol_style, m, vp, opacity * symbol_style.opacity, e);
         }
         depth_--;
       }

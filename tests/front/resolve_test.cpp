@@ -138,3 +138,22 @@ TEST(Resolve, DeepAndExpandingReferencesAreBounded) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Resolve, DeepTreesThroughUseAreCutAtTheWalkBound) {
+  // Two groups nested 1000 deep (near the parser's bound), the inner one using the other:
+  // 2000 levels, past the walk's bound, which stops there and says so.
+  std::string a, b = "<g id=\"deep\">";
+  for (int i = 0; i < 1000; i++) a += "<g>", b += "<g>";
+  a += "<use href=\"#deep\"/>";
+  b += "<rect width=\"1\" height=\"1\"/>";
+  for (int i = 0; i < 1000; i++) a += "</g>", b += "</g>";
+  b += "</g>";
+  front_test::Recorder r;
+  EXPECT_EQ(records_of(doc("<rect width=\"1\" height=\"1\"/>" + a + "<defs>" + b + "</defs>"), &r),
+            kSize + square(0, 0));
+  EXPECT_EQ(r.diagnostics[front::Diagnostic::use_depth], 1);
+}
+
+}  // namespace
