@@ -36,7 +36,13 @@ struct Node {
   uint32_t decl_begin = 0, decl_end = 0;
 };
 
+// The id map holds views into text, so a document stays where it was parsed: it is
+// neither copied nor moved.
 struct Document {
+  Document() = default;
+  Document(const Document &) = delete;
+  Document &operator=(const Document &) = delete;
+
   std::vector<Node> nodes;  // in document order; nodes[0] is the root
   std::vector<Attribute> attributes;
   std::vector<Declaration> declarations;

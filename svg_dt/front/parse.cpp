@@ -101,7 +101,12 @@ Result parse(const char *data, size_t size, Document &doc) {
     data = expanded.data();
     size = expanded.size();
   }
-  doc = Document();
+  doc.nodes.clear();
+  doc.attributes.clear();
+  doc.declarations.clear();
+  doc.text.clear();
+  doc.sheets.clear();
+  doc.ids.clear();
   doc.text.reserve(size / 2);
   Builder builder{doc};
   front_dom_events events;
