@@ -1,7 +1,7 @@
 // Reading speed: the front end against libsvgtiny's parse of the same bytes.
-//   front_bench FILE [RUNS]   prints the median time of each over paired runs, in ms
+//   front_bench FILE [RUNS]   prints the median processor time of each over paired runs, in ms
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -22,11 +22,19 @@ struct Counter : front::Sink {
   void diagnostic(front::Diagnostic, const char *) override { diagnostics++; }
 };
 
+// Processor time, not wall time: on a shared machine the wall clock mostly measures the
+// other programs.
+double cpu_ms() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 template <typename F>
 double time_ms(F &&f) {
-  const auto t0 = std::chrono::steady_clock::now();
+  const double t0 = cpu_ms();
   f();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  return cpu_ms() - t0;
 }
 
 double median(std::vector<double> v) {
@@ -63,7 +71,7 @@ int main(int argc, char **argv) {
     }));
   }
   const double ours = median(front_times), theirs = median(svgtiny_times);
-  std::printf("%s: %zu bytes; front end %.1f ms (%s, %zu records, %zu diagnostics); libsvgtiny %.1f ms (%u shapes)\n",
+  std::printf("%s: %zu bytes; front end %.1f ms cpu (%s, %zu records, %zu diagnostics); libsvgtiny %.1f ms cpu (%u shapes)\n",
               argv[1], bytes.size(), ours, r.ok() ? "ok" : r.message.c_str(), counted.records, counted.diagnostics,
               theirs, shapes);
   return r.ok() ? 0 : 1;
