@@ -85,11 +85,14 @@ void cascade(Document &doc) {
       if (css::matches(doc, e, rules[r].selector, steps))
         matched.push_back(uint64_t{rules[r].selector.specificity} << 32 | r);
     std::sort(matched.begin(), matched.end());
+    // Every declaration looked at counts, applied or not, so the work stays bounded too.
     auto from_rules = [&](bool important) {
       for (uint64_t m : matched)
-        for (const css::Declaration &d : *rules[static_cast<uint32_t>(m)].declarations)
-          if (d.important == important && sheet_declarations++ < limits::kSheetDeclarations)
-            out.push_back({d.property, span_of(d.value)});
+        for (const css::Declaration &d : *rules[static_cast<uint32_t>(m)].declarations) {
+          if (sheet_declarations >= limits::kSheetDeclarations) return;
+          sheet_declarations++;
+          if (d.important == important) out.push_back({d.property, span_of(d.value)});
+        }
     };
     from_rules(false);
     style_important.clear();

@@ -21,8 +21,8 @@ inline constexpr size_t kInflatedBytes = size_t{128} << 20;
 inline constexpr size_t kCssRules = 20000;
 inline constexpr size_t kSelectorCompounds = 32;
 inline constexpr size_t kSelectorSteps = 50'000'000;
-// Declarations read from one block (a rule's or a style attribute's), and declarations
-// that sheet rules may give elements over the whole document before sheets stop applying.
+// Declarations read from one block (a rule's or a style attribute's), and declarations of
+// sheet rules looked at for elements over the whole document before sheets stop applying.
 inline constexpr size_t kBlockDeclarations = 256;
 inline constexpr size_t kSheetDeclarations = 4'000'000;
 
