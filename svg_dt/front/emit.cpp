@@ -1,0 +1,64 @@
+// Records to the sink.
+#include "emit.h"
+#include <cmath>
+#include <cstring>
+
+namespace front {
+
+void Emitter::size(double width, double height) {
+  sink_.size({DDTM_SETSIZE, 0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height)});
+}
+
+bool Emitter::shape(const Path &path, const Matrix &m, const ShapeStyle &style) {
+  // Every point mapped first: a shape is sent whole or not at all.
+  points_.clear();
+  for (const Step &s : path) {
+    const int n = s.kind == Step::curve ? 3 : s.kind == Step::close ? 0 : 1;
+    for (int i = 0; i < n; i++) {
+      const Point p = apply(m, s.p[i]);
+      const float x = static_cast<float>(p.x), y = static_cast<float>(p.y);
+      if (!std::isfinite(x) || !std::isfinite(y)) return false;
+      points_.push_back(x);
+      points_.push_back(y);
+    }
+  }
+  if (style.stroke != DRAWING_NOCOLOUR && style.width != width_) {
+    width_ = style.width;
+    ddtAttr a = {DDTM_ADDATTR, DDTAT_LINEWIDTH, 0, 0};
+    std::memcpy(&a.ddta_Data, &width_, sizeof width_);
+    sink_.attr(a);
+  }
+  // The opacity of a part that is not drawn stays as it is, saving a record.
+  const uint32_t stroke_alpha = style.stroke != DRAWING_NOCOLOUR ? style.stroke_alpha : stroke_alpha_;
+  const uint32_t fill_alpha = style.fill != DRAWING_NOCOLOUR ? style.fill_alpha : fill_alpha_;
+  if (stroke_alpha != stroke_alpha_ || fill_alpha != fill_alpha_) {
+    stroke_alpha_ = stroke_alpha;
+    fill_alpha_ = fill_alpha;
+    sink_.attr({DDTM_ADDATTR, DDTAT_OPACITY, stroke_alpha, fill_alpha});
+  }
+  if (style.fill != DRAWING_NOCOLOUR && style.nonzero != nonzero_) {
+    nonzero_ = style.nonzero;
+    sink_.attr({DDTM_ADDATTR, DDTAT_FILLRULE, nonzero_ ? ULONG{DDTFR_NONZERO} : ULONG{DDTFR_EVENODD}, 0});
+  }
+  sink_.attr({DDTM_ADDATTR, DDTAT_COLOURS, style.stroke, style.fill});
+  ddtPolygon step = {DDTM_ADDPOLY, 0, 0, 0, 0, 0, 0, 0};
+  float *const fields[6] = {&step.ddtp_PosX,  &step.ddtp_PosY,  &step.ddtp_PosX2,
+                            &step.ddtp_PosY2, &step.ddtp_PosX3, &step.ddtp_PosY3};
+  size_t k = 0;
+  for (const Step &s : path) {
+    switch (s.kind) {
+      case Step::move: step.ddtp_Type = DDTP_MOVE; break;
+      case Step::line: step.ddtp_Type = DDTP_LINE; break;
+      case Step::curve: step.ddtp_Type = DDTP_CURVE; break;
+      case Step::close: step.ddtp_Type = DDTP_CLOSE; break;
+    }
+    const int n = s.kind == Step::curve ? 3 : s.kind == Step::close ? 0 : 1;
+    for (int i = 0; i < 2 * n; i++) *fields[i] = points_[k++];
+    sink_.poly(step);
+  }
+  step.ddtp_Type = DDTP_END;
+  sink_.poly(step);
+  return true;
+}
+
+}  // namespace front

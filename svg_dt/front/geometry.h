@@ -1,0 +1,64 @@
+// Geometry in user units: affine matrices, paths of moves, lines, cubics and closes, and
+// the readers of transform lists, path data, basic shapes and viewports.
+#pragma once
+#include <cstdint>
+#include <string_view>
+#include <vector>
+#include "document.h"
+
+namespace front {
+
+// x' = a x + c y + e, y' = b x + d y + f
+struct Matrix {
+  double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+  // This matrix applied after m: (this * m)(p) = this(m(p)).
+  Matrix operator*(const Matrix &m) const {
+    return {a * m.a + c * m.b, b * m.a + d * m.b, a * m.c + c * m.d, b * m.c + d * m.d, a * m.e + c * m.f + e,
+            b * m.e + d * m.f + f};
+  }
+  static Matrix translate(double x, double y) { return {1, 0, 0, 1, x, y}; }
+  static Matrix scale(double x, double y) { return {x, 0, 0, y, 0, 0}; }
+};
+
+struct Point {
+  double x = 0, y = 0;
+};
+inline Point apply(const Matrix &m, Point p) { return {m.a * p.x + m.c * p.y + m.e, m.b * p.x + m.d * p.y + m.f}; }
+
+struct Step {
+  enum Kind : uint8_t { move, line, curve, close };
+  Kind kind;
+  Point p[3];  // move/line: p[0]; curve: control points p[0], p[1], end p[2]
+};
+using Path = std::vector<Step>;
+
+// A transform list ("translate(10) rotate(45 5 5) matrix(...)"); false, leaving out as it
+// was, when the list cannot be read: a faulty transform attribute is ignored as a whole.
+bool parse_transform(std::string_view text, Matrix &out);
+
+// Path data by the full grammar, into moves, lines, cubics and closes (quadratics and arcs
+// become cubics). Reading stops at the first error, keeping what came before it. False
+// when a number was not finite: such a path is not drawn at all.
+bool parse_path_data(std::string_view d, Path &out);
+
+// Appends an elliptical arc from `from` to `to` as cubics.
+void arc_to_cubics(Path &out, Point from, double rx, double ry, double angle_deg, bool large, bool sweep, Point to);
+
+// The viewport that percentages refer to.
+struct Viewport {
+  double width = 0, height = 0;
+  double diagonal() const;  // sqrt((w² + h²) / 2)
+};
+
+// The path of a basic shape element (rect, circle, ellipse, line, polyline, polygon, path);
+// false when the shape draws nothing (a zero size, a missing attribute, a bad path, a path
+// of moves alone).
+bool shape_path(const Document &doc, uint32_t e, const Viewport &vp, Path &out, bool &bad);
+
+// The matrix that maps a viewBox into a box of width by height at (x, y) under a
+// preserveAspectRatio value; false when there is no usable viewBox.
+bool parse_view_box(std::string_view text, double box[4]);
+Matrix view_box_transform(const double view_box[4], std::string_view preserve_aspect_ratio, double x, double y,
+                          double width, double height);
+
+}  // namespace front

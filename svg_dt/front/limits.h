@@ -1,0 +1,29 @@
+// Every bound the front end puts on a document, in one place. A hostile document of a few
+// bytes must stay bounded in time and memory; real documents stay far below these.
+#pragma once
+#include <cstddef>
+
+namespace front::limits {
+
+// <use> inside <use>: deeper references are refused (not drawn, with a diagnostic).
+inline constexpr int kUseDepth = 256;
+// Elements drawn through <use> over the whole document, so that nested references cannot
+// multiply a small file into millions of shapes.
+inline constexpr size_t kInstancedElements = 250000;
+// Elements open at once in the walk, <use> instances included (the walk is recursive).
+inline constexpr int kWalkDepth = 1536;
+// Gradients that inherit their stops through href.
+inline constexpr int kHrefChain = 16;
+// A gzip-compressed document expands to at most this many bytes.
+inline constexpr size_t kInflatedBytes = size_t{128} << 20;
+// Style sheets: rules kept, compound selectors in one selector, and the steps that
+// selector matching may take over the whole document before sheets stop applying.
+inline constexpr size_t kCssRules = 20000;
+inline constexpr size_t kSelectorCompounds = 32;
+inline constexpr size_t kSelectorSteps = 50'000'000;
+// Declarations read from one block (a rule's or a style attribute's), and declarations of
+// sheet rules looked at for elements over the whole document before sheets stop applying.
+inline constexpr size_t kBlockDeclarations = 256;
+inline constexpr size_t kSheetDeclarations = 4'000'000;
+
+}  // namespace front::limits

@@ -1,0 +1,60 @@
+// The names the front end knows, each as an id: elements, attributes and style properties.
+// One table each; everything else compares ids, never strings.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+namespace front {
+
+// X(id, "name")
+#define FRONT_ELEMENTS(X)                                                                      \
+  X(svg, "svg") X(g, "g") X(a, "a") X(defs, "defs") X(use, "use") X(symbol, "symbol")          \
+  X(switch_, "switch") X(path, "path") X(rect, "rect") X(circle, "circle")                     \
+  X(ellipse, "ellipse") X(line, "line") X(polyline, "polyline") X(polygon, "polygon")          \
+  X(style, "style") X(linearGradient, "linearGradient") X(radialGradient, "radialGradient")    \
+  X(stop, "stop") X(text, "text") X(pattern, "pattern") X(clipPath, "clipPath")                \
+  X(mask, "mask") X(filter, "filter") X(image, "image") X(marker, "marker")                    \
+  X(foreignObject, "foreignObject")
+
+// Attributes that are not style properties. X(id, "name")
+#define FRONT_ATTRIBUTES(X)                                                                    \
+  X(id, "id") X(class_, "class") X(style, "style") X(x, "x") X(y, "y") X(width, "width")       \
+  X(height, "height") X(rx, "rx") X(ry, "ry") X(cx, "cx") X(cy, "cy") X(r, "r")                \
+  X(x1, "x1") X(y1, "y1") X(x2, "x2") X(y2, "y2") X(points, "points") X(d, "d")                \
+  X(transform, "transform") X(viewBox, "viewBox")                                              \
+  X(preserveAspectRatio, "preserveAspectRatio") X(href, "href") X(offset, "offset")            \
+  X(type, "type") X(media, "media") X(systemLanguage, "systemLanguage")                        \
+  X(requiredFeatures, "requiredFeatures") X(requiredExtensions, "requiredExtensions")
+
+// Style properties, which are also presentation attributes. X(id, "name", inherited)
+#define FRONT_PROPERTIES(X)                                                                    \
+  X(fill, "fill", true) X(fill_opacity, "fill-opacity", true) X(fill_rule, "fill-rule", true)  \
+  X(stroke, "stroke", true) X(stroke_width, "stroke-width", true)                              \
+  X(stroke_opacity, "stroke-opacity", true) X(opacity, "opacity", false)                       \
+  X(display, "display", false) X(visibility, "visibility", true) X(color, "color", true)       \
+  X(stop_color, "stop-color", false) X(stop_opacity, "stop-opacity", false)                    \
+  X(clip_path, "clip-path", false) X(mask, "mask", false) X(filter, "filter", false)           \
+  X(marker_start, "marker-start", true) X(marker_mid, "marker-mid", true)                      \
+  X(marker_end, "marker-end", true)
+
+#define FRONT_ID(id, ...) id,
+enum class Elem : uint8_t { FRONT_ELEMENTS(FRONT_ID) unknown };
+// Attributes and properties share one id space: properties first, so that an id below
+// kPropertyCount is a property.
+enum class Name : uint8_t { FRONT_PROPERTIES(FRONT_ID) FRONT_ATTRIBUTES(FRONT_ID) unknown };
+#undef FRONT_ID
+
+#define FRONT_COUNT(...) +1
+inline constexpr int kPropertyCount = 0 FRONT_PROPERTIES(FRONT_COUNT);
+#undef FRONT_COUNT
+
+inline constexpr bool is_property(Name n) { return static_cast<int>(n) < kPropertyCount; }
+bool is_inherited(Name property);
+
+// The id of a name (case-sensitive, as XML is), or unknown.
+Elem element_id(std::string_view name);
+Name name_id(std::string_view name);
+// A CSS property name: the properties only (the "marker" shorthand is the caller's).
+Name property_id(std::string_view name);
+
+}  // namespace front

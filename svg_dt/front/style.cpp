@@ -1,0 +1,160 @@
+// Property values into the computed style: inheritance, "inherit", and the value syntax
+// of each property. A value that cannot be read leaves the property as it was.
+#include "style.h"
+#include <algorithm>
+#include "text.h"
+
+namespace front {
+namespace {
+
+bool parse_opacity(std::string_view text, float &out) {
+  text = trim(text);
+  const bool percent = !text.empty() && text.back() == '%';
+  double v;
+  if (!parse_number(percent ? text.substr(0, text.size() - 1) : text, v)) return false;
+  out = static_cast<float>(std::clamp(percent ? v / 100.0 : v, 0.0, 1.0));
+  return true;
+}
+
+// "url(#id)" or url("#id"): the referenced element, or kNone; rest is what follows.
+bool parse_url(const Document &doc, std::string_view text, uint32_t &element, std::string_view &rest) {
+  if (!text.starts_with("url(")) return false;
+  const size_t close = text.find(')');
+  if (close == std::string_view::npos) return false;
+  std::string_view iri = trim(text.substr(4, close - 4));
+  if (iri.size() >= 2 && (iri.front() == '"' || iri.front() == '\'') && iri.back() == iri.front())
+    iri = trim(iri.substr(1, iri.size() - 2));
+  element = doc.reference(iri);  // only references into this document: nothing is fetched
+  rest = trim(text.substr(close + 1));
+  return true;
+}
+
+// A property that names an element (clip-path, mask, filter, markers): set unless "none".
+bool names_element(std::string_view text) {
+  text = trim(text);
+  return !text.empty() && text != "none";
+}
+
+// "inherit": the parent's value, whatever came before it on this element.
+void inherit(Style &s, const Style &parent, Name property) {
+  switch (property) {
+    case Name::fill: s.fill = parent.fill; break;
+    case Name::stroke: s.stroke = parent.stroke; break;
+    case Name::fill_opacity: s.fill_opacity = parent.fill_opacity; break;
+    case Name::stroke_opacity: s.stroke_opacity = parent.stroke_opacity; break;
+    case Name::stroke_width: s.stroke_width = parent.stroke_width; break;
+    case Name::fill_rule: s.nonzero = parent.nonzero; break;
+    case Name::visibility: s.hidden = parent.hidden; break;
+    case Name::color: s.color = parent.color; break;
+    case Name::opacity: s.opacity = parent.opacity; break;
+    case Name::display: s.display_none = parent.display_none; break;
+    case Name::stop_color: s.stop_color = parent.stop_color; break;
+    case Name::stop_opacity: s.stop_opacity = parent.stop_opacity; break;
+    case Name::clip_path: s.clip_path = parent.clip_path; break;
+    case Name::mask: s.mask = parent.mask; break;
+    case Name::filter: s.filter = parent.filter; break;
+    default: break;  // markers: kept as one flag, already the parent's
+  }
+}
+
+}  // namespace
+
+bool parse_paint(const Document &doc, std::string_view text, Paint &out) {
+  text = trim(text);
+  Paint p;
+  uint32_t element;
+  std::string_view rest;
+  if (parse_url(doc, text, element, rest)) {
+    Paint fallback;
+    if (!rest.empty() && !parse_paint(doc, rest, fallback)) return false;
+    if (fallback.kind == Paint::server) return false;
+    p.fallback = fallback.kind;
+    p.fallback_rgb = fallback.rgb;
+    if (element == kNone) {
+      // A reference to nothing paints with the fallback, or not at all.
+      p.kind = fallback.kind;
+      p.rgb = fallback.rgb;
+    } else {
+      p.kind = Paint::server;
+      p.server_element = element;
+    }
+    out = p;
+    return true;
+  }
+  if (text == "none") {
+    out = p;
+    return true;
+  }
+  Colour c;
+  if (!parse_colour(text, c)) return false;
+  p.kind = c.current ? Paint::current_colour : Paint::colour;
+  p.rgb = c.rgb;
+  p.alpha = c.alpha;
+  out = p;
+  return true;
+}
+
+Style compute_style(const Document &doc, uint32_t e, const Style &parent) {
+  Style s = parent;
+  const Style initial;
+  s.opacity = initial.opacity;
+  s.display_none = initial.display_none;
+  s.stop_color = initial.stop_color;
+  s.stop_opacity = initial.stop_opacity;
+  s.clip_path = s.mask = s.filter = false;
+  bool marker[3] = {parent.markers, parent.markers, parent.markers};
+  bool marker_set = false;
+
+  const Node &node = doc.nodes[e];
+  for (uint32_t i = node.decl_begin; i < node.decl_end; i++) {
+    const Declaration &d = doc.declarations[i];
+    const std::string_view v = trim(doc.str(d.value));
+    if (v == "inherit") {
+      inherit(s, parent, d.property);
+      continue;
+    }
+    switch (d.property) {
+      case Name::fill: parse_paint(doc, v, s.fill); break;
+      case Name::stroke: parse_paint(doc, v, s.stroke); break;
+      case Name::fill_opacity: parse_opacity(v, s.fill_opacity); break;
+      case Name::stroke_opacity: parse_opacity(v, s.stroke_opacity); break;
+      case Name::opacity: parse_opacity(v, s.opacity); break;
+      case Name::stop_opacity: parse_opacity(v, s.stop_opacity); break;
+      case Name::stroke_width: {
+        Length l;
+        if (parse_length(v, l) && l.value >= 0) s.stroke_width = l;
+        break;
+      }
+      case Name::fill_rule:
+        if (v == "nonzero") s.nonzero = true;
+        else if (v == "evenodd") s.nonzero = false;
+        break;
+      case Name::display: s.display_none = v == "none"; break;
+      case Name::visibility:
+        if (v == "visible") s.hidden = false;
+        else if (v == "hidden" || v == "collapse") s.hidden = true;
+        break;
+      case Name::color: {
+        Colour c;
+        if (parse_colour(v, c) && !c.current) s.color = c.rgb;
+        break;
+      }
+      case Name::stop_color: {
+        Colour c;
+        if (parse_colour(v, c)) s.stop_color = c;
+        break;
+      }
+      case Name::clip_path: s.clip_path = names_element(v); break;
+      case Name::mask: s.mask = names_element(v); break;
+      case Name::filter: s.filter = names_element(v); break;
+      case Name::marker_start: marker[0] = names_element(v), marker_set = true; break;
+      case Name::marker_mid: marker[1] = names_element(v), marker_set = true; break;
+      case Name::marker_end: marker[2] = names_element(v), marker_set = true; break;
+      default: break;
+    }
+  }
+  if (marker_set) s.markers = marker[0] || marker[1] || marker[2];
+  return s;
+}
+
+}  // namespace front

@@ -1,0 +1,46 @@
+// The computed style of an element: its parent's, with the element's own declarations
+// applied in cascade order. Passed down the tree by value.
+#pragma once
+#include <cstdint>
+#include "colour.h"
+#include "document.h"
+#include "text.h"
+
+namespace front {
+
+struct Paint {
+  enum Kind : uint8_t { none, colour, current_colour, server };
+  Kind kind = none;
+  uint32_t rgb = 0;
+  float alpha = 1.0f;
+  uint32_t server_element = kNone;  // a gradient or pattern
+  // What a server that cannot paint falls back to: none, a colour or currentColor.
+  Kind fallback = none;
+  uint32_t fallback_rgb = 0;
+};
+
+struct Style {
+  // Inherited.
+  Paint fill{Paint::colour};
+  Paint stroke;
+  float fill_opacity = 1.0f, stroke_opacity = 1.0f;
+  Length stroke_width{1.0, Length::none};
+  bool nonzero = true;
+  bool hidden = false;
+  uint32_t color = 0;
+  bool markers = false;
+  // Not inherited.
+  float opacity = 1.0f;
+  bool display_none = false;
+  Colour stop_color;
+  float stop_opacity = 1.0f;
+  bool clip_path = false, mask = false, filter = false;
+};
+
+// The style of element e whose parent's computed style is parent.
+Style compute_style(const Document &doc, uint32_t e, const Style &parent);
+
+// A paint value ("none", a colour, "url(#id) fallback"); false when it is not one.
+bool parse_paint(const Document &doc, std::string_view text, Paint &out);
+
+}  // namespace front

@@ -1,0 +1,237 @@
+// The resolving walk: a computed style, a matrix and a viewport passed down by value.
+#include "walk.h"
+#include <cmath>
+#include <vector>
+#include "emit.h"
+#include "geometry.h"
+#include "limits.h"
+#include "paint.h"
+#include "style.h"
+#include "switch.h"
+
+namespace front {
+namespace {
+
+uint32_t alpha_byte(double a) {
+  if (!(a > 0)) return 0;
+  if (!(a < 1)) return 255;
+  return static_cast<uint32_t>(a * 255.0 + 0.5);
+}
+
+double length_or(const Document &doc, uint32_t e, Name name, double base, double fallback) {
+  Length l;
+  return parse_length(doc.attr(e, name), l) ? user_units(l, base) : fallback;
+}
+
+class Walker {
+ public:
+  Walker(const Document &doc, const Options &options, Sink &sink)
+      : doc_(doc), options_(options), sink_(sink), emit_(sink), paints_(doc, sink) {}
+
+  void run() {
+    double width, height;
+    root_size(doc_, options_, width, height);
+    emit_.size(width, height);
+    if (!(width > 0 && height > 0)) return;  // a zero size disables drawing
+    double vb[4];
+    Matrix m;
+    Viewport vp{width, height};
+    if (parse_view_box(doc_.attr(0, Name::viewBox), vb)) {
+      m = view_box_transform(vb, doc_.attr(0, Name::preserveAspectRatio), 0, 0, width, height);
+      vp = {vb[2], vb[3]};
+    }
+    const Style s = compute_style(doc_, 0, Style());
+    if (s.display_none) return;
+    Matrix t;
+    if (parse_transform(doc_.attr(0, Name::transform), t)) m = m * t;
+    note_effects(s);
+    children(0, s, m, vp, s.opacity);
+  }
+
+ private:
+  void children(uint32_t e, const Style &s, const Matrix &m, const Viewport &vp, double opacity) {
+    for (uint32_t c = doc_.nodes[e].first_child; c != kNone && !stopped_; c = doc_.nodes[c].next_sibling)
+      element(c, s, m, vp, opacity);
+  }
+
+  // What an element asks for that is not drawn yet.
+  void note_effects(const Style &s) {
+    if (s.clip_path) sink_.diagnostic(Diagnostic::clip_path, "a clip path is not applied");
+    if (s.mask) sink_.diagnostic(Diagnostic::mask, "a mask is not applied");
+    if (s.filter) sink_.diagnostic(Diagnostic::filter, "a filter is not applied");
+  }
+
+  void element(uint32_t e, const Style &parent, const Matrix &m, const Viewport &vp, double opacity) {
+    const Elem kind = doc_.nodes[e].kind;
+    if (!renders(kind)) return;
+    if (!use_stack_.empty() && ++instanced_ > limits::kInstancedElements) {
+      sink_.diagnostic(Diagnostic::element_budget, "references expand to too many elements");
+      stopped_ = true;
+      return;
+    }
+    if (depth_ >= limits::kWalkDepth) {
+      sink_.diagnostic(Diagnostic::use_depth, "elements nested too deeply through <use>");
+      return;
+    }
+    depth_++;
+    const Style s = compute_style(doc_, e, parent);
+    const double group_opacity = opacity * s.opacity;
+    if (!s.display_none) draw(e, kind, s, m, vp, group_opacity);
+    depth_--;
+  }
+
+  static bool renders(Elem kind) {
+    switch (kind) {
+      case Elem::g: case Elem::a: case Elem::svg: case Elem::switch_: case Elem::use:
+      case Elem::path: case Elem::rect: case Elem::circle: case Elem::ellipse: case Elem::line:
+      case Elem::polyline: case Elem::polygon: case Elem::text: case Elem::image:
+        return true;
+      default:
+        return false;  // definitions, resources and what is not ours are drawn only by reference
+    }
+  }
+
+  void draw(uint32_t e, Elem kind, const Style &s, Matrix m, Viewport vp, double opacity) {
+    Matrix t;
+    if (parse_transform(doc_.attr(e, Name::transform), t)) m = m * t;
+    note_effects(s);
+    switch (kind) {
+      case Elem::g:
+      case Elem::a: children(e, s, m, vp, opacity); break;
+      case Elem::svg: viewport(e, s, m, vp, opacity, kNone); break;
+      case Elem::switch_:
+        for (uint32_t c = doc_.nodes[e].first_child; c != kNone; c = doc_.nodes[c].next_sibling)
+          if (renders(doc_.nodes[c].kind) && conditions_pass(doc_, c, options_.language)) {
+            element(c, s, m, vp, opacity);
+            break;
+          }
+        break;
+      case Elem::use: use(e, s, m, vp, opacity); break;
+      case Elem::text: sink_.diagnostic(Diagnostic::text, "text is not drawn"); break;
+      case Elem::image: sink_.diagnostic(Diagnostic::image, "an image is not drawn"); break;
+      default: shape(e, kind, s, m, vp, opacity); break;
+    }
+  }
+
+  // A nested <svg>, or a <symbol> or <svg> drawn by a <use> (whose width and height win).
+  void viewport(uint32_t e, const Style &s, Matrix m, const Viewport &vp, double opacity, uint32_t use) {
+    const double x = use == kNone ? length_or(doc_, e, Name::x, vp.width, 0) : 0;
+    const double y = use == kNone ? length_or(doc_, e, Name::y, vp.height, 0) : 0;
+    double width = length_or(doc_, e, Name::width, vp.width, vp.width);
+    double height = length_or(doc_, e, Name::height, vp.height, vp.height);
+    if (use != kNone) {
+      width = length_or(doc_, use, Name::width, vp.width, width);
+      height = length_or(doc_, use, Name::height, vp.height, height);
+    }
+    if (!(width > 0 && height > 0)) return;
+    Viewport inner{width, height};
+    double vb[4];
+    if (parse_view_box(doc_.attr(e, Name::viewBox), vb)) {
+      m = m * view_box_transform(vb, doc_.attr(e, Name::preserveAspectRatio), x, y, width, height);
+      inner = {vb[2], vb[3]};
+    } else {
+      m = m * Matrix::translate(x, y);
+    }
+    children(e, s, m, inner, opacity);
+  }
+
+  void use(uint32_t e, const Style &s, Matrix m, const Viewport &vp, double opacity) {
+    const uint32_t target = doc_.reference(doc_.attr(e, Name::href));
+    if (target == kNone) return;
+    bool cycle = false;
+    for (uint32_t open : use_stack_) cycle = cycle || open == target;
+    for (uint32_t p = e; p != kNone && !cycle; p = doc_.nodes[p].parent) cycle = p == target;
+    if (cycle) {
+      sink_.diagnostic(Diagnostic::use_cycle, "a <use> refers to itself");
+      return;
+    }
+    if (use_stack_.size() >= static_cast<size_t>(limits::kUseDepth)) {
+      sink_.diagnostic(Diagnostic::use_depth, "<use> nested too deeply");
+      return;
+    }
+    m = m * Matrix::translate(length_or(doc_, e, Name::x, vp.width, 0), length_or(doc_, e, Name::y, vp.height, 0));
+    use_stack_.push_back(target);
+    const Elem kind = doc_.nodes[target].kind;
+    if (kind == Elem::symbol || kind == Elem::svg) {
+      if (depth_ < limits::kWalkDepth) {
+        depth_++;
+        const Style symbol_style = compute_style(doc_, target, s);
+        if (!symbol_style.display_none) {
+          Matrix t;
+          if (kind == Elem::svg && parse_transform(doc_.attr(target, Name::transform), t)) m = m * t;
+          if (kind == Elem::svg) m = m * Matrix::translate(length_or(doc_, target, Name::x, vp.width, 0),
+                                                           length_or(doc_, target, Name::y, vp.height, 0));
+          note_effects(symbol_style);
+          viewport(target, symbol_style, m, vp, opacity * symbol_style.opacity, e);
+        }
+        depth_--;
+      }
+    } else {
+      element(target, s, m, vp, opacity);
+    }
+    use_stack_.pop_back();
+  }
+
+  void shape(uint32_t e, Elem kind, const Style &s, const Matrix &m, const Viewport &vp, double opacity) {
+    if (s.hidden) return;
+    bool bad = false;
+    if (!shape_path(doc_, e, vp, path_, bad)) {
+      if (bad) sink_.diagnostic(Diagnostic::bad_path, "a path with a number out of range is not drawn");
+      return;
+    }
+    if (s.markers && (kind == Elem::path || kind == Elem::line || kind == Elem::polyline || kind == Elem::polygon))
+      sink_.diagnostic(Diagnostic::marker, "markers are not drawn");
+    ShapeStyle out;
+    out.nonzero = s.nonzero;
+    const SolidPaint fill = paints_.resolve(s.fill, s), stroke = paints_.resolve(s.stroke, s);
+    out.fill_alpha = alpha_byte(fill.alpha * s.fill_opacity * opacity);
+    out.stroke_alpha = alpha_byte(stroke.alpha * s.stroke_opacity * opacity);
+    if (fill.rgb != DRAWING_NOCOLOUR && out.fill_alpha > 0) out.fill = fill.rgb;
+    // An outline as wide as its width in user units after the transform: scaled by the
+    // square root of the area scale.
+    const double width = user_units(s.stroke_width, vp.diagonal()) * std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
+    out.width = static_cast<float>(width);
+    if (stroke.rgb != DRAWING_NOCOLOUR && out.stroke_alpha > 0 && width > 0 && std::isfinite(out.width))
+      out.stroke = stroke.rgb;
+    if (out.fill == DRAWING_NOCOLOUR && out.stroke == DRAWING_NOCOLOUR) return;
+    if (!emit_.shape(path_, m, out))
+      sink_.diagnostic(Diagnostic::bad_path, "a shape with a point out of range is not drawn");
+  }
+
+  const Document &doc_;
+  const Options &options_;
+  Sink &sink_;
+  Emitter emit_;
+  PaintServers paints_;
+  std::vector<uint32_t> use_stack_;
+  size_t instanced_ = 0;
+  int depth_ = 0;
+  bool stopped_ = false;
+  Path path_;
+};
+
+}  // namespace
+
+void root_size(const Document &doc, const Options &options, double &width, double &height) {
+  double vb[4];
+  const bool has_vb = parse_view_box(doc.attr(0, Name::viewBox), vb);
+  Length w, h;
+  const bool has_w = parse_length(doc.attr(0, Name::width), w) && w.unit != Length::percent;
+  const bool has_h = parse_length(doc.attr(0, Name::height), h) && h.unit != Length::percent;
+  if (has_vb) {
+    width = has_w ? user_units(w, 0) : vb[2];
+    height = has_h ? user_units(h, 0) : vb[3];
+    // One side given: the other in the viewBox's proportions.
+    if (has_w && !has_h) height = width * vb[3] / vb[2];
+    if (has_h && !has_w) width = height * vb[2] / vb[3];
+    return;
+  }
+  width = has_w ? user_units(w, 0) : user_units(parse_length(doc.attr(0, Name::width), w) ? w : Length{100, Length::percent},
+                                                options.viewport_width);
+  height = has_h ? user_units(h, 0) : user_units(parse_length(doc.attr(0, Name::height), h) ? h : Length{100, Length::percent},
+                                                 options.viewport_height);
+}
+
+void walk(const Document &doc, const Options &options, Sink &sink) { Walker(doc, options, sink).run(); }
+
+}  // namespace front

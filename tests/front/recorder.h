@@ -1,0 +1,81 @@
+// The front end's records as one line of text, for tables of documents and expected records:
+// "size 0 100 0 50; nonzero; colours none ff0000; M 0 0; L 10 0; Z; E".
+#pragma once
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include "front/front.h"
+
+namespace front_test {
+
+inline std::string num(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.3f", v);
+  std::string s = buf;
+  while (s.back() == '0') s.pop_back();
+  if (s.back() == '.') s.pop_back();
+  if (s == "-0") s = "0";
+  return s;
+}
+
+inline std::string colour(ULONG c) {
+  if (c == DRAWING_NOCOLOUR) return "none";
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%06x", static_cast<unsigned>(c));
+  return buf;
+}
+
+struct Recorder : front::Sink {
+  std::string records;
+  std::map<front::Diagnostic, int> diagnostics;
+
+  void add(const std::string &s) { records += (records.empty() ? "" : "; ") + s; }
+  void size(const ddtSize &r) override {
+    add("size " + num(r.ddts_Left) + " " + num(r.ddts_Right) + " " + num(r.ddts_Top) + " " + num(r.ddts_Bottom));
+  }
+  void attr(const ddtAttr &r) override {
+    switch (r.ddta_Type) {
+      case DDTAT_COLOURS: add("colours " + colour(r.ddta_Data) + " " + colour(r.ddta_Data2)); break;
+      case DDTAT_LINEWIDTH: {
+        float w;
+        std::memcpy(&w, &r.ddta_Data, sizeof w);
+        add("width " + num(w));
+        break;
+      }
+      case DDTAT_OPACITY: add("opacity " + std::to_string(r.ddta_Data) + " " + std::to_string(r.ddta_Data2)); break;
+      case DDTAT_FILLRULE: add(r.ddta_Data == DDTFR_NONZERO ? "nonzero" : "evenodd"); break;
+      default: add("attr?"); break;
+    }
+  }
+  void poly(const ddtPolygon &r) override {
+    switch (r.ddtp_Type) {
+      case DDTP_MOVE: add("M " + num(r.ddtp_PosX) + " " + num(r.ddtp_PosY)); break;
+      case DDTP_LINE: add("L " + num(r.ddtp_PosX) + " " + num(r.ddtp_PosY)); break;
+      case DDTP_CURVE:
+        add("C " + num(r.ddtp_PosX) + " " + num(r.ddtp_PosY) + " " + num(r.ddtp_PosX2) + " " + num(r.ddtp_PosY2) + " " +
+            num(r.ddtp_PosX3) + " " + num(r.ddtp_PosY3));
+        break;
+      case DDTP_CLOSE: add("Z"); break;
+      case DDTP_END: add("E"); break;
+      default: add("step?"); break;
+    }
+  }
+  void diagnostic(front::Diagnostic kind, const char *) override { diagnostics[kind]++; }
+};
+
+// Reads a document; the records, or "error: message".
+inline std::string records_of(const std::string &svg, Recorder *out = nullptr) {
+  Recorder r;
+  const front::Result result = front::read(svg.data(), svg.size(), front::Options(), r);
+  if (out) *out = r;
+  return result.ok() ? r.records : "error: " + result.message;
+}
+
+// A document of the given size around some content.
+inline std::string doc(const std::string &content, const std::string &root = "width=\"100\" height=\"100\"") {
+  return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" " + root + ">" +
+         content + "</svg>";
+}
+
+}  // namespace front_test

@@ -1,0 +1,113 @@
+// Whole documents to records: the order and contents of what the drawing receives.
+#include <gtest/gtest.h>
+#include "recorder.h"
+
+using front_test::doc;
+using front_test::records_of;
+
+namespace {
+
+struct Case {
+  const char *what;
+  std::string svg;
+  std::string records;
+};
+
+void check(const std::vector<Case> &cases) {
+  for (const Case &c : cases) EXPECT_EQ(records_of(c.svg), c.records) << c.what;
+}
+
+TEST(Records, ShapesAndTheirAttributes) {
+  check({
+      {"default paint: black fill, no outline, nonzero",
+       doc("<rect width=\"10\" height=\"5\"/>"),
+       "size 0 100 0 100; nonzero; colours none 000000; M 0 0; L 10 0; L 10 5; L 0 5; Z; E"},
+      {"width and opacity sent when they change, not again",
+       doc("<g stroke=\"red\" stroke-width=\"2\" fill=\"none\" opacity=\"0.5\">"
+           "<line x1=\"1\" y1=\"2\" x2=\"3\" y2=\"4\"/><line x2=\"1\" y2=\"1\"/></g>"),
+       "size 0 100 0 100; width 2; opacity 128 255; colours ff0000 none; M 1 2; L 3 4; E; "
+       "colours ff0000 none; M 0 0; L 1 1; E"},
+      {"fill and stroke opacity times group opacity",
+       doc("<g opacity=\"0.5\"><g opacity=\"0.5\"><rect width=\"1\" height=\"1\" fill-opacity=\"0.5\" stroke=\"blue\""
+           " stroke-opacity=\"100%\"/></g></g>"),
+       "size 0 100 0 100; opacity 64 32; nonzero; colours 0000ff 000000; M 0 0; L 1 0; L 1 1; L 0 1; Z; E"},
+      {"even-odd fill rule",
+       doc("<path d=\"M0 0H4V4z\" fill-rule=\"evenodd\"/>"),
+       "size 0 100 0 100; colours none 000000; M 0 0; L 4 0; L 4 4; Z; E"},
+      {"width scaled by the square root of the area scale",
+       doc("<path d=\"M0 0H1\" stroke=\"#000\" stroke-width=\"3\" transform=\"scale(4 1)\"/>"),
+       "size 0 100 0 100; width 6; nonzero; colours 000000 000000; M 0 0; L 4 0; E"},
+      {"nothing painted, nothing sent; a zero-width outline is none",
+       doc("<rect width=\"1\" height=\"1\" fill=\"none\"/><rect width=\"1\" height=\"1\" fill=\"none\" stroke=\"red\""
+           " stroke-width=\"0\"/><rect width=\"1\" height=\"1\" fill=\"transparent\"/>"),
+       "size 0 100 0 100"},
+      {"shapes of zero size are not drawn",
+       doc("<rect width=\"0\" height=\"5\"/><circle r=\"0\"/><ellipse rx=\"0\" ry=\"3\"/><path d=\"\"/>"),
+       "size 0 100 0 100"},
+      {"points: odd last number left out, polygon closed",
+       doc("<polygon points=\"0,0 10,0 10,10 5\"/>"),
+       "size 0 100 0 100; nonzero; colours none 000000; M 0 0; L 10 0; L 10 10; Z; E"},
+      {"a number out of range drops the path; the next shape is drawn",
+       doc("<path d=\"M0 0L1e999 0\"/><path d=\"M0 0L1 0\" transform=\"scale(1e300)\"/><path d=\"M0 0 1 1 0 1\"/>"),
+       "size 0 100 0 100; nonzero; colours none 000000; M 0 0; L 1 1; L 0 1; E"},
+  });
+}
+
+TEST(Records, RootSizeAndViewBox) {
+  check({
+      {"units at 96 per inch", doc("", "width=\"1in\" height=\"72pt\""), "size 0 96 0 96"},
+      {"mm and cm", doc("", "width=\"25.4mm\" height=\"2.54cm\""), "size 0 96 0 96"},
+      {"a viewBox alone sizes the document", doc("", "viewBox=\"0 0 30 20\""), "size 0 30 0 20"},
+      {"percentages take the viewBox", doc("", "width=\"100%\" height=\"50%\" viewBox=\"0 0 30 20\""), "size 0 30 0 20"},
+      {"one side given: the other in the viewBox's proportions", doc("", "width=\"60\" viewBox=\"0 0 30 20\""),
+       "size 0 60 0 40"},
+      {"no size at all: the options' viewport", doc("", ""), "size 0 1000 0 1000"},
+      {"the viewBox maps into the size, centred (xMidYMid meet)",
+       doc("<rect width=\"10\" height=\"10\"/>", "width=\"200\" height=\"100\" viewBox=\"0 0 10 10\""),
+       "size 0 200 0 100; nonzero; colours none 000000; M 50 0; L 150 0; L 150 100; L 50 100; Z; E"},
+      {"a zero size draws nothing", doc("<rect width=\"10\" height=\"10\"/>", "width=\"0\" height=\"10\""),
+       "size 0 0 0 10"},
+  });
+}
+
+TEST(Records, PaintsAndFallbacks) {
+  check({
+      {"a missing reference paints with its fallback",
+       doc("<rect width=\"1\" height=\"1\" fill=\"url(#missing) green\"/>"),
+       "size 0 100 0 100; nonzero; colours none 008000; M 0 0; L 1 0; L 1 1; L 0 1; Z; E"},
+      {"a missing reference without fallback paints nothing",
+       doc("<rect width=\"1\" height=\"1\" fill=\"url(#missing)\"/>"), "size 0 100 0 100"},
+      {"currentColor from the color property where it is used",
+       doc("<g color=\"red\" fill=\"currentColor\"><rect width=\"1\" height=\"1\" color=\"#00f\"/></g>"),
+       "size 0 100 0 100; nonzero; colours none 0000ff; M 0 0; L 1 0; L 1 1; L 0 1; Z; E"},
+      {"a gradient paints as the average of its stops, opacity included",
+       doc("<linearGradient id=\"g\"><stop offset=\"0\" stop-color=\"#ff0000\"/>"
+           "<stop offset=\"1\" stop-color=\"#0000ff\" stop-opacity=\"0\"/></linearGradient>"
+           "<rect width=\"1\" height=\"1\" fill=\"url(#g)\"/>"),
+       "size 0 100 0 100; opacity 255 128; nonzero; colours none 800080; M 0 0; L 1 0; L 1 1; L 0 1; Z; E"},
+      {"stops through an href chain",
+       doc("<linearGradient id=\"a\"><stop stop-color=\"lime\"/></linearGradient>"
+           "<radialGradient id=\"b\" xlink:href=\"#a\"/><rect width=\"1\" height=\"1\" fill=\"url(#b)\"/>"),
+       "size 0 100 0 100; nonzero; colours none 00ff00; M 0 0; L 1 0; L 1 1; L 0 1; Z; E"},
+      {"a gradient without stops paints nothing",
+       doc("<linearGradient id=\"g\"/><rect width=\"1\" height=\"1\" fill=\"url(#g)\"/>"), "size 0 100 0 100"},
+  });
+}
+
+TEST(Records, DiagnosticsCountWhatIsNotDrawn) {
+  front_test::Recorder r;
+  const std::string svg =
+      doc("<text>a</text><text>b</text><image/><linearGradient id=\"g\"><stop/></linearGradient>"
+          "<pattern id=\"p\"/><rect width=\"1\" height=\"1\" fill=\"url(#g)\" clip-path=\"url(#c)\"/>"
+          "<rect width=\"1\" height=\"1\" fill=\"url(#p) red\" mask=\"url(#m)\" filter=\"url(#f)\"/>"
+          "<path d=\"M0 0L1 1\" stroke=\"red\" marker-end=\"url(#m)\"/><path d=\"M0 0L1e400 1\"/>");
+  records_of(svg, &r);
+  using D = front::Diagnostic;
+  const std::map<D, int> expected = {{D::text, 2},   {D::image, 1},  {D::gradient, 1}, {D::pattern, 1},
+                                     {D::clip_path, 1}, {D::mask, 1}, {D::filter, 1},   {D::marker, 1},
+                                     {D::bad_path, 1}};
+  EXPECT_EQ(r.diagnostics, expected);
+  EXPECT_NE(r.records.find("colours none ff0000"), std::string::npos);  // the pattern's fallback
+}
+
+}  // namespace
