@@ -100,7 +100,7 @@ TEST(SvgWrite, FaithfulFillsFollowTheirFillRuleRecords) {
   d.attr(DDTAT_FILLRULE, DDTFR_NONZERO, 0).colours(NONE, 0xFF00).move(0, 0).line(9, 0).line(9, 9).close().end();
   d.attr(DDTAT_FILLRULE, 7, 0).move(1, 1).line(2, 2).line(1, 2).close().end();  // not a rule: no change
   d.attr(DDTAT_FILLRULE, DDTFR_EVENODD, 0).move(1, 1).line(2, 2).line(1, 2).close().end();
-  save(sys, d, {10, 10, true});
+  save(sys, d, true);
   const auto p = paths(sys.written);
   ASSERT_EQ(p.size(), 4u);
   const char *rules[] = {"evenodd", "nonzero", "nonzero", "evenodd"};
@@ -108,7 +108,7 @@ TEST(SvgWrite, FaithfulFillsFollowTheirFillRuleRecords) {
     EXPECT_NE(p[i].find(std::string("fill-rule=\"") + rules[i] + "\""), std::string::npos) << i;
   // The classic drawing passes the records over.
   FakeSystem classic;
-  save(classic, d, {10, 10, false});
+  save(classic, d, false);
   EXPECT_EQ(classic.written.find("nonzero"), std::string::npos);
 }
 
