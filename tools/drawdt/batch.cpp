@@ -131,10 +131,6 @@ struct Preloaded {
 }  // namespace
 
 int run_batch(const Options &opt, OutputKind kind) {
-  if (mkdir(opt.outdir.c_str(), 0777) != 0 && errno != EEXIST) return fail(shown(opt.outdir) + ": " + reason(errno));
-  struct stat st;
-  if (stat(opt.outdir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return fail(shown(opt.outdir) + ": not a folder");
-
   std::vector<Job> jobs;
   std::map<std::string, std::string> taken;  // output -> the input that has it
   for (const std::string &input : opt.inputs) {
@@ -144,6 +140,15 @@ int run_batch(const Options &opt, OutputKind kind) {
       job.error = shown(input) + ": " + shown(job.output) + " is already the output of " + shown(it->second);
     jobs.push_back(std::move(job));
   }
+  // Every output is checked against every input before the first file is made.
+  Args outputs;
+  for (const Job &job : jobs)
+    if (job.error.empty()) outputs.push_back(job.output);
+  if (refuse_replacing_inputs(opt.inputs, outputs)) return 2;
+
+  if (mkdir(opt.outdir.c_str(), 0777) != 0 && errno != EEXIST) return fail(shown(opt.outdir) + ": " + reason(errno));
+  struct stat st;
+  if (stat(opt.outdir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return fail(shown(opt.outdir) + ": not a folder");
 
   Session s;
   std::string error;

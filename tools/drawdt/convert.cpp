@@ -34,6 +34,7 @@ int run(const char *command, const Args &args, OutputKind batchKind) {
     fail(error);
     return 2;
   }
+  if (refuse_replacing_inputs(opt.inputs, {opt.output})) return 2;
 
   Session s;
   if (!s.open(error)) return fail(error);

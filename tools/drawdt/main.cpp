@@ -8,6 +8,7 @@
 #include "commands.h"
 #include "drawing_object.h"
 #include "messages.h"
+#include "streams.h"
 
 namespace {
 
@@ -103,6 +104,12 @@ int fail(const std::string &message) {
 }
 
 void warn(const std::string &message) { std::fprintf(stderr, "drawdt: %s\n", message.c_str()); }
+
+bool refuse_replacing_inputs(const Args &inputs, const Args &outputs) {
+  const std::vector<std::string> clashes = outputs_replacing_inputs(inputs, outputs);
+  for (const std::string &clash : clashes) std::fprintf(stderr, "drawdt: %s; nothing was written\n", clash.c_str());
+  return !clashes.empty();
+}
 
 // Wrong arguments to a command: one line that shows its usage and where the help is.
 int usage_error(const std::string &command) {
