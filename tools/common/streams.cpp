@@ -31,7 +31,7 @@ bool copy_all(int from, int to) {
 bool make_temp_file(const std::string &prefix, std::string &path) {
   const char *dir = std::getenv("TMPDIR");
   std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/" + prefix + "XXXXXX";
-  int fd = mkstemp(pattern.data());
+  int fd = create_temp_file(pattern);
   if (fd < 0) return false;
   close(fd);
   path = pattern;

@@ -290,6 +290,16 @@ std::string describe(const Produced &made) {
          " records";
 }
 
+std::vector<Note> produced_notes(const std::string &inputLabel, const Produced &made, const Options &opt) {
+  std::vector<Note> notes;
+  const DrawingNotes &n = made.notes;
+  if (n.cutShort) notes.push_back({!opt.partial, cut_short_line(inputLabel, true)});
+  if (!n.notDrawn.empty()) notes.push_back({false, not_drawn_line(inputLabel, n.notDrawn)});
+  if (n.drawnCut) notes.push_back({false, drawn_cut_line(inputLabel, n.drawnCut, n.drawnCutPoints)});
+  if (made.nothingToDraw) notes.push_back({false, inputLabel + ": nothing to draw"});
+  return notes;
+}
+
 bool produce(Session &s, const Input &in, const Options &opt, OutputKind kind, const std::string &path,
              const std::string &outputLabel, Produced &made, std::string &error) {
   Object *o = open_drawing(s, in, error);
@@ -299,6 +309,7 @@ bool produce(Session &s, const Input &in, const Options &opt, OutputKind kind, c
   pic.counts = count_records(s, o);
   made.records = pic.counts.records;
   made.nothingToDraw = pic.counts.drawingSteps == 0;
+  read_load_notes(s, o, made.notes);
   bool ok = output_size(opt, pic.nominalW, pic.nominalH, made.width, made.height);
   if (!ok) {
     error = in.label() + ": the drawing has no usable size; give one with --size WxH";
@@ -308,6 +319,7 @@ bool produce(Session &s, const Input &in, const Options &opt, OutputKind kind, c
     std::string why;
     ok = info(kind).writer(s, o, opt, pic, path, why);
     if (!ok) error = outputLabel + ": " + why;
+    read_draw_notes(s, o, made.notes);
   }
   s.IDataTypes->DisposeDTObject(o);
   return ok;
