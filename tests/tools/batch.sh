@@ -177,5 +177,9 @@ else
     fi
   done
   check "memory limit: whole or out of memory at every limit (not so at:$cut)" [ "$cut" = none ]
+  # A classic picture is drawn in bands too: 12000x12000 (576 MB as one bitmap) in 512 MB.
+  err=$("$DRAWDT" render --classic "$SOURCE/examples/kite.svg" --outdir w6 --size 12000x12000 --memory-limit 512 -q 2>&1)
+  check "classic in bands: drawn within the limit ($err)" [ $? -eq 0 ]
+  check "classic in bands: the picture" is_png w6/kite.png
 fi
 finish
