@@ -101,6 +101,34 @@ check "batch --partial: status 0 (was $?)" [ $? -eq 0 ]
 check "batch --partial: still warned" has "$(cat cut.err)" "cut short, drew what was there"
 check "batch --partial: the summary" has "$(cat cut.err)" "converted 2 of 2 files"
 
+# What a document holds that is not drawn is said once a file on stderr (-q silences it),
+# and info shows it. The words come from svg.datatype (DDTA_NotDrawn); where it says
+# nothing yet, the warning cannot be seen.
+printf '<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><text>a</text><text>b</text><rect width="5" height="5"/></svg>' > in/words.svg
+notdrawn=$("$DRAWDT" info in/words.svg | sed -n 's/^not drawn: *//p')
+if [ -z "$notdrawn" ]; then
+  echo "svg.datatype does not say what it leaves out: the 'not drawn' warning is not tested"
+else
+  err=$("$DRAWDT" render in/words.svg -o words.png 2>&1)
+  check "not drawn: once, in the tool's words ($err)" [ "$err" = "drawdt: in/words.svg: not drawn: $notdrawn" ]
+  check "not drawn: -q silences it" [ -z "$("$DRAWDT" render in/words.svg -o words.png -q 2>&1)" ]
+  err=$("$DRAWDT" render in/words.svg in/a.svg --outdir nd 2>&1)
+  check "not drawn: once in a batch ($err)" [ "$(grep -c 'not drawn: ' <<< "$err")" -eq 1 ]
+fi
+# Shapes that a classic draw cuts short (more points than the platform's area fill takes)
+# are said once a file; the default drawing draws them whole. The counts come from the
+# walker (DDTA_DrawnCut); where it counts nothing yet, the warning cannot be seen.
+awk 'BEGIN { printf "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\">"
+             for (s = 0; s < 2; s++) { printf "<path d=\"M0 0"; for (i = 0; i < 40000 + s; i++) printf " L%d %d", i % 100, (i * 7) % 100; printf "Z\"/>" }
+             print "</svg>" }' > in/huge.svg
+err=$("$DRAWDT" render --classic in/huge.svg -o huge.png 2>&1)
+if ! has "$err" "drawn cut"; then
+  echo "the walker does not count the shapes it cuts short: the 'drawn cut' warning is not tested"
+else
+  check "drawn cut: once, with the count and the largest ($err)" grep -Eqx 'drawdt: in/huge.svg: drawn cut: 2 shapes, the largest of 4000[0-9] points' <<< "$err"
+fi
+check "drawn cut: never in the default drawing" [ -z "$("$DRAWDT" render in/huge.svg -o huge.png 2>&1 | grep 'drawn cut')" ]
+
 ulimit -c 0
 # A worker that hangs, one that crashes: that file fails with a message, the others go on.
 mkfifo in/hang.svg in/crash.svg
