@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <random>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -115,6 +116,9 @@ int create_temp_file(std::string &pattern) {
   }
   for (int attempt = 0; attempt < 100; attempt++) {
     for (size_t i = pattern.size() - 6; i < pattern.size(); i++) pattern[i] = kLetters[random() % (sizeof kLetters - 1)];
+    // A name that is taken is never announced: whoever is told may remove it.
+    struct stat st;
+    if (lstat(pattern.c_str(), &st) == 0) continue;
     if (tempObserver) tempObserver(pattern);
     const int fd = open(pattern.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
     if (fd >= 0 || errno != EEXIST) return fd;
