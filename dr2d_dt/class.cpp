@@ -181,6 +181,17 @@ void Load::poly(bool closed, ULONG size) {
   step(DDTP_END);
 }
 
+// After a scan that ended with an error: whether it was the source that ran out. The
+// chunk or group the scan stopped in still claims bytes, and not one more can be read
+// (a damaged chunk size, by contrast, stops the scan with bytes still there).
+bool sourceEndedEarly(Load &ld) {
+  struct IFFParseIFace *iffparse = ld.base->IIFFParse;
+  const struct ContextNode *cn = iffparse->CurrentChunk(ld.iff);
+  if (!cn || cn->cn_Scan >= cn->cn_Size) return false;
+  UBYTE probe;
+  return iffparse->ReadChunkBytes(ld.iff, &probe, 1) == 0;
+}
+
 // Scans the IFF handle; returns the load's error number (0: the object stays).
 LONG load(Load &ld) {
   ClassBase *base = ld.base;
@@ -191,8 +202,9 @@ LONG load(Load &ld) {
     if (rc != 0) return DTERROR_INVALID_DATA;
   }
 
+  LONG rc = 0;
   while (!ld.lost) {
-    LONG rc = base->IIFFParse->ParseIFF(ld.iff, IFFPARSE_SCAN);
+    rc = base->IIFFParse->ParseIFF(ld.iff, IFFPARSE_SCAN);
     if (rc == IFFERR_EOC) continue;
     if (rc == IFFERR_NOMEM) ld.lost = true;  // the rest of the file could not be read
     if (rc != 0) break;
@@ -207,6 +219,12 @@ LONG load(Load &ld) {
     }
   }
   if (ld.colours) base->IExec->FreeVec(ld.colours);
+  // The drawing keeps what was read either way; it says when its source ended too soon.
+  if (!ld.lost && rc != IFFERR_EOF && sourceEndedEarly(ld)) {
+    struct TagItem tags[] = {{DDTA_CutShort, TRUE}, {TAG_END, 0}};
+    struct opSet set = {OM_SET, tags, nullptr};
+    ld.send(&set);
+  }
 
   auto extent = [](float from, float to) {
     float d = to - from;

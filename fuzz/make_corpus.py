@@ -64,6 +64,9 @@ dr2d_seeds = {
     "form-size-ffffffff.dr2d": dr2d(HEAD, SQUARE, size=0xFFFFFFFF),
     "form-size-13-too-long.dr2d": dr2d(HEAD, SQUARE, size=len(HEAD + SQUARE) + 4 + 13),
     "cut-inside-polygon.dr2d": dr2d(HEAD, SQUARE, CURVE)[:-21],
+    # Cut inside a chunk the reader passes over, and inside a chunk header.
+    "cut-inside-skipped-chunk.dr2d": dr2d(HEAD, SQUARE, chunk(b"ANNO", b"x" * 40))[:-10],
+    "cut-inside-chunk-header.dr2d": dr2d(HEAD, SQUARE, CURVE)[:12 + len(HEAD + SQUARE) + 5],
     "short-chunks.dr2d": dr2d(chunk(b"DRHD", floats(1, 2)), chunk(b"CMAP", b"\x10"),
                               chunk(b"ATTR", b"\x01\x00\x01"), chunk(b"CPLY", b"\x00"), chunk(b"OPLY", b"")),
     "attr-before-cmap.dr2d": dr2d(chunk(b"ATTR", attr(1, 0, 1, 0)), HEAD, SQUARE),

@@ -25,13 +25,15 @@ LONG ReadFully(IFFHandle *iff, State *st, void *buf, LONG n) {
   return total;
 }
 
-// Passes over n bytes, by seeking or, where the stream cannot seek, by reading.
+// Passes over n bytes, by seeking or, where the stream cannot seek, by reading. The last
+// byte is always read: a seek goes past the end of a file without a word, and a stream
+// that ends before the bytes passed over is as damaged as one that ends inside a header.
 LONG Skip(IFFHandle *iff, State *st, LONG n) {
   if (n <= 0)
     return 0;
-  if (OpsOf(st)->seek(iff, st, n, OFFSET_CURRENT)) {
-    Consume(st, n);
-    return 0;
+  if (n > 1 && OpsOf(st)->seek(iff, st, n - 1, OFFSET_CURRENT)) {
+    Consume(st, n - 1);
+    n = 1;
   }
   UBYTE scratch[4096];
   while (n > 0) {

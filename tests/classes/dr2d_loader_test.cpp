@@ -189,6 +189,9 @@ TEST_F(Dr2dLoader, FormSizeBeyondTheFileIsReadToItsEnd) {
     IPTR w = 0;
     IDataTypes->GetDTAttrs(o, DTA_NominalHoriz, &w, TAG_END);
     EXPECT_EQ(w, 30u);
+    IPTR cut = 0;
+    IIntuition->GetAttr(DDTA_CutShort, o, &cut);
+    EXPECT_EQ(cut, 1u) << "the file ends before its FORM: " << std::hex << size;
     IDataTypes->DisposeDTObject(o);
   }
 
@@ -199,6 +202,48 @@ TEST_F(Dr2dLoader, FormSizeBeyondTheFileIsReadToItsEnd) {
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(recordLines(o), (std::vector<std::string>{"move 1 2", "line 3 4", "end", "move 5 6", "line 7 8", "end"}));
   IDataTypes->DisposeDTObject(o);
+}
+
+// DDTA_CutShort says whether the file ended before its FORM did: wherever it is cut (in a
+// header, in a chunk that is read or one that is passed over, between chunks), the drawing
+// keeps what was there and says so; a whole file, or one damaged inside but not cut, does
+// not.
+TEST_F(Dr2dLoader, SaysWhenTheFileEndsBeforeItsForm) {
+  Dr2dBuilder b;
+  b.chunk("DRHD", Dr2dBuilder::floats({0, 0, 30, 20}))
+      .chunk("CMAP", std::string("\xff\x00\x00", 3))
+      .chunk("ATTR", Dr2dBuilder::attr(1, 0, 0, 0))
+      .chunk("OPLY", Dr2dBuilder::poly({1, 2, 3, 4}))
+      .chunk("ANNO", std::string(40, 'a'));
+  const std::string whole = b.file();
+  const size_t anno = whole.size() - 48, oply = anno - 26;
+  const std::string extraChunk = std::string("XTRA") + std::string("\0\0\0\x02", 4) + "zz";
+  std::string grown = whole + extraChunk;  // bytes after the FORM: not part of it
+  std::string damaged = whole;             // a chunk claims more than its FORM holds
+  damaged[oply + 7] = '\x7f';
+  struct Case {
+    const char *what;
+    std::string file;
+    bool cut;
+    size_t records;  // of the whole drawing's 4
+  } cases[] = {
+      {"whole", whole, false, 4},
+      {"bytes after the FORM", grown, false, 4},
+      {"inside a polygon that is read", whole.substr(0, oply + 14), true, 2},
+      {"inside a chunk that is passed over", whole.substr(0, whole.size() - 10), true, 4},
+      {"between chunks", whole.substr(0, anno), true, 4},
+      {"inside a chunk header", whole.substr(0, anno + 5), true, 4},
+      {"a chunk size beyond its FORM, the bytes there", damaged, false, 1},
+  };
+  for (const Case &c : cases) {
+    Object *o = open(c.file);
+    ASSERT_NE(o, nullptr) << c.what;
+    IPTR cut = 7;
+    EXPECT_EQ(IIntuition->GetAttr(DDTA_CutShort, o, &cut), 1u) << c.what;
+    EXPECT_EQ(cut, c.cut ? 1u : 0u) << c.what;
+    EXPECT_EQ(recordLines(o).size(), c.records) << c.what;
+    IDataTypes->DisposeDTObject(o);
+  }
 }
 
 // Whichever allocation fails, the load gives the whole drawing or fails with 103.

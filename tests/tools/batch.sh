@@ -66,6 +66,69 @@ check "nothing to draw: status 0 (was $?)" [ $? -eq 0 ]
 check "nothing to draw: the warning" has "$err" "drawdt: in/text.svg: nothing to draw"
 check "nothing to draw: the output is made" is_dr2d t/text.dr2d
 
+# A DR2D file cut short is drawn as far as it goes, with a warning, and fails (status 1,
+# its output still made) unless --partial; info says so, and picks the damaged files out
+# of many by its status; a batch counts it as failed unless --partial.
+"$DRAWDT" convert "$SOURCE/examples/kite.svg" -o in/kite.dr2d
+head -c 700 in/kite.dr2d > in/cut.dr2d
+for command in "render in/cut.dr2d -o cut.png" "convert in/cut.dr2d -o cut.svg"; do
+  for partial in "" --partial; do
+    rm -f cut.png cut.svg
+    err=$("$DRAWDT" $command $partial 2>&1)
+    status=$?
+    check "$command $partial: status $([ -n "$partial" ] && echo 0 || echo 1) (was $status)" [ $status -eq "$([ -n "$partial" ] && echo 0 || echo 1)" ]
+    check "$command $partial: the warning ($err)" [ "$err" = "drawdt: in/cut.dr2d: cut short, drew what was there" ]
+    check "$command $partial: the output is made" test -s cut.png -o -s cut.svg
+  done
+done
+"$DRAWDT" info in/kite.dr2d in/cut.dr2d in/c.dr2d > info.out 2> info.err
+check "info of many: status 1 for a file cut short (was $?)" [ $? -eq 1 ]
+check "info of many: the damaged file named on stderr" [ "$(cat info.err)" = "drawdt: in/cut.dr2d: cut short, read what was there" ]
+check "info of many: said in its description" [ "$(grep -c '^cut short: ' info.out)" -eq 1 ]
+check "info of many: every file described" [ "$(grep -c '^file: ' info.out)" -eq 3 ]
+check "info of whole files: status 0" "$DRAWDT" info in/kite.dr2d in/c.dr2d > /dev/null
+check "info --partial: status 0" "$DRAWDT" info in/cut.dr2d --partial > /dev/null 2>&1
+"$DRAWDT" records in/cut.dr2d > /dev/null 2>&1
+check "records of a file cut short: status 1 (was $?)" [ $? -eq 1 ]
+"$DRAWDT" convert in/kite.dr2d in/cut.dr2d --outdir cut-out -j 2 2> cut.err
+check "batch with a file cut short: status 1 (was $?)" [ $? -eq 1 ]
+check "batch: the warning" has "$(cat cut.err)" "drawdt: in/cut.dr2d: cut short, drew what was there"
+check "batch: the summary" has "$(cat cut.err)" "converted 1 of 2 files, 1 failed (1 cut short, made as far as they go)"
+check "batch: both outputs made" is_dr2d cut-out/cut.dr2d
+check "batch: the whole file made" is_dr2d cut-out/kite.dr2d
+"$DRAWDT" convert in/kite.dr2d in/cut.dr2d --outdir cut-out2 --partial 2> cut.err
+check "batch --partial: status 0 (was $?)" [ $? -eq 0 ]
+check "batch --partial: still warned" has "$(cat cut.err)" "cut short, drew what was there"
+check "batch --partial: the summary" has "$(cat cut.err)" "converted 2 of 2 files"
+
+# What a document holds that is not drawn is said once a file on stderr (-q silences it),
+# and info shows it. The words come from svg.datatype (DDTA_NotDrawn); where it says
+# nothing yet, the warning cannot be seen.
+printf '<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><text>a</text><text>b</text><rect width="5" height="5"/></svg>' > in/words.svg
+notdrawn=$("$DRAWDT" info in/words.svg | sed -n 's/^not drawn: *//p')
+if [ -z "$notdrawn" ]; then
+  echo "svg.datatype does not say what it leaves out: the 'not drawn' warning is not tested"
+else
+  err=$("$DRAWDT" render in/words.svg -o words.png 2>&1)
+  check "not drawn: once, in the tool's words ($err)" [ "$err" = "drawdt: in/words.svg: not drawn: $notdrawn" ]
+  check "not drawn: -q silences it" [ -z "$("$DRAWDT" render in/words.svg -o words.png -q 2>&1)" ]
+  err=$("$DRAWDT" render in/words.svg in/a.svg --outdir nd 2>&1)
+  check "not drawn: once in a batch ($err)" [ "$(grep -c 'not drawn: ' <<< "$err")" -eq 1 ]
+fi
+# Shapes that a classic draw cuts short (more points than the platform's area fill takes)
+# are said once a file; the default drawing draws them whole. The counts come from the
+# walker (DDTA_DrawnCut); where it counts nothing yet, the warning cannot be seen.
+awk 'BEGIN { printf "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\">"
+             for (s = 0; s < 2; s++) { printf "<path d=\"M0 0"; for (i = 0; i < 40000 + s; i++) printf " L%d %d", i % 100, (i * 7) % 100; printf "Z\"/>" }
+             print "</svg>" }' > in/huge.svg
+err=$("$DRAWDT" render --classic in/huge.svg -o huge.png 2>&1)
+if ! has "$err" "drawn cut"; then
+  echo "the walker does not count the shapes it cuts short: the 'drawn cut' warning is not tested"
+else
+  check "drawn cut: once, with the count and the largest ($err)" grep -Eqx 'drawdt: in/huge.svg: drawn cut: 2 shapes, the largest of 4000[0-9] points' <<< "$err"
+fi
+check "drawn cut: never in the default drawing" [ -z "$("$DRAWDT" render in/huge.svg -o huge.png 2>&1 | grep 'drawn cut')" ]
+
 ulimit -c 0
 # A worker that hangs, one that crashes: that file fails with a message, the others go on.
 mkfifo in/hang.svg in/crash.svg
@@ -83,6 +146,13 @@ check "crash: status 1 (was $?)" [ $? -eq 1 ]
 check "crash: the message" has "$(cat crash.err)" "drawdt: in/crash.svg: the worker crashed (Aborted)"
 check "crash: the next file is made" is_dr2d w2/a.dr2d
 
+# A worker that dies by a signal it cannot catch while it writes (here the limit on the
+# size of a file): its temporary output goes with it.
+(ulimit -f 1; exec "$DRAWDT" render in/a.svg in/c.dr2d --outdir w-big --size 2000x1500 -j 1 2> big.err)
+check "a worker killed while writing: status 1 (was $?)" [ $? -eq 1 ]
+check "a worker killed while writing: the message" has "$(cat big.err)" "in/a.svg: the worker crashed (File size limit exceeded)"
+check "a worker killed while writing: no temporary output left ($(ls w-big | tr '\n' ' '))" [ -z "$(ls w-big)" ]
+
 # Ctrl-C stops the workers and leaves no temporary files.
 "$DRAWDT" convert in/hang.svg in/crash.svg in/a.svg --outdir w3 -j 2 2> /dev/null &
 batch=$!
@@ -93,6 +163,23 @@ wait $batch
 check "Ctrl-C: status 130 (was $?)" [ $? -eq 130 ]
 check "Ctrl-C: the workers are stopped" [ -z "$(ps -o pid= -p $(echo $workers | tr ' ' ,))" ]
 check "Ctrl-C: no temporary files" [ -z "$(ls w3)" ]
+
+# More workers than the table of an earlier version held: after Ctrl-C none goes on (each
+# waits on a FIFO that nobody writes, as long as it lives).
+mkdir hang
+for i in $(seq 300); do mkfifo hang/h$i.svg; done
+"$DRAWDT" convert hang/*.svg --outdir w-many -j 300 2> /dev/null &
+batch=$!
+for _ in $(seq 600); do [ "$(pgrep -P $batch | wc -l)" -ge 300 ] && break; sleep 0.05; done
+workers=$(pgrep -P $batch | tr '\n' ,)
+check "-j 300: 300 workers" [ "$(tr -cd , <<< "$workers" | wc -c)" -eq 300 ]
+kill -INT $batch
+wait $batch
+check "-j 300, Ctrl-C: status 130 (was $?)" [ $? -eq 130 ]
+survivors=$(ps -o pid= -p "${workers%,}" | wc -l)
+check "-j 300, Ctrl-C: no worker survives ($survivors did)" [ "$survivors" -eq 0 ]
+[ "$survivors" -eq 0 ] || kill -KILL $(tr , ' ' <<< "$workers") 2> /dev/null
+check "-j 300, Ctrl-C: nothing made" [ -z "$(ls w-many)" ]
 
 # A memory limit fails the file that passes it (not in a build with AddressSanitizer,
 # which reserves more address space than any limit).
@@ -119,5 +206,9 @@ else
     fi
   done
   check "memory limit: whole or out of memory at every limit (not so at:$cut)" [ "$cut" = none ]
+  # A classic picture is drawn in bands too: 12000x12000 (576 MB as one bitmap) in 512 MB.
+  err=$("$DRAWDT" render --classic "$SOURCE/examples/kite.svg" --outdir w6 --size 12000x12000 --memory-limit 512 -q 2>&1)
+  check "classic in bands: drawn within the limit ($err)" [ $? -eq 0 ]
+  check "classic in bands: the picture" is_png w6/kite.png
 fi
 finish

@@ -192,4 +192,39 @@ TEST_F(Options, BinaryOutputIsRefusedOnATerminal) {
   EXPECT_EQ(seen.find("PNG"), std::string::npos);
 }
 
+// A picture drawn in many small bands (DRAWDT_BAND_PIXELS) has the pixels of the picture
+// drawn in one, classic and default alike, with few colours (a palette picture) and with
+// more than 256 (RGB): shapes that cross the bands' borders join seamlessly.
+TEST_F(Options, PicturesDrawnInBandsAreThePictureDrawnWhole) {
+  std::string few = "<svg xmlns='http://www.w3.org/2000/svg' width='301' height='203'>"
+                    "<path d='M5 3 L296 60 L40 200 Z M150 20 L160 190 L140 100 Z' fill='#3060c0' stroke='#000'/>"
+                    "<path d='M20 180 C90 -60 220 300 290 10' fill='none' stroke='#c03020'/>"
+                    "<path d='M0 101 L301 102' stroke='#208020'/></svg>";
+  std::string many = "<svg xmlns='http://www.w3.org/2000/svg' width='301' height='203'>";
+  for (int i = 0; i < 300; i++)
+    many += "<path d='M" + std::to_string(i) + " 0 L" + std::to_string(300 - i) + " 203 L" + std::to_string(i / 2) +
+            " 203 Z' fill='#" + std::to_string(100000 + i * 3) + "'/>";
+  many += "</svg>";
+  std::ofstream(path("few.svg")) << few;
+  std::ofstream(path("many.svg")) << many;
+  for (const char *drawing : {"few.svg", "many.svg"})
+    for (const char *mode : {"--classic", ""}) {
+      const std::string what = std::string(drawing) + " " + mode;
+      const std::string args = std::string(mode) + " render " + path(drawing) + " -o ";
+      ASSERT_EQ(drawdt(args + path("whole.png")).status, 0) << what;
+      setenv("DRAWDT_BAND_PIXELS", "1500", 1);  // bands of 4 rows
+      const Result banded = drawdt(args + path("banded.png"));
+      unsetenv("DRAWDT_BAND_PIXELS");
+      ASSERT_EQ(banded.status, 0) << what << ": " << banded.err;
+      Picture whole, bands;
+      ASSERT_TRUE(read_png(path("whole.png"), whole)) << what;
+      ASSERT_TRUE(read_png(path("banded.png"), bands)) << what;
+      EXPECT_EQ(whole.width, 301u) << what;
+      size_t white = 0;
+      for (uint32_t px : whole.pixels) white += px == 0xFFFFFF;
+      EXPECT_LT(white, whole.pixels.size() * 3 / 4) << what << ": the drawing is drawn";
+      EXPECT_TRUE(whole.pixels == bands.pixels) << what;
+    }
+}
+
 }  // namespace

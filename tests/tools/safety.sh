@@ -135,6 +135,40 @@ else
   check "mid-conversion SIGINT: the output is untouched" [ "$(cat keep.dr2d)" = existing ]
 fi
 
+# An output that is one of the inputs (by its name, through a symlink, as a hard link,
+# as standard input or output) is refused before anything is written, with status 2 and a
+# message naming both, in single and batch mode.
+mkdir same
+cp "$KITE" same/a.svg
+cp "$KITE" same/b.svg
+"$DRAWDT" convert same/a.svg -o same/a.dr2d
+ln -s a.svg same/link.svg
+ln same/a.svg same/hard.svg
+(
+  cd same
+  state() { ls -li | sort | md5sum; cksum * | sort | md5sum; }
+  before=$(state)
+  while IFS='|' read -r command says; do
+    err=$(eval "'$DRAWDT' $command" 2>&1)
+    status=$?
+    check "$command: status 2 (was $status)" [ $status -eq 2 ]
+    check "$command: the message ($err)" has "$err" "drawdt: $says (the same file); nothing was written"
+    check "$command: nothing written or replaced" [ "$(state)" = "$before" ]
+  done << 'EOF2'
+convert a.svg -o a.svg|a.svg would replace the input a.svg
+convert a.svg -o link.svg --format svg|link.svg would replace the input a.svg
+render a.svg -o hard.svg --format png|hard.svg would replace the input a.svg
+convert a.svg b.svg --outdir . --format svg|./b.svg would replace the input b.svg
+convert a.svg a.dr2d --outdir . -j 2|./a.dr2d would replace the input a.dr2d
+convert link.svg --outdir . --format svg -q|./link.svg would replace the input link.svg
+convert - -o a.svg --format svg < a.svg|a.svg would replace the input stdin
+convert a.svg -o - --format svg >> a.svg|stdout would replace the input a.svg
+EOF2
+  err=$("$DRAWDT" convert a.svg b.svg --outdir . --format svg 2>&1)
+  check "batch: every such output named ($err)" has "$err" "./a.svg would replace the input a.svg"
+  check "another name in the same folder is still written" "$DRAWDT" convert a.svg -o c.svg
+)
+
 # Names with control characters are shown escaped; sizes are strict.
 err=$("$DRAWDT" info "$(printf 'bad\033[2Jname\n.svg')" 2>&1)
 check "control characters escaped ($err)" [ "$err" = 'drawdt: bad\e[2Jname\n.svg: no such file' ]

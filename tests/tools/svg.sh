@@ -22,7 +22,7 @@ modes=("" --classic)
 for input in "$LIGHTHOUSE" "$TMP/frame.svg" "$TMP/kite.dr2d"; do
   name=$(basename "$input")
   for mode in "${modes[@]}"; do
-    svg=$TMP/${name%.*}$mode.svg
+    svg=$TMP/written-${name%.*}$mode.svg
     "$DRAWDT" convert $mode "$input" -o "$svg" > /dev/null
     check "$name$mode: convert -o .svg writes an SVG document" is_svg "$svg"
     # The path steps come back as they were (text has none; colours are checked by the
@@ -43,8 +43,8 @@ for input in "$LIGHTHOUSE" "$TMP/frame.svg" "$TMP/kite.dr2d"; do
 done
 
 # The hole is there in the faithful drawing only: compared across modes, the pictures differ.
-rsvg-convert -b white -w 200 -h 160 "$TMP/frame.svg" -o "$TMP/a.png"
-rsvg-convert -b white -w 200 -h 160 "$TMP/frame--classic.svg" -o "$TMP/b.png"
+rsvg-convert -b white -w 200 -h 160 "$TMP/written-frame.svg" -o "$TMP/a.png"
+rsvg-convert -b white -w 200 -h 160 "$TMP/written-frame--classic.svg" -o "$TMP/b.png"
 check "the classic SVG fills the hole the faithful one keeps" bash -c "! '$LOAD' --near '$TMP/a.png' '$TMP/b.png' 10 > /dev/null"
 
 mkdir "$TMP/out"

@@ -4,6 +4,9 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <random>
+#include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,7 +15,7 @@ namespace {
 // Fixed tables that a signal handler can read: a slot is claimed (Busy), filled, then
 // published (Ready); the handler only looks at Ready slots.
 enum : int { Free, Busy, Ready };
-constexpr int kFiles = 64, kWorkers = 256;
+constexpr int kFiles = 64, kWorkers = kMaxWorkers;
 char files[kFiles][PATH_MAX];
 std::atomic<int> fileState[kFiles];
 std::atomic<pid_t> workers[kWorkers];
@@ -73,11 +76,12 @@ void TrackedFile::forget() {
   slot_ = -1;
 }
 
-void track_worker(pid_t pid) {
+bool track_worker(pid_t pid) {
   for (std::atomic<pid_t> &w : workers) {
     pid_t expected = 0;
-    if (w.compare_exchange_strong(expected, pid)) return;
+    if (w.compare_exchange_strong(expected, pid)) return true;
   }
+  return false;
 }
 
 void forget_worker(pid_t pid) {
@@ -90,4 +94,34 @@ void forget_worker(pid_t pid) {
 void forget_all_tracked() {
   for (std::atomic<pid_t> &w : workers) w.store(0);
   for (std::atomic<int> &s : fileState) s.store(Free);
+}
+
+namespace {
+void (*tempObserver)(const std::string &) = nullptr;
+}
+
+void set_temp_file_observer(void (*observer)(const std::string &path)) { tempObserver = observer; }
+
+int create_temp_file(std::string &pattern) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  if (pattern.size() < 6 || pattern.compare(pattern.size() - 6, 6, "XXXXXX") != 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  static std::mt19937_64 random{std::random_device{}() ^ (uint64_t(getpid()) << 32)};
+  static pid_t seededFor = getpid();
+  if (seededFor != getpid()) {  // a forked worker draws names of its own
+    random.seed(std::random_device{}() ^ (uint64_t(getpid()) << 32));
+    seededFor = getpid();
+  }
+  for (int attempt = 0; attempt < 100; attempt++) {
+    for (size_t i = pattern.size() - 6; i < pattern.size(); i++) pattern[i] = kLetters[random() % (sizeof kLetters - 1)];
+    // A name that is taken is never announced: whoever is told may remove it.
+    struct stat st;
+    if (lstat(pattern.c_str(), &st) == 0) continue;
+    if (tempObserver) tempObserver(pattern);
+    const int fd = open(pattern.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
 }

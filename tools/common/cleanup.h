@@ -31,8 +31,19 @@ class TrackedFile {
   int slot_ = -1;
 };
 
-// Worker processes to stop (SIGTERM, then waited for) when this process is interrupted.
-void track_worker(pid_t pid);
+// Worker processes to stop (SIGTERM, then waited for) when this process is interrupted:
+// up to kMaxWorkers at once, the most that -j starts. False when the table is full.
+constexpr int kMaxWorkers = 1024;
+bool track_worker(pid_t pid);
 void forget_worker(pid_t pid);
 // In a newly forked worker: the parent's workers and files are not its own.
 void forget_all_tracked();
+
+// Creates a new file, readable and writable by its owner only, from a pattern whose last
+// six characters are XXXXXX (replaced, as mkstemp does). Its name goes to the observer
+// (when one is set) before the file exists, so that whoever is told can always remove
+// it. The open descriptor, or -1 with errno set.
+int create_temp_file(std::string &pattern);
+// The observer of every temporary file this process makes: a batch worker tells its
+// parent, which removes the file when the worker dies by a signal it could not catch.
+void set_temp_file_observer(void (*observer)(const std::string &path));

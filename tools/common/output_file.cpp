@@ -11,7 +11,7 @@ OutputFile::~OutputFile() {
 
 bool OutputFile::create(const struct stat *replaced) {
   std::string pattern = path_ + ".XXXXXX";
-  int fd = mkstemp(pattern.data());
+  int fd = create_temp_file(pattern);
   if (fd < 0) return false;
   tracked_.track(pattern);
   temp_ = pattern;

@@ -49,89 +49,8 @@ class ColourTable {
   int count_ = 0;
 };
 
-// The picture as PNG rows, ready for libpng.
-struct Encoded {
-  uint32_t width, height;
-  int bitDepth;  // palette pictures: 1, 2, 4 or 8; RGB: 8
-  bool palette;
-  png_color colours[256];
-  int colourCount;
-  size_t rowBytes;
-  std::vector<png_byte> data;
-};
-
-bool CountColours(const uint32_t *pixels, uint32_t w, uint32_t h, size_t stride, ColourTable &table) {
-  uint32_t last = 0xFFFFFFFFu;  // no rgb value; runs of one colour skip the lookup
-  for (uint32_t y = 0; y < h; y++) {
-    const uint32_t *row = pixels + y * stride;
-    for (uint32_t x = 0; x < w; x++) {
-      const uint32_t rgb = row[x] & 0x00FFFFFFu;
-      if (rgb == last) continue;
-      last = rgb;
-      if (table.Insert(rgb) < 0) return false;
-    }
-  }
-  return true;
-}
-
-void EncodePalette(const uint32_t *pixels, size_t stride, ColourTable &table, Encoded &e) {
-  const int n = table.Count();
-  e.palette = true;
-  e.bitDepth = n <= 2 ? 1 : n <= 4 ? 2 : n <= 16 ? 4 : 8;
-  e.colourCount = n;
-  for (int i = 0; i < n; i++) {
-    const uint32_t c = table.Colour(i);
-    e.colours[i] = {png_byte(c >> 16), png_byte(c >> 8), png_byte(c)};
-  }
-  e.rowBytes = (size_t(e.width) * e.bitDepth + 7) / 8;
-  e.data.assign(e.rowBytes * e.height, 0);
-  const int perByte = 8 / e.bitDepth;
-  for (uint32_t y = 0; y < e.height; y++) {
-    const uint32_t *row = pixels + y * stride;
-    png_byte *out = e.data.data() + y * e.rowBytes;
-    uint32_t last = 0xFFFFFFFFu;
-    int index = 0;
-    for (uint32_t x = 0; x < e.width; x++) {
-      const uint32_t rgb = row[x] & 0x00FFFFFFu;
-      if (rgb != last) {
-        last = rgb;
-        index = table.Insert(rgb);  // present already: a lookup
-      }
-      const int shift = 8 - e.bitDepth * (int(x % perByte) + 1);
-      out[x / perByte] |= png_byte(index << shift);
-    }
-  }
-}
-
 void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void OnWarning(png_structp, png_const_charp) {}
-
-// Only plain data lives in this frame, as libpng leaves it by longjmp on errors.
-bool Emit(FILE *out, const Encoded &e) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
-  if (!png) return false;
-  png_infop info = png_create_info_struct(png);
-  if (!info) {
-    png_destroy_write_struct(&png, nullptr);
-    return false;
-  }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_init_io(png, out);
-  png_set_IHDR(png, info, e.width, e.height, e.bitDepth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_PLTE(png, info, e.colours, e.colourCount);
-  // Flat colour compresses well unfiltered.
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_compression_level(png, 2);
-  png_write_info(png, info);
-  for (uint32_t y = 0; y < e.height; y++) png_write_row(png, e.data.data() + y * e.rowBytes);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
 
 void Put32(unsigned char *b, uint32_t v) {
   b[0] = (unsigned char)(v >> 24);
@@ -164,17 +83,129 @@ bool WriteRgbPng(FILE *out, const uint32_t *pixels, uint32_t width, uint32_t hei
 bool WritePng(FILE *out, const uint32_t *pixels, uint32_t width, uint32_t height, size_t stride) {
   if (!out || !pixels || width == 0 || height == 0) return false;
   if (stride == 0) stride = width;
-  auto e = std::make_unique<Encoded>();
-  e->width = width;
-  e->height = height;
-  auto table = std::make_unique<ColourTable>();
-  if (!CountColours(pixels, width, height, stride, *table)) {
+  PalettePngRows palette;
+  if (!palette.Count(pixels, width, height, stride)) {
     // Many colours: RGB, compressed in pieces side by side, with no copy of the picture.
     return WriteRgbPng(out, pixels, width, height, stride, 0);
   }
-  EncodePalette(pixels, stride, *table, *e);
-  if (!Emit(out, *e)) return false;
-  return std::fflush(out) == 0 && !std::ferror(out);
+  return palette.Begin(out, width, height) && palette.Write(pixels, height, stride) && palette.End();
+}
+
+struct PalettePngRows::State {
+  ColourTable table;
+  uint32_t width = 0, left = 0;  // rows still to come
+  uint32_t last = 0xFFFFFFFFu;   // no rgb value: runs of one colour skip the lookup
+  bool counting = true, failed = false;
+  FILE *out = nullptr;
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  int bitDepth = 8;
+  std::vector<png_byte> row;
+  const uint32_t *pixels = nullptr;  // the rows being written, how many, how far apart
+  uint32_t rows = 0;
+  size_t stride = 0;
+  ~State() {
+    if (png) png_destroy_write_struct(&png, &info);
+  }
+};
+
+PalettePngRows::PalettePngRows() : state_(std::make_unique<State>()) {}
+PalettePngRows::~PalettePngRows() = default;
+
+bool PalettePngRows::Count(const uint32_t *pixels, uint32_t width, uint32_t rows, size_t stride) {
+  State &st = *state_;
+  if (!st.counting || !pixels || width == 0 || (st.width && width != st.width)) return false;
+  st.width = width;
+  if (stride == 0) stride = width;
+  for (uint32_t y = 0; y < rows; y++) {
+    const uint32_t *row = pixels + y * stride;
+    for (uint32_t x = 0; x < width; x++) {
+      const uint32_t rgb = row[x] & 0x00FFFFFFu;
+      if (rgb == st.last) continue;
+      st.last = rgb;
+      if (st.table.Insert(rgb) < 0) return false;
+    }
+  }
+  return true;
+}
+
+// Only plain data lives in the frames that call libpng, as it leaves them by longjmp on
+// errors; the png structures are freed with the state.
+bool PalettePngRows::Begin(FILE *out, uint32_t width, uint32_t height) {
+  State &st = *state_;
+  const int n = st.table.Count();
+  if (!out || !st.counting || width != st.width || height == 0 || n == 0) return false;
+  st.counting = false;
+  st.out = out;
+  st.left = height;
+  st.bitDepth = n <= 2 ? 1 : n <= 4 ? 2 : n <= 16 ? 4 : 8;
+  st.row.assign((size_t(width) * st.bitDepth + 7) / 8, 0);
+  png_color colours[256];
+  for (int i = 0; i < n; i++) {
+    const uint32_t c = st.table.Colour(i);
+    colours[i] = {png_byte(c >> 16), png_byte(c >> 8), png_byte(c)};
+  }
+  st.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+  if (!st.png || !(st.info = png_create_info_struct(st.png))) return !(st.failed = true);
+  if (setjmp(png_jmpbuf(st.png))) return !(st.failed = true);
+  png_init_io(st.png, out);
+  png_set_IHDR(st.png, st.info, width, height, st.bitDepth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_PLTE(st.png, st.info, colours, n);
+  // Flat colour compresses well unfiltered.
+  png_set_filter(st.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_compression_level(st.png, 2);
+  png_write_info(st.png, st.info);
+  return true;
+}
+
+namespace {
+
+// The rows the state holds out, through libpng; false when it failed. Reads only the
+// state, which stays in memory across libpng's longjmp.
+template <class State> bool WritePaletteRows(State &st) {
+  if (setjmp(png_jmpbuf(st.png))) return false;
+  const int perByte = 8 / st.bitDepth;
+  for (; st.rows > 0; st.rows--, st.pixels += st.stride) {
+    std::fill(st.row.begin(), st.row.end(), 0);
+    uint32_t last = 0xFFFFFFFFu;
+    int index = 0;
+    for (uint32_t x = 0; x < st.width; x++) {
+      const uint32_t rgb = st.pixels[x] & 0x00FFFFFFu;
+      if (rgb != last) {
+        last = rgb;
+        index = st.table.Insert(rgb);  // present already: a lookup
+        if (index < 0) return false;   // a colour that was not counted
+      }
+      const int shift = 8 - st.bitDepth * (int(x % perByte) + 1);
+      st.row[x / perByte] |= png_byte(index << shift);
+    }
+    png_write_row(st.png, st.row.data());
+  }
+  return true;
+}
+
+}  // namespace
+
+bool PalettePngRows::Write(const uint32_t *pixels, uint32_t rows, size_t stride) {
+  State &st = *state_;
+  if (!st.png || st.failed || !pixels || rows > st.left) return false;
+  st.pixels = pixels;
+  st.rows = rows;
+  st.stride = stride ? stride : st.width;
+  if (!WritePaletteRows(st)) return !(st.failed = true);
+  st.left -= rows;
+  return true;
+}
+
+bool PalettePngRows::End() {
+  State &st = *state_;
+  if (!st.png || st.failed || st.left) return false;
+  if (setjmp(png_jmpbuf(st.png))) return !(st.failed = true);
+  png_write_end(st.png, nullptr);
+  png_destroy_write_struct(&st.png, &st.info);
+  st.png = nullptr;
+  return std::fflush(st.out) == 0 && !std::ferror(st.out);
 }
 
 PngRows::~PngRows() = default;

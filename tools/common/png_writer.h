@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace drawdt {
@@ -14,6 +15,28 @@ struct DeflatedRows;
 // a palette, any other as 8-bit RGB; compression favours speed. The file stays open and
 // is flushed. Returns false when the picture is empty or writing fails.
 bool WritePng(FILE *out, const uint32_t *pixels, uint32_t width, uint32_t height, size_t stride = 0);
+
+// A picture of at most 256 colours written as a palette PNG a few rows at a time, for
+// pictures drawn in bands: Count the rows of every band top to bottom first (false once a
+// 257th colour turns up: the picture needs RGB), then Begin, Write the same rows again top
+// to bottom, and End. The file is byte for byte the one WritePng makes of the whole
+// picture. Each call returns false once writing has failed; the file stays open and End
+// flushes it.
+class PalettePngRows {
+ public:
+  PalettePngRows();
+  PalettePngRows(const PalettePngRows &) = delete;
+  PalettePngRows &operator=(const PalettePngRows &) = delete;
+  ~PalettePngRows();
+  bool Count(const uint32_t *pixels, uint32_t width, uint32_t rows, size_t stride = 0);
+  bool Begin(FILE *out, uint32_t width, uint32_t height);
+  bool Write(const uint32_t *pixels, uint32_t rows, size_t stride = 0);
+  bool End();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // Writes the picture as opaque 8-bit RGB PNG, unfiltered, its rows compressed in `pieces`
 // runs of rows on as many threads (0: one a processor, for pictures big enough to gain)

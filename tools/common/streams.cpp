@@ -31,7 +31,7 @@ bool copy_all(int from, int to) {
 bool make_temp_file(const std::string &prefix, std::string &path) {
   const char *dir = std::getenv("TMPDIR");
   std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/" + prefix + "XXXXXX";
-  int fd = mkstemp(pattern.data());
+  int fd = create_temp_file(pattern);
   if (fd < 0) return false;
   close(fd);
   path = pattern;
@@ -182,4 +182,47 @@ bool Output::commit(std::string &error) {
   }
   if (!ok) error = label_ + ": " + reason(errno);
   return ok;
+}
+
+namespace {
+
+// The device and inode of the regular file a command-line name leads to; false for a name
+// that leads nowhere yet or to something other than a regular file (a pipe or a device is
+// written into, never replaced, and holds nothing to lose).
+bool regular_file_id(const std::string &arg, bool output, dev_t &dev, ino_t &ino) {
+  struct stat st;
+  const int got = arg == "-" ? fstat(output ? STDOUT_FILENO : STDIN_FILENO, &st) : stat(arg.c_str(), &st);
+  if (got != 0 || !S_ISREG(st.st_mode)) return false;
+  dev = st.st_dev;
+  ino = st.st_ino;
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> outputs_replacing_inputs(const std::vector<std::string> &inputs,
+                                                  const std::vector<std::string> &outputs) {
+  struct Id {
+    dev_t dev;
+    ino_t ino;
+    const std::string *name;
+  };
+  std::vector<Id> read;
+  for (const std::string &in : inputs) {
+    Id id{0, 0, &in};
+    if (regular_file_id(in, false, id.dev, id.ino)) read.push_back(id);
+  }
+  std::vector<std::string> clashes;
+  for (const std::string &out : outputs) {
+    dev_t dev;
+    ino_t ino;
+    if (!regular_file_id(out, true, dev, ino)) continue;
+    for (const Id &in : read)
+      if (in.dev == dev && in.ino == ino) {
+        clashes.push_back((out == "-" ? std::string("stdout") : shown(out)) + " would replace the input " +
+                          (*in.name == "-" ? std::string("stdin") : shown(*in.name)) + " (the same file)");
+        break;
+      }
+  }
+  return clashes;
 }

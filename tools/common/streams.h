@@ -3,6 +3,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include "cleanup.h"
 #include "output_file.h"
@@ -58,3 +59,10 @@ bool make_temp_file(const std::string &prefix, std::string &path);
 // Copies everything from one descriptor to another, checking every write; false with
 // errno set.
 bool copy_all(int from, int to);
+
+// The outputs that are one of the inputs: an output name that leads (through symlinks, or
+// as a hard link) to the same regular file as an input name, device and inode compared;
+// "-" stands for standard input or output. One message for each, naming both, such as
+// "out.svg would replace the input in.svg (the same file)"; none when no output is an input.
+std::vector<std::string> outputs_replacing_inputs(const std::vector<std::string> &inputs,
+                                                  const std::vector<std::string> &outputs);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -47,9 +48,11 @@ struct Job {
   std::string error;  // set beforehand when the job cannot run
 };
 
-// What a worker sends back for each file, ended by a 0 byte: '+' and a description of
-// what it made, with '!' at the end when there was nothing to draw; or '-' and the
-// message of its failure.
+// What a worker sends its parent, each message ended by a 0 byte. For each file: 'T' and
+// the name of a temporary file, before it is made (any number of them); then the answer,
+// '+' and a description of what it made, followed by its notes, each on a line of its own
+// that starts with 'E' (it fails the file) or 'W' (a warning); or '-' and the message of
+// its failure.
 std::string work(Session &s, const Options &opt, OutputKind kind, const Job &job) {
   Input in;
   Output out(job.output);
@@ -58,8 +61,14 @@ std::string work(Session &s, const Options &opt, OutputKind kind, const Job &job
   if (!in.open(job.input, error) || !out.create(error, false) ||
       !produce(s, in, opt, kind, out.temp_path(), out.label(), made, error) || !out.commit(error))
     return "-" + error;
-  return "+" + describe(made) + (made.nothingToDraw ? "!" : "");
+  std::string answer = "+" + describe(made);
+  for (const Note &note : produced_notes(shown(job.input), made, opt))
+    answer += std::string("\n") + (note.fails ? 'E' : 'W') + note.line;
+  return answer;
 }
+
+// The worker's end of its socket, for the messages about temporary files.
+int workerSocket = -1;
 
 bool send_all(int fd, const std::string &data) {
   size_t done = 0;
@@ -72,10 +81,29 @@ bool send_all(int fd, const std::string &data) {
   return true;
 }
 
+void announce_temp_file(const std::string &path) { send_all(workerSocket, "T" + path + std::string(1, '\0')); }
+
+// The signals that interrupt a batch, blocked while a worker is started and tracked.
+sigset_t interrupting_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGALRM}) sigaddset(&set, sig);
+  return set;
+}
+
 // Runs in the newly forked worker; never returns. It reads the numbers of the jobs to do
 // from its socket, one a line, and answers each; the end of the socket ends it.
-[[noreturn]] void worker(Session &s, const Options &opt, OutputKind kind, const std::vector<Job> &jobs, int sock) {
+[[noreturn]] void worker(Session &s, const Options &opt, OutputKind kind, const std::vector<Job> &jobs, int sock,
+                         pid_t parent) {
   forget_all_tracked();
+  // A worker never outlives its parent, however the parent ends: it is stopped as by an
+  // interrupt, and removes its temporary files.
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() != parent) _exit(1);
+  const sigset_t interrupting = interrupting_signals();
+  sigprocmask(SIG_UNBLOCK, &interrupting, nullptr);
+  workerSocket = sock;
+  set_temp_file_observer(announce_temp_file);
 #ifndef DRAWDT_ADDRESS_SANITIZER  // the sanitizer reserves far more address space than it uses
   if (opt.memoryLimit > 0) {
     const rlim_t bytes = rlim_t(opt.memoryLimit) << 20;
@@ -131,10 +159,6 @@ struct Preloaded {
 }  // namespace
 
 int run_batch(const Options &opt, OutputKind kind) {
-  if (mkdir(opt.outdir.c_str(), 0777) != 0 && errno != EEXIST) return fail(shown(opt.outdir) + ": " + reason(errno));
-  struct stat st;
-  if (stat(opt.outdir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return fail(shown(opt.outdir) + ": not a folder");
-
   std::vector<Job> jobs;
   std::map<std::string, std::string> taken;  // output -> the input that has it
   for (const std::string &input : opt.inputs) {
@@ -144,6 +168,15 @@ int run_batch(const Options &opt, OutputKind kind) {
       job.error = shown(input) + ": " + shown(job.output) + " is already the output of " + shown(it->second);
     jobs.push_back(std::move(job));
   }
+  // Every output is checked against every input before the first file is made.
+  Args outputs;
+  for (const Job &job : jobs)
+    if (job.error.empty()) outputs.push_back(job.output);
+  if (refuse_replacing_inputs(opt.inputs, outputs)) return 2;
+
+  if (mkdir(opt.outdir.c_str(), 0777) != 0 && errno != EEXIST) return fail(shown(opt.outdir) + ": " + reason(errno));
+  struct stat st;
+  if (stat(opt.outdir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return fail(shown(opt.outdir) + ": not a folder");
 
   Session s;
   std::string error;
@@ -153,7 +186,7 @@ int run_batch(const Options &opt, OutputKind kind) {
   const size_t total = jobs.size();
   const size_t slots = std::min(total, size_t(opt.jobs > 0 ? unsigned(opt.jobs) : processors()));
   Progress progress(total, isatty(STDERR_FILENO) && !opt.quiet);
-  size_t next = 0, failed = 0;
+  size_t next = 0, failed = 0, cut = 0;  // cut: failed for being cut short, their outputs made
 
   auto finish = [&](Job &job, const std::string &result) {
     std::string line;
@@ -161,9 +194,22 @@ int run_batch(const Options &opt, OutputKind kind) {
       failed++;
       line = "drawdt: " + result.substr(1);
     } else {
-      const bool empty = result.back() == '!';
-      if (empty) progress.print("drawdt: " + shown(job.input) + ": nothing to draw");
-      const std::string made = result.substr(1, result.size() - 1 - (empty ? 1 : 0));
+      // The description, then the notes a line each.
+      size_t eol = result.find('\n');
+      const std::string made = result.substr(1, eol == std::string::npos ? std::string::npos : eol - 1);
+      bool fails = false;
+      while (eol != std::string::npos) {
+        const size_t next = result.find('\n', eol + 1);
+        const std::string note = result.substr(eol + 1, next == std::string::npos ? std::string::npos : next - eol - 1);
+        eol = next;
+        if (note.empty()) continue;
+        if (note[0] == 'E') fails = true;
+        if (note[0] == 'E' || !opt.quiet) progress.print("drawdt: " + note.substr(1));
+      }
+      if (fails) {
+        failed++;
+        cut++;
+      }
       if (opt.verbose) line = shown(job.input) + " -> " + shown(job.output) + " (" + made + ")";
       else if (!opt.quiet && !progress.terminal()) line = shown(job.input) + " -> " + shown(job.output);
     }
@@ -185,7 +231,8 @@ int run_batch(const Options &opt, OutputKind kind) {
     pid_t pid;
     int sock;            // the parent's end of the worker's socket
     size_t job;          // the job it is making, or total when it waits for one
-    std::string report;  // what it has sent of its answer so far
+    std::string report;  // what it has sent of its message so far
+    std::vector<std::string> temps;  // the temporary files it named for its job
   };
   std::vector<Worker> pool;
 
@@ -193,6 +240,7 @@ int run_batch(const Options &opt, OutputKind kind) {
   auto give = [&](Worker &w, size_t index) {
     w.job = index;
     w.report.clear();
+    w.temps.clear();
     return send_all(w.sock, std::to_string(index) + "\n");
   };
   // The worker has ended, or is ending: reaps it, and fails the job it was making.
@@ -204,6 +252,8 @@ int run_batch(const Options &opt, OutputKind kind) {
     while (waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
     }
     forget_worker(w.pid);
+    // What it was writing when it died is no output: it goes.
+    for (const std::string &temp : w.temps) unlink(temp.c_str());
     if (w.job < total) finish(jobs[w.job], "-" + shown(jobs[w.job].input) + ": " + worker_failure(status, opt));
   };
 
@@ -218,19 +268,32 @@ int run_batch(const Options &opt, OutputKind kind) {
         continue;
       }
       std::fflush(nullptr);
+      // No interrupt comes between the fork and the tracking: every worker is stopped.
+      const sigset_t interrupting = interrupting_signals();
+      sigset_t before;
+      sigprocmask(SIG_BLOCK, &interrupting, &before);
+      const pid_t parent = getpid();
       const pid_t pid = fork();
       if (pid == 0) {
         close(fds[0]);
-        worker(s, opt, kind, jobs, fds[1]);
+        worker(s, opt, kind, jobs, fds[1], parent);
       }
+      const int forkError = errno;
       close(fds[1]);
-      if (pid < 0) {
+      const bool tracked = pid > 0 && track_worker(pid);
+      if (pid > 0 && !tracked) {
+        kill(pid, SIGKILL);
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+      }
+      sigprocmask(SIG_SETMASK, &before, nullptr);
+      if (!tracked) {
         close(fds[0]);
-        finish(jobs[index], "-" + shown(jobs[index].input) + ": cannot start a worker: " + reason(errno));
+        finish(jobs[index], "-" + shown(jobs[index].input) + ": cannot start a worker: " +
+                                (pid < 0 ? reason(forkError) : std::string("too many workers")));
         continue;
       }
-      track_worker(pid);
-      pool.push_back({pid, fds[0], total, ""});
+      pool.push_back({pid, fds[0], total, "", {}});
       give(pool.back(), index);
     }
     if (pool.empty()) break;
@@ -253,9 +316,15 @@ int run_batch(const Options &opt, OutputKind kind) {
         continue;
       }
       w.report.append(buf, size_t(n));
-      const size_t end = w.report.find('\0');
+      // Temporary files named: kept until the answer comes.
+      size_t end;
+      while ((end = w.report.find('\0')) != std::string::npos && w.report[0] == 'T') {
+        w.temps.push_back(w.report.substr(1, end - 1));
+        w.report.erase(0, end + 1);
+      }
       if (end == std::string::npos) continue;
       std::string result = w.report.substr(0, end);
+      w.temps.clear();
       if (w.job < total) {
         if (result.empty() || (result[0] != '+' && result[0] != '-')) result = "-" + shown(jobs[w.job].input) + ": no report";
         finish(jobs[w.job], result);
@@ -274,7 +343,10 @@ int run_batch(const Options &opt, OutputKind kind) {
 
   const size_t made = total - failed;
   const char *verb = kind == OutputKind::Png ? "rendered" : "converted";
-  if (failed) std::fprintf(stderr, "%s %zu of %zu files, %zu failed\n", verb, made, total, failed);
+  if (failed && cut)
+    std::fprintf(stderr, "%s %zu of %zu files, %zu failed (%zu cut short, made as far as they go)\n", verb, made,
+                 total, failed, cut);
+  else if (failed) std::fprintf(stderr, "%s %zu of %zu files, %zu failed\n", verb, made, total, failed);
   else if (!opt.quiet) std::fprintf(stderr, "%s %zu of %zu files\n", verb, made, total);
   return failed ? 1 : 0;
 }

@@ -13,7 +13,7 @@ namespace {
 int run(const char *command, const Args &args, OutputKind batchKind) {
   Options opt;
   std::string error;
-  if (!parse_options(args, kOutputOptions | kSizeOptions | kBatchOptions, opt, error)) return fail(error);
+  if (!parse_options(args, kOutputOptions | kSizeOptions | kBatchOptions | kReadOptions, opt, error)) return fail(error);
   const bool render = std::string(command) == "render";
   if (!opt.outdir.empty()) {
     if (!opt.output.empty()) return fail("give either -o or --outdir");
@@ -34,6 +34,7 @@ int run(const char *command, const Args &args, OutputKind batchKind) {
     fail(error);
     return 2;
   }
+  if (refuse_replacing_inputs(opt.inputs, {opt.output})) return 2;
 
   Session s;
   if (!s.open(error)) return fail(error);
@@ -42,9 +43,13 @@ int run(const char *command, const Args &args, OutputKind batchKind) {
   Produced made;
   if (!in.open(opt.inputs[0], error) || !out.create(error, kind_is_binary(kind))) return fail(error);
   if (!produce(s, in, opt, kind, out.temp_path(), out.label(), made, error) || !out.commit(error)) return fail(error);
-  if (made.nothingToDraw) warn(in.label() + ": nothing to draw");
+  int status = 0;
+  for (const Note &note : produced_notes(in.label(), made, opt)) {
+    if (note.fails) status = 1;
+    if (note.fails || !opt.quiet) warn(note.line);
+  }
   if (opt.verbose) std::fprintf(stderr, "%s -> %s (%s)\n", in.label().c_str(), out.label().c_str(), describe(made).c_str());
-  return 0;
+  return status;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 #include "commands.h"
 #include "options.h"
+#include "drawing_notes.h"
 #include "drawing_object.h"
 #include "streams.h"
 
@@ -52,18 +53,17 @@ Counts count_colours(Session &s, Object *o) {
   return c;
 }
 
-}  // namespace
-
-int cmd_info(const Args &args) {
-  Options opt;
+// Describes one drawing on standard output; the exit status it gives: 1 when it cannot be
+// opened, or when its file is cut short (unless --partial).
+int describe_drawing(const std::string &arg, const Options &opt) {
   std::string error;
-  if (!parse_options(args, 0, opt, error)) return fail(error);
-  if (opt.inputs.size() != 1) return usage_error("info");
   OpenedDrawing drawing;
-  if (!drawing.open(opt.inputs[0], error)) return fail(error);
+  if (!drawing.open(arg, error)) return fail(error);
   Session &s = drawing.s;
   const Input &in = drawing.in;
   Object *o = drawing.o;
+  DrawingNotes notes;
+  read_load_notes(s, o, notes);
 
   IPTR name = 0, header = 0;
   s.IIntuition->GetAttr(DTA_Name, o, &name);
@@ -90,5 +90,26 @@ int cmd_info(const Args &args) {
     std::printf(" (drawing units; 1 or less is a hairline)\n");
   }
   if (c.opacityRecords) std::printf("opacity records: %ld\n", c.opacityRecords);
+  if (!notes.notDrawn.empty()) std::printf("not drawn:      %s\n", notes.notDrawn.c_str());
+  if (notes.cutShort) {
+    std::printf("cut short:      yes, the file ends before its drawing does\n");
+    warn(cut_short_line(in.label(), false));
+    if (!opt.partial) return 1;
+  }
   return 0;
+}
+
+}  // namespace
+
+int cmd_info(const Args &args) {
+  Options opt;
+  std::string error;
+  if (!parse_options(args, kReadOptions, opt, error)) return fail(error);
+  if (opt.inputs.empty()) return usage_error("info");
+  int status = 0;
+  for (size_t i = 0; i < opt.inputs.size(); i++) {
+    if (i) std::printf("\n");
+    if (describe_drawing(opt.inputs[i], opt) != 0) status = 1;
+  }
+  return status;
 }

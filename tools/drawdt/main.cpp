@@ -8,6 +8,7 @@
 #include "commands.h"
 #include "drawing_object.h"
 #include "messages.h"
+#include "streams.h"
 
 namespace {
 
@@ -34,6 +35,8 @@ const char kBatchHelp[] =
     "      --memory-limit MB  a file that needs more memory fails (default 4096; 0: none)\n"
     "  -q, --quiet            no progress, only errors\n"
     "  -v, --verbose          a line for every file with its size and record count\n"
+    "      --partial          a file cut short (drawn as far as it goes, with a warning)\n"
+    "                         succeeds; without it, it fails with status 1\n"
     "Options and file names may come in any order; -- ends the options.\n";
 
 std::string render_help() { return std::string("  -o, --output OUT.png   the picture to write; - writes it to standard output\n") + kSizeHelp + kBatchHelp; }
@@ -63,8 +66,13 @@ const Command commands[] = {
     {"convert", cmd_convert, "save drawings as DR2D or PNG, by the output's name",
      "FILE -o OUT.dr2d|OUT.png [options]\n       drawdt convert FILE... --outdir DIR [--format png|dr2d] [options]",
      kConvertHelp.c_str()},
-    {"info", cmd_info, "describe the drawing: class, sizes, records, colours", "FILE", ""},
-    {"records", cmd_records, "print the drawing's records, one a line", "FILE", ""},
+    {"info", cmd_info, "describe drawings: class, sizes, records, colours, damage", "FILE... [--partial]",
+     "Describes each FILE on standard output. A file cut short (it ends before its drawing\n"
+     "does) is said so there and on standard error, and makes the status 1:\n"
+     "drawdt info *.dr2d > /dev/null lists the damaged files.\n"
+     "      --partial   a file cut short does not change the status\n"},
+    {"records", cmd_records, "print the drawing's records, one a line", "FILE [--partial]",
+     "      --partial   a file cut short (said on standard error) does not make the status 1\n"},
 };
 
 const Command *find_command(const std::string &name) {
@@ -103,6 +111,12 @@ int fail(const std::string &message) {
 }
 
 void warn(const std::string &message) { std::fprintf(stderr, "drawdt: %s\n", message.c_str()); }
+
+bool refuse_replacing_inputs(const Args &inputs, const Args &outputs) {
+  const std::vector<std::string> clashes = outputs_replacing_inputs(inputs, outputs);
+  for (const std::string &clash : clashes) std::fprintf(stderr, "drawdt: %s; nothing was written\n", clash.c_str());
+  return !clashes.empty();
+}
 
 // Wrong arguments to a command: one line that shows its usage and where the help is.
 int usage_error(const std::string &command) {

@@ -4,13 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <getopt.h>
+#include "cleanup.h"
 #include "messages.h"
 
 namespace {
 
 constexpr long kMaxSide = 32767;
 
-enum LongOnly { kOutdir = 256, kTimeout, kMemoryLimit };
+enum LongOnly { kOutdir = 256, kTimeout, kMemoryLimit, kPartial };
 
 struct OptionRow {
   struct option opt;
@@ -30,6 +31,7 @@ const OptionRow kOptionRows[] = {
     {{"memory-limit", required_argument, nullptr, kMemoryLimit}, kBatchOptions},
     {{"quiet", no_argument, nullptr, 'q'}, kBatchOptions},
     {{"verbose", no_argument, nullptr, 'v'}, kBatchOptions},
+    {{"partial", no_argument, nullptr, kPartial}, kReadOptions},
 };
 
 // How an option was written, for messages: "--size" or "-s".
@@ -97,7 +99,7 @@ bool parse_options(const Args &args, unsigned allowed, Options &opt, std::string
         break;
       }
       case 'j':
-        if (!parse_number(value, 1, 1024, n)) return bad("number of jobs");
+        if (!parse_number(value, 1, kMaxWorkers, n)) return bad("number of jobs");
         opt.jobs = int(n);
         break;
       case kTimeout:
@@ -108,6 +110,7 @@ bool parse_options(const Args &args, unsigned allowed, Options &opt, std::string
         break;
       case 'q': opt.quiet = true; break;
       case 'v': opt.verbose = true; break;
+      case kPartial: opt.partial = true; break;
       case ':':
         error = (optopt ? std::string("-") + char(optopt) : shown(argv[optind - 1])) + " needs a value";
         return false;

@@ -16,6 +16,7 @@ struct Options {
   long timeout = 60;           // --timeout, seconds for each file of a batch
   long memoryLimit = 4096;     // --memory-limit, megabytes for each file of a batch (0: none)
   bool quiet = false, verbose = false;
+  bool partial = false;        // --partial: a file cut short is drawn as far as it goes, and succeeds
 };
 
 // Which options a command takes.
@@ -23,6 +24,7 @@ enum OptionSet : unsigned {
   kOutputOptions = 1,  // -o --outdir --format
   kSizeOptions = 2,    // -s -w -H -a --zoom
   kBatchOptions = 4,   // -j --timeout --memory-limit -q -v
+  kReadOptions = 8,    // --partial
 };
 
 // Parses a command's arguments: options and file names in any order, "--" ending the

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -31,7 +32,16 @@ using Writer = bool (*)(Session &s, Object *o, const Options &opt, const Picture
 
 // Pixels of the bitmap of a band at a time: a big picture never needs all its rows in
 // memory at once (a 32-bit pixel is 4 bytes; 8 million of them are 32 MB).
-constexpr long kBandPixels = 8L << 20;
+// DRAWDT_BAND_PIXELS sets another number: fewer for less memory (the tests draw in many
+// small bands that way, to see that bands join seamlessly).
+long band_pixels() {
+  static const long pixels = [] {
+    const char *text = std::getenv("DRAWDT_BAND_PIXELS");
+    long value = 0;
+    return text && parse_number(text, 1, 1L << 30, value) ? value : 8L << 20;
+  }();
+  return pixels;
+}
 // Pictures from this many pixels on are drawn on more than one thread, by at most
 // kMaxWorkers at once. Every band walks the whole drawing again, so there are few: one
 // more than the workers, so that a worker done early with a band of little in it takes
@@ -157,6 +167,50 @@ bool draw_bands(Session &s, Object *o, long width, long height, long bandRows, u
   return ok;
 }
 
+// The classic picture, drawn band by band like the faithful one (its pixels do not depend
+// on where a band begins), written with as few colours as it has: the bands are drawn once
+// to count the colours and again to write them, unless the picture is one band. False when
+// the band's bitmap cannot be had (*outOfMemory set) or writing fails.
+bool write_classic_png(Session &s, Object *o, const Box &box, bool margins, long width, long height, FILE *f,
+                       bool *outOfMemory) {
+  layout_picture(s, o, box.width, box.height, nullptr, true, box.left, box.top);
+  const long bandRows = std::max(1L, std::min(height, band_pixels() / width));
+  Canvas canvas(s);
+  if (!canvas.create(width, height, bandRows)) return !(*outOfMemory = true);
+  const BitMap *bm = canvas.bitmap;
+  const size_t stride = bm->BytesPerRow / 4;
+  long drawn = -1;  // the first row of the band in the bitmap
+  auto draw = [&](long top) {
+    if (top == drawn) return;
+    canvas.band(top);
+    if (margins) clear_canvas(canvas);
+    render_drawing(s, o, canvas);
+    drawn = top;
+  };
+  drawdt::PalettePngRows palette;
+  bool few = true;
+  for (long top = 0; few && top < height; top += bandRows) {
+    draw(top);
+    few = palette.Count(bm->Pixels, uint32_t(width), bm->Height, stride);
+  }
+  if (few) {
+    bool ok = palette.Begin(f, uint32_t(width), uint32_t(height));
+    for (long top = 0; ok && top < height; top += bandRows) {
+      draw(top);
+      ok = palette.Write(bm->Pixels, bm->Height, stride);
+    }
+    return ok && palette.End();
+  }
+  // More than 256 colours: RGB.
+  drawdt::PngRows png;
+  bool ok = png.Begin(f, uint32_t(width), uint32_t(height));
+  for (long top = 0; ok && top < height; top += bandRows) {
+    draw(top);
+    ok = png.Write(bm->Pixels, bm->Height, stride);
+  }
+  return ok && png.End();
+}
+
 bool write_png(Session &s, Object *o, const Options &opt, const Picture &pic, const std::string &path,
                std::string &error) {
   const bool classic = classic_drawing();
@@ -165,11 +219,6 @@ bool write_png(Session &s, Object *o, const Options &opt, const Picture &pic, co
   const Box box = drawing_box(opt, pic.nominalW, pic.nominalH, width, height);
   const bool margins = box.width != width || box.height != height;
   const std::string noMemory = "out of memory for a picture of " + std::to_string(width) + "x" + std::to_string(height);
-  Canvas canvas(s);
-  if (classic && !canvas.create(width, height, height)) {
-    error = noMemory;
-    return false;
-  }
   FILE *f = std::fopen(path.c_str(), "wb");
   if (!f) {
     error = reason(errno);
@@ -178,17 +227,20 @@ bool write_png(Session &s, Object *o, const Options &opt, const Picture &pic, co
   errno = 0;
   bool ok;
   if (classic) {
-    // Drawn whole by the first layout, and written with as few colours as it has.
-    if (margins) clear_canvas(canvas);
-    layout_picture(s, o, box.width, box.height, &canvas, true, box.left, box.top);
-    ok = drawdt::WritePng(f, canvas.bitmap->Pixels, (uint32_t)width, (uint32_t)height, canvas.bitmap->BytesPerRow / 4);
+    bool outOfMemory = false;
+    ok = write_classic_png(s, o, box, margins, width, height, f, &outOfMemory);
+    if (outOfMemory) {
+      std::fclose(f);
+      error = noMemory;
+      return false;
+    }
   } else {
     // In bands, on every processor but in a batch (whose pictures keep every processor
-    // busy already); the bands' bitmaps hold kBandPixels together.
+    // busy already); the bands' bitmaps hold band_pixels() together.
     unsigned workers = 1;
     if (opt.outdir.empty() && width * height >= kThreadPixels && width * height / kPixelsPerPiece >= pic.counts.outlinePieces)
       workers = std::min(processors(), kMaxWorkers);
-    const long pixels = std::max(1L, kBandPixels / long(workers));
+    const long pixels = std::max(1L, band_pixels() / long(workers));
     const long bands = std::max((width * height + pixels - 1) / pixels, workers > 1 ? long(workers) + 1 : 1L);
     layout_picture(s, o, box.width, box.height, nullptr, true, box.left, box.top);
     drawdt::PngRows png;
@@ -290,6 +342,16 @@ std::string describe(const Produced &made) {
          " records";
 }
 
+std::vector<Note> produced_notes(const std::string &inputLabel, const Produced &made, const Options &opt) {
+  std::vector<Note> notes;
+  const DrawingNotes &n = made.notes;
+  if (n.cutShort) notes.push_back({!opt.partial, cut_short_line(inputLabel, true)});
+  if (!n.notDrawn.empty()) notes.push_back({false, not_drawn_line(inputLabel, n.notDrawn)});
+  if (n.drawnCut) notes.push_back({false, drawn_cut_line(inputLabel, n.drawnCut, n.drawnCutPoints)});
+  if (made.nothingToDraw) notes.push_back({false, inputLabel + ": nothing to draw"});
+  return notes;
+}
+
 bool produce(Session &s, const Input &in, const Options &opt, OutputKind kind, const std::string &path,
              const std::string &outputLabel, Produced &made, std::string &error) {
   Object *o = open_drawing(s, in, error);
@@ -299,6 +361,7 @@ bool produce(Session &s, const Input &in, const Options &opt, OutputKind kind, c
   pic.counts = count_records(s, o);
   made.records = pic.counts.records;
   made.nothingToDraw = pic.counts.drawingSteps == 0;
+  read_load_notes(s, o, made.notes);
   // An SVG document is scalable and keeps the drawing's own size, whatever it is: the limits
   // of a picture's size are no reason to refuse it.
   const bool scalable = kind == OutputKind::Svg;
@@ -315,6 +378,7 @@ bool produce(Session &s, const Input &in, const Options &opt, OutputKind kind, c
     std::string why;
     ok = info(kind).writer(s, o, opt, pic, path, why);
     if (!ok) error = outputLabel + ": " + why;
+    read_draw_notes(s, o, made.notes);
   }
   s.IDataTypes->DisposeDTObject(o);
   return ok;

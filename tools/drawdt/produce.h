@@ -3,6 +3,8 @@
 // batch workers share.
 #pragma once
 #include <string>
+#include <vector>
+#include "drawing_notes.h"
 #include "options.h"
 #include "session.h"
 
@@ -28,7 +30,16 @@ struct Produced {
   long width = 0, height = 0;  // the output's size
   long records = 0;
   bool nothingToDraw = false;  // no line or curve among the records
+  DrawingNotes notes;          // what the loader and the draw said of the drawing
 };
+
+// A line to tell of a file made, for "drawdt: " to precede; one that fails the file (a
+// file cut short, without --partial) is an error, the others are warnings that -q silences.
+struct Note {
+  bool fails;
+  std::string line;
+};
+std::vector<Note> produced_notes(const std::string &inputLabel, const Produced &made, const Options &opt);
 
 // "640x480, 1234 records".
 std::string describe(const Produced &made);

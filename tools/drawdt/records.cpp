@@ -3,6 +3,7 @@
 #include <drawingdata.h>
 #include "commands.h"
 #include "options.h"
+#include "drawing_notes.h"
 #include "drawing_object.h"
 #include "streams.h"
 
@@ -30,7 +31,7 @@ static void print_record(const DrawObject *node) {
 int cmd_records(const Args &args) {
   Options opt;
   std::string error;
-  if (!parse_options(args, 0, opt, error)) return fail(error);
+  if (!parse_options(args, kReadOptions, opt, error)) return fail(error);
   if (opt.inputs.size() != 1) return usage_error("records");
   OpenedDrawing drawing;
   if (!drawing.open(opt.inputs[0], error)) return fail(error);
@@ -46,5 +47,9 @@ int cmd_records(const Args &args) {
   std::printf("header %.9g %.9g %.9g %.9g\n", (double)h->ddth_XLeft, (double)h->ddth_YTop, (double)h->ddth_XRight,
               (double)h->ddth_YBot);
   for_each_record(s, o, [](const DrawObject &node) { print_record(&node); });
-  return 0;
+  DrawingNotes notes;
+  read_load_notes(s, o, notes);
+  if (!notes.cutShort) return 0;
+  warn(cut_short_line(drawing.in.label(), false));
+  return opt.partial ? 0 : 1;
 }

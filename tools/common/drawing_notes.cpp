@@ -1,0 +1,32 @@
+#include "drawing_notes.h"
+#include <datatypes/drawingclass.h>
+
+void read_load_notes(Session &s, Object *o, DrawingNotes &notes) {
+  IPTR cut = 0, text = 0;
+  s.IIntuition->GetAttr(DDTA_CutShort, o, &cut);
+  s.IIntuition->GetAttr(DDTA_NotDrawn, o, &text);
+  notes.cutShort = cut != 0;
+  notes.notDrawn = text ? reinterpret_cast<const char *>(text) : "";
+}
+
+void read_draw_notes(Session &s, Object *o, DrawingNotes &notes) {
+  IPTR shapes = 0, points = 0;
+  s.IIntuition->GetAttr(DDTA_DrawnCut, o, &shapes);
+  s.IIntuition->GetAttr(DDTA_DrawnCutPoints, o, &points);
+  notes.drawnCut = shapes;
+  notes.drawnCutPoints = points;
+}
+
+std::string cut_short_line(const std::string &label, bool drawn) {
+  return label + (drawn ? ": cut short, drew what was there" : ": cut short, read what was there");
+}
+
+std::string not_drawn_line(const std::string &label, const std::string &notDrawn) {
+  return label + ": not drawn: " + notDrawn;
+}
+
+std::string drawn_cut_line(const std::string &label, unsigned long shapes, unsigned long points) {
+  if (shapes == 1) return label + ": drawn cut: a shape of " + std::to_string(points) + " points";
+  return label + ": drawn cut: " + std::to_string(shapes) + " shapes, the largest of " + std::to_string(points) +
+         " points";
+}
