@@ -112,7 +112,8 @@ else
   for limit in 12 16 24 32 48 64 96 128 512; do
     rm -rf w5
     if err=$("$DRAWDT" convert in/many.svg --outdir w5 --memory-limit $limit -q 2>&1); then
-      "$DRAWDT" info w5/many.dr2d | grep -q '^colour records: 60000$' || cut="$cut $limit"
+      # grep reads all of info (which lists every colour): no SIGPIPE under pipefail.
+      "$DRAWDT" info w5/many.dr2d | grep '^colour records: 60000$' > /dev/null || cut="$cut $limit"
     else
       has "$err" "out of memory" || cut="$cut $limit: $err"
     fi
