@@ -54,4 +54,10 @@ struct DrawingData {
   // (DDTA_ColoursApproximated, kept after the save).
   struct ColourMap dd_Approximated;
   ULONG dd_NumApproximated;
+  // One save of a large palette: the palette indices sorted by cells of 16 x 16 x 16
+  // colours (dd_NearCells[c] to dd_NearCells[c + 1] in dd_NearEntries), for finding nearest
+  // colours without a scan of the whole palette; in the pool, given back after the save.
+  ULONG *dd_NearCells;
+  UWORD *dd_NearEntries;
+  LONG dd_NearCount;
 };

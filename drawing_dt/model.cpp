@@ -134,15 +134,101 @@ bool room_for_entry(ClassBase *base, DrawingData *data) {
   return true;
 }
 
+ULONG squared_distance(const UBYTE *e, LONG r, LONG g, LONG b) {
+  const LONG dr = e[0] - r, dg = e[1] - g, db = e[2] - b;
+  return ULONG(dr * dr + dg * dg + db * db);
+}
+
+// Palettes from this size on are searched through the grid of cells, smaller ones scanned.
+const LONG GRID_FROM = 1024;
+const ULONG CELLS = 16 * 16 * 16;
+
+ULONG cell_of(LONG r, LONG g, LONG b) { return ULONG(r >> 4) << 8 | ULONG(g >> 4) << 4 | ULONG(b >> 4); }
+
+void free_grid(ClassBase *base, DrawingData *data) {
+  if (data->dd_NearCells) base->IExec->FreePooled(data->dd_Pool, data->dd_NearCells, (CELLS + 1) * sizeof(ULONG));
+  if (data->dd_NearEntries)
+    base->IExec->FreePooled(data->dd_Pool, data->dd_NearEntries, ULONG(data->dd_NearCount) * sizeof(UWORD));
+  data->dd_NearCells = nullptr;
+  data->dd_NearEntries = nullptr;
+  data->dd_NearCount = 0;
+}
+
+// Sorts the palette's indices into their cells, each cell's in index order; false when the
+// pool cannot hold them.
+bool build_grid(ClassBase *base, DrawingData *data) {
+  const LONG n = usable_colours(data);
+  if (data->dd_NearCells && data->dd_NearCount == n) return true;
+  free_grid(base, data);
+  if (!data->dd_Pool) return false;
+  auto *cells = static_cast<ULONG *>(base->IExec->AllocPooled(data->dd_Pool, (CELLS + 1) * sizeof(ULONG)));
+  auto *entries = cells ? static_cast<UWORD *>(base->IExec->AllocPooled(data->dd_Pool, ULONG(n) * sizeof(UWORD)))
+                        : nullptr;
+  if (!entries) {
+    if (cells) base->IExec->FreePooled(data->dd_Pool, cells, (CELLS + 1) * sizeof(ULONG));
+    return false;
+  }
+  std::memset(cells, 0, (CELLS + 1) * sizeof(ULONG));
+  for (LONG i = 0; i < n; i++) {
+    const UBYTE *e = palette_entry(data, i);
+    cells[cell_of(e[0], e[1], e[2]) + 1]++;
+  }
+  for (ULONG c = 1; c <= CELLS; c++) cells[c] += cells[c - 1];  // cells[c]: where cell c starts
+  for (LONG i = 0; i < n; i++) {
+    const UBYTE *e = palette_entry(data, i);
+    entries[cells[cell_of(e[0], e[1], e[2])]++] = UWORD(i);  // cells[c] moves to the next cell's start
+  }
+  for (ULONG c = CELLS; c > 0; c--) cells[c] = cells[c - 1];
+  cells[0] = 0;
+  data->dd_NearCells = cells;
+  data->dd_NearEntries = entries;
+  data->dd_NearCount = n;
+  return true;
+}
+
+// The grid searched in shells of cells around the colour's own: an entry in a cell d > 0
+// cells away differs by at least 16 (d - 1) + 1 in one of red, green and blue, so once
+// shell s has been searched nothing farther out can be as near as what is found below
+// (16 s + 1)^2.
+LONG nearest_in_grid(const DrawingData *data, LONG r, LONG g, LONG b) {
+  const LONG cr = r >> 4, cg = g >> 4, cb = b >> 4;
+  LONG best = -1;
+  ULONG best_distance = 0;
+  for (LONG shell = 0; shell < 16; shell++) {
+    for (LONG x = cr - shell; x <= cr + shell; x++) {
+      for (LONG y = cg - shell; y <= cg + shell; y++) {
+        for (LONG z = cb - shell; z <= cb + shell; z++) {
+          if (x < 0 || y < 0 || z < 0 || x > 15 || y > 15 || z > 15) continue;
+          const LONG dx = x > cr ? x - cr : cr - x, dy = y > cg ? y - cg : cg - y, dz = z > cb ? z - cb : cb - z;
+          if (dx != shell && dy != shell && dz != shell) continue;  // inside: an earlier shell
+          const ULONG c = ULONG(x) << 8 | ULONG(y) << 4 | ULONG(z);
+          for (ULONG k = data->dd_NearCells[c]; k < data->dd_NearCells[c + 1]; k++) {
+            const LONG i = data->dd_NearEntries[k];
+            const ULONG distance = squared_distance(palette_entry(data, i), r, g, b);
+            if (best < 0 || distance < best_distance || (distance == best_distance && i < best)) {
+              best = i;
+              best_distance = distance;
+            }
+          }
+        }
+      }
+    }
+    const ULONG beyond = ULONG(16 * shell + 1) * ULONG(16 * shell + 1);
+    if (best >= 0 && best_distance < beyond) break;
+  }
+  return best;
+}
+
 // The palette entry nearest to a colour (the least sum of squared differences of red,
 // green and blue; the lowest index of equals), or -1 when the palette is empty.
-LONG nearestcolour(const DrawingData *data, ULONG colour) {
+LONG nearestcolour(ClassBase *base, DrawingData *data, ULONG colour) {
   const LONG r = (colour >> 16) & 0xff, g = (colour >> 8) & 0xff, b = colour & 0xff;
-  LONG best = -1, best_distance = 0;
-  for (LONG i = 0, n = usable_colours(data); i < n; i++) {
-    const UBYTE *e = palette_entry(data, i);
-    const LONG dr = e[0] - r, dg = e[1] - g, db = e[2] - b;
-    const LONG distance = dr * dr + dg * dg + db * db;
+  const LONG n = usable_colours(data);
+  if (n >= GRID_FROM && build_grid(base, data)) return nearest_in_grid(data, r, g, b);
+  LONG best = -1;
+  ULONG best_distance = 0;
+  for (LONG i = 0; i < n; i++) {
+    const ULONG distance = squared_distance(palette_entry(data, i), r, g, b);
     if (best < 0 || distance < best_distance) {
       best = i;
       best_distance = distance;
@@ -190,6 +276,7 @@ LONG addcolour(ClassBase *base, DrawingData *data, ULONG colour) {
 
 void forget_approximations(ClassBase *base, DrawingData *data) {
   map_free(base, data->dd_Pool, data->dd_Approximated);
+  free_grid(base, data);
 }
 
 LONG saved_colour_index(ClassBase *base, DrawingData *data, ULONG colour) {
@@ -198,7 +285,7 @@ LONG saved_colour_index(ClassBase *base, DrawingData *data, ULONG colour) {
   // Not in the palette (it was full): the nearest colour that is, counted once per colour.
   const LONG known = map_get(data->dd_Approximated, colour);
   if (known >= 0) return known;
-  const LONG nearest = nearestcolour(data, colour);
+  const LONG nearest = nearestcolour(base, data, colour);
   if (nearest < 0) return 0xFFFF;  // no palette at all: the index of no entry
   data->dd_NumApproximated++;
   map_put(base, data->dd_Pool, data->dd_Approximated, colour, (ULONG)nearest);

@@ -3,6 +3,7 @@
 // holds up to 65535. A classic palette needs no memory of its own (no base, no pool).
 #include <gtest/gtest.h>
 #include <cstring>
+#include <random>
 #include "drawing.h"
 #include "drawing_fakes.h"
 
@@ -104,6 +105,38 @@ TEST(Palette, ColoursWithoutRoomAreSavedAsTheNearestAndCountedOnce) {
     forget_approximations(&sys.base, &data);
     EXPECT_EQ(data.dd_NumApproximated, 3u) << c.what << ": the count stays for OM_GET";
     EXPECT_EQ(data.dd_Approximated.cm_Size, 0u) << c.what;
+  }
+}
+
+// Large palettes are searched by cells of colours: the answer is the nearest entry all the
+// same (the lowest index of equals), wherever the colour lies, palettes clustered or spread.
+TEST(Palette, TheNearestColourOfALargePaletteIsTheNearestOfAll) {
+  std::mt19937 random(2026);
+  for (ULONG spread : {0xFFu, 0x3Fu}) {  // all over, or all in one corner
+    drawing_test::FakeSystem sys;
+    DrawingData data = {};
+    data.dd_Faithful = TRUE;
+    data.dd_Pool = sys.pool();
+    std::vector<ULONG> palette;
+    while (palette.size() < 5000) {
+      const ULONG c = (random() & spread) << 16 | (random() & spread) << 8 | (random() & spread);
+      if (addcolour(&sys.base, &data, c) == (LONG)palette.size()) palette.push_back(c);
+    }
+    for (int q = 0; q < 3000; q++) {
+      const ULONG c = random() & 0xFFFFFF;
+      if (findcolour(&data, c) >= 0) continue;
+      LONG want = -1;
+      long want_distance = 0;
+      for (size_t i = 0; i < palette.size(); i++) {
+        const long dr = long(palette[i] >> 16) - long(c >> 16), dg = long(palette[i] >> 8 & 0xFF) - long(c >> 8 & 0xFF),
+                   db = long(palette[i] & 0xFF) - long(c & 0xFF);
+        const long d = dr * dr + dg * dg + db * db;
+        if (want < 0 || d < want_distance) want = LONG(i), want_distance = d;
+      }
+      ASSERT_EQ(saved_colour_index(&sys.base, &data, c), want) << std::hex << c;
+    }
+    forget_approximations(&sys.base, &data);
+    EXPECT_EQ(data.dd_NearCells, nullptr) << "the grid goes with the save";
   }
 }
 

@@ -51,4 +51,16 @@ mkdir "$TMP/out"
 "$DRAWDT" convert "$LIGHTHOUSE" "$TMP/kite.dr2d" --outdir "$TMP/out" --format svg > /dev/null
 check "a batch with --format svg writes SVG documents" is_svg "$TMP/out/lighthouse.svg"
 check "of every input" is_svg "$TMP/out/kite.svg"
+
+# SVG output is scalable: drawings of size 0, under one unit and over 32767 units are
+# written all the same, at their exact size, and read back with the same path steps.
+for size in "0 0" "0.5 0.25" "40000.5 30000"; do
+  read -r w h <<< "$size"
+  printf "<svg xmlns='http://www.w3.org/2000/svg' width='%s' height='%s'><path d='M0 0 L%s %s L0.125 %s Z'/></svg>" \
+    "$w" "$h" "$w" "$h" "$h" > "$TMP/sized.svg"
+  check "a drawing of size $w x $h is written as SVG" "$DRAWDT" convert "$TMP/sized.svg" -o "$TMP/sized-out.svg"
+  check "at its exact size $w x $h" grep -q "width=\"$w\" height=\"$h\"" "$TMP/sized-out.svg"
+  check "and reads back with the same path steps ($w x $h)" \
+    diff <("$DRAWDT" records "$TMP/sized.svg" | grep -v '^attr') <("$DRAWDT" records "$TMP/sized-out.svg" | grep -v '^attr')
+done
 finish

@@ -153,7 +153,8 @@ bool save_dr2d(Session &s, Object *o, const std::string &path, const std::string
   s.IIntuition->GetAttr(DDTA_ColoursApproximated, o, &approximated);
   if (approximated) {
     const std::string message = (label.empty() ? "" : label + ": ") + std::to_string((unsigned long)approximated) +
-                                (approximated == 1 ? " colour" : " colours") + " saved as their nearest palette colour";
+                                (approximated == 1 ? " colour saved as its" : " colours saved as their") +
+                                " nearest palette colour";
     std::fprintf(stderr, "drawdt: %s\n", message.c_str());
   }
   return true;
