@@ -84,7 +84,6 @@ iff() { printf 'FORM\0\0\0\014%s' "$1"; printf 'XXXX\0\0\0\0'; }
 while read -r name content type; do
   case $content in
     dr2d) cp "$TMP/lighthouse.dr2d" "$TMP/types/$name" ;;
-    empty) : > "$TMP/types/$name" ;;
     *) iff "${content//_/ }" > "$TMP/types/$name" ;;
   esac
   got=$("$LOAD" --type "$TMP/types/$name")
@@ -102,7 +101,7 @@ drawing dr2d image/x-dr2d
 picture.iff ILBM image/x-ilbm
 picture.lbm ILBM image/x-ilbm
 picture.ilbm PBM_ image/x-ilbm
-other.drawdt-other empty application/x-drawdt-test-other
+other.drawdt-other ILBM application/x-drawdt-test-other
 EOF2
 command -v gio > /dev/null || echo "gio not found (package libglib2.0-bin): the checks through gio are skipped"
 "${preload[@]}" gdk-pixbuf-thumbnailer -s 64 "file://$TMP/types/drawing.iff" "$TMP/thumb-iff.png"
@@ -116,11 +115,9 @@ check "the entry is for DR2D and SVG" grep -qx 'MimeType=image/x-dr2d;image/svg+
 if command -v desktop-file-validate > /dev/null; then
   check "the entry is valid" desktop-file-validate "$entry"
 fi
-if command -v gio > /dev/null; then
-  for type in image/x-dr2d image/svg+xml; do
-    check "gio offers the viewer for $type" grep -q drawdt-view.desktop <(gio mime "$type")
-  done
-fi
+for type in image/x-dr2d image/svg+xml; do
+  check "the desktop offers the viewer for $type" grep -qx drawdt-view.desktop <("$LOAD" --apps "$type")
+done
 
 # Damaged files: cut short anywhere is an error; bytes overwritten give a picture of what
 # could be read, or an error.
@@ -154,9 +151,7 @@ got=$("$LOAD" --type "$TMP/types/drawing.dr2d")
 check "after --uninstall a .dr2d file is not DR2D ($got)" [ "$got" != image/x-dr2d ]
 got=$("$LOAD" --type "$TMP/types/other.drawdt-other")
 check "--uninstall keeps the prefix's other MIME types ($got)" [ "$got" = application/x-drawdt-test-other ]
-if command -v gio > /dev/null; then
-  check "gio no longer offers the viewer" bash -c "! gio mime image/x-dr2d | grep -q drawdt-view.desktop"
-fi
+check "the desktop no longer offers the viewer" bash -c "! '$LOAD' --apps image/svg+xml | grep -q drawdt-view.desktop"
 rm "$prefix/share/mime/packages/other.xml"
 "$prefix/bin/drawdt-desktop-setup" > /dev/null && "$prefix/bin/drawdt-desktop-setup" --uninstall > /dev/null
 left=$(cd "$prefix/share/mime" && find . -mindepth 1 ! -path './packages*')
