@@ -153,7 +153,7 @@ got=$("$LOAD" --type "$TMP/types/other.drawdt-other")
 check "--uninstall keeps the prefix's other MIME types ($got)" [ "$got" = application/x-drawdt-test-other ]
 check "the desktop no longer offers the viewer" bash -c "! '$LOAD' --apps image/svg+xml | grep -q drawdt-view.desktop"
 rm "$prefix/share/mime/packages/other.xml"
-"$prefix/bin/drawdt-desktop-setup" > /dev/null && "$prefix/bin/drawdt-desktop-setup" --uninstall > /dev/null
+"${preload[@]}" "$prefix/bin/drawdt-desktop-setup" > /dev/null && "$prefix/bin/drawdt-desktop-setup" --uninstall > /dev/null
 left=$(cd "$prefix/share/mime" && find . -mindepth 1 ! -path './packages*')
 check "with no other MIME types, --uninstall leaves no database ($left)" [ -z "$left" ]
 finish

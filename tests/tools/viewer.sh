@@ -104,6 +104,7 @@ cp "$LIGHTHOUSE" pages/a.svg
 cp pages/b.dr2d pages/e.IFF
 echo "not a drawing" > pages/c.txt
 echo "not a drawing" > pages/d.svg
+cp pages/a.svg pages/.hidden.svg
 page() { "$BUILD/drawdt-view" "$@" --size 400x400 --report --exit-after-draw; }
 while IFS='|' read -r files keys expected messages status; do
   read -ra names <<< "$files"

@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -669,7 +669,7 @@ std::vector<std::string> drawings_beside(const std::string &file, size_t &index)
   if (!dir) return {file};
   auto is_drawing = [](const std::string &name) {
     const size_t dot = name.find_last_of('.');
-    if (dot == std::string::npos || dot == 0) return false;
+    if (name[0] == '.' || dot == std::string::npos) return false;  // hidden files stay hidden
     std::string ext = name.substr(dot + 1);
     for (char &c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
     return ext == "svg" || ext == "dr2d" || ext == "iff";

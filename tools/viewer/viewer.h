@@ -26,9 +26,9 @@ struct ViewerOptions {
 std::string viewer_keys();
 
 // The drawings a single FILE pages through: FILE and the drawings beside it in its folder
-// (names ending in .svg, .dr2d or .iff, whatever the case), in the order of their names;
-// index is FILE's place among them. Standard input and a file that cannot be listed
-// give FILE alone.
+// (names ending in .svg, .dr2d or .iff, whatever the case, not hidden), in the order of
+// their names; index is FILE's place among them. Standard input and a file that cannot be
+// listed give FILE alone.
 std::vector<std::string> drawings_beside(const std::string &file, size_t &index);
 
 // Runs the window until it is closed; the exit status. A file that cannot be opened is
