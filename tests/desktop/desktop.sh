@@ -2,7 +2,9 @@
 # The desktop loader as the desktop uses it: installed with cmake --install and registered
 # with drawdt-desktop-setup, gdk-pixbuf-thumbnailer makes a thumbnail of a DR2D file, a
 # GdkPixbuf program loads one at a given size (the pixels drawdt render draws), the MIME
-# type is recognised by name and by content, and damaged files give an error, never a crash.
+# type is recognised by name and by content (a DR2D file named .iff too), damaged files give
+# an error, never a crash; the set-up answers --help, writes the viewer's desktop entry and
+# takes it all back with --uninstall.
 source "$(dirname "$0")/../tools/lib.sh" "$1"
 # gives_error STATUS OUTPUT TEXT: the program reported an error that says TEXT.
 gives_error() { [ "$1" -eq 1 ] && has "$2" "error: " && has "$2" "$3"; }
@@ -21,6 +23,26 @@ if [ -n "${DRAWDT_SANITIZE:-}" ]; then
   preload=(env "LD_PRELOAD=$(gcc -print-file-name=libasan.so) $(gcc -print-file-name=libubsan.so)"
            ASAN_OPTIONS=detect_leaks=0)
 fi
+# The user's own MIME types, applications and settings stay out of the test.
+export XDG_DATA_HOME=$TMP/data-home XDG_CONFIG_HOME=$TMP/config-home
+cache=$prefix/lib/gdk-pixbuf-2.0/2.10.0/loaders.cache
+for help in --help '-?' -h; do
+  out=$("$prefix/bin/drawdt-desktop-setup" "$help")
+  check "drawdt-desktop-setup $help: status 0 (status $?)" [ $? -eq 0 ]
+  check "drawdt-desktop-setup $help prints the help" has "$out" "usage: drawdt-desktop-setup [--system] [--uninstall]"
+  check "drawdt-desktop-setup $help registers nothing" [ ! -e "$cache" ] && [ ! -e "$prefix/share/mime/mime.cache" ]
+done
+out=$("$prefix/bin/drawdt-desktop-setup" --sytem 2>&1)
+check "an unknown option is a usage error (status $?)" [ $? -eq 2 ]
+check "an unknown option is named ($out)" has "$out" "unknown option '--sytem'"
+check "an unknown option registers nothing" [ ! -e "$cache" ]
+# A MIME type of another program installed in the same prefix, which --uninstall keeps.
+cat > "$prefix/share/mime/packages/other.xml" << 'EOF2'
+<?xml version="1.0" encoding="UTF-8"?>
+<mime-info xmlns="http://www.freedesktop.org/standards/shared-mime-info">
+  <mime-type type="application/x-drawdt-test-other"><glob pattern="*.drawdt-other"/></mime-type>
+</mime-info>
+EOF2
 settings=$("${preload[@]}" "$prefix/bin/drawdt-desktop-setup")
 status=$?
 check "drawdt-desktop-setup runs (status $status)" [ $status -eq 0 ]
@@ -55,6 +77,48 @@ cp "$TMP/lighthouse.dr2d" "$TMP/no-name"
 check "DR2D is known by its content" [ "$("$LOAD" --type "$TMP/no-name")" = image/x-dr2d ]
 check "and by its name" [ "$("$LOAD" --type "$TMP/empty.dr2d")" = image/x-dr2d ]
 
+# A name ending in .iff is ILBM's as well as DR2D's: the content decides. Each case: the
+# file's name, its first bytes, the type a desktop gives it.
+mkdir "$TMP/types"
+iff() { printf 'FORM\0\0\0\014%s' "$1"; printf 'XXXX\0\0\0\0'; }
+while read -r name content type; do
+  case $content in
+    dr2d) cp "$TMP/lighthouse.dr2d" "$TMP/types/$name" ;;
+    *) iff "${content//_/ }" > "$TMP/types/$name" ;;
+  esac
+  got=$("$LOAD" --type "$TMP/types/$name")
+  check "$name holding $content is $type ($got)" [ "$got" = "$type" ]
+  # gio, as file managers see a file: the same answer from the installed MIME database.
+  if command -v gio > /dev/null; then
+    got=$(gio info -a standard::content-type "$TMP/types/$name" | sed -n 's/.*standard::content-type: //p')
+    check "gio: $name holding $content is $type ($got)" [ "$got" = "$type" ]
+  fi
+done << 'EOF2'
+drawing.iff dr2d image/x-dr2d
+DRAWING.IFF dr2d image/x-dr2d
+drawing.dr2d dr2d image/x-dr2d
+drawing dr2d image/x-dr2d
+picture.iff ILBM image/x-ilbm
+picture.lbm ILBM image/x-ilbm
+picture.ilbm PBM_ image/x-ilbm
+other.drawdt-other ILBM application/x-drawdt-test-other
+EOF2
+command -v gio > /dev/null || echo "gio not found (package libglib2.0-bin): the checks through gio are skipped"
+"${preload[@]}" gdk-pixbuf-thumbnailer -s 64 "file://$TMP/types/drawing.iff" "$TMP/thumb-iff.png"
+check "a thumbnail of a DR2D file named .iff (status $?)" is_png "$TMP/thumb-iff.png"
+
+# The viewer's desktop entry: written with the viewer's full path, offered for DR2D and SVG.
+entry=$prefix/share/applications/drawdt-view.desktop
+check "the set-up writes the viewer's desktop entry" [ -f "$entry" ]
+check "the entry runs the viewer of the prefix with the files" grep -qx "Exec=\"$prefix/bin/drawdt-view\" %F" "$entry"
+check "the entry is for DR2D and SVG" grep -qx 'MimeType=image/x-dr2d;image/svg+xml;' "$entry"
+if command -v desktop-file-validate > /dev/null; then
+  check "the entry is valid" desktop-file-validate "$entry"
+fi
+for type in image/x-dr2d image/svg+xml; do
+  check "the desktop offers the viewer for $type" grep -qx drawdt-view.desktop <("$LOAD" --apps "$type")
+done
+
 # Damaged files: cut short anywhere is an error; bytes overwritten give a picture of what
 # could be read, or an error.
 size=$(stat -c %s "$TMP/lighthouse.dr2d")
@@ -76,4 +140,20 @@ for seed in 1 2 3 4 5 6 7 8; do
 done
 out=$("$LOAD" "$TMP/empty.dr2d" 2>&1)
 check "an empty .dr2d file is an error ($out)" gives_error $? "$out" ""
+
+# --uninstall takes back what the set-up made and leaves the rest of the prefix as it was.
+out=$("${preload[@]}" "$prefix/bin/drawdt-desktop-setup" --uninstall)
+check "--uninstall runs (status $?: $out)" [ $? -eq 0 ]
+check "--uninstall removes the loader cache" [ ! -e "$GDK_PIXBUF_MODULE_FILE" ]
+check "--uninstall removes the desktop entry" [ ! -e "$entry" ]
+check "--uninstall leaves the installed files" [ -f "$prefix/share/mime/packages/drawdt-dr2d.xml" ] && [ -f "$prefix/share/drawdt/drawdt-view.desktop" ]
+got=$("$LOAD" --type "$TMP/types/drawing.dr2d")
+check "after --uninstall a .dr2d file is not DR2D ($got)" [ "$got" != image/x-dr2d ]
+got=$("$LOAD" --type "$TMP/types/other.drawdt-other")
+check "--uninstall keeps the prefix's other MIME types ($got)" [ "$got" = application/x-drawdt-test-other ]
+check "the desktop no longer offers the viewer" bash -c "! '$LOAD' --apps image/svg+xml | grep -q drawdt-view.desktop"
+rm "$prefix/share/mime/packages/other.xml"
+"${preload[@]}" "$prefix/bin/drawdt-desktop-setup" > /dev/null && "$prefix/bin/drawdt-desktop-setup" --uninstall > /dev/null
+left=$(cd "$prefix/share/mime" && find . -mindepth 1 ! -path './packages*')
+check "with no other MIME types, --uninstall leaves no database ($left)" [ -z "$left" ]
 finish

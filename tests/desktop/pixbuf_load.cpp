@@ -4,6 +4,8 @@
 //   pixbuf_load --near A B PERCENT      exit 0 when at most PERCENT of their pixels differ
 //                                       clearly (more than a quarter of the range in a colour)
 //   pixbuf_load --type FILE             prints the content type the desktop gives FILE
+//   pixbuf_load --apps TYPE             prints the applications the desktop offers for files
+//                                       of the content type TYPE, one desktop entry a line
 // A failed load prints "error: ..." and exits 1.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gio/gio.h>
@@ -57,6 +59,12 @@ int main(int argc, char **argv) {
     g_free(data);
     return 0;
   }
+  if (argc == 3 && std::strcmp(argv[1], "--apps") == 0) {
+    GList *apps = g_app_info_get_all_for_type(argv[2]);
+    for (GList *a = apps; a; a = a->next) std::printf("%s\n", g_app_info_get_id(G_APP_INFO(a->data)));
+    g_list_free_full(apps, g_object_unref);
+    return 0;
+  }
   const bool same = argc == 4 && std::strcmp(argv[1], "--same") == 0;
   if (same || (argc == 5 && std::strcmp(argv[1], "--near") == 0)) {
     GdkPixbuf *a = load(argv[2], 0, 0), *b = load(argv[3], 0, 0);
@@ -71,7 +79,7 @@ int main(int argc, char **argv) {
     argc -= 2;
   }
   if (argc != 2 && argc != 4) {
-    std::fprintf(stderr, "usage: pixbuf_load FILE [W H] [-o OUT.png] | --same A B | --near A B PERCENT | --type FILE\n");
+    std::fprintf(stderr, "usage: pixbuf_load FILE [W H] [-o OUT.png] | --same A B | --near A B PERCENT | --type FILE | --apps TYPE\n");
     return 2;
   }
   GdkPixbuf *p = load(argv[1], argc == 4 ? std::atoi(argv[2]) : 0, argc == 4 ? std::atoi(argv[3]) : 0);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # drawdt view in a real window under Xvfb: the window shows the drawing in its own
 # proportions, laid out again after a resize; zoom, moving, the keys' help, a window no
-# larger than the screen; S saves beside the file under a free name. Skipped (77)
-# without Xvfb.
+# larger than the screen; S saves beside the file under a free name; the title shows the
+# scale; several files, or the drawings beside one, paged through, those that cannot be
+# opened skipped with a message; --help. Skipped (77) without Xvfb.
 source "$(dirname "$0")/lib.sh" "$1"
 command -v Xvfb > /dev/null || { echo "Xvfb not found: skipped"; exit 77; }
 "$DRAWDT" view /nonexistent 2>&1 | grep -q "without the viewer" && { echo "drawdt has no viewer: skipped"; exit 77; }
@@ -43,7 +44,8 @@ check "an existing file is not overwritten" [ "$(cksum < house.dr2d)" = "$before
 
 # The drawing keeps its proportions, centred on white: a square window shows what
 # render --keep-aspect makes; so does a wide window after a resize.
-view() { "$DRAWDT" view house.svg --size 400x400 --report --exit-after-draw "$@"; }
+# The view as the report's first line gives it (the second is the window's title).
+view() { "$DRAWDT" view house.svg --size 400x400 --report --exit-after-draw "$@" | sed -n 1p; }
 out=$(view --screenshot fit.png)
 check "the fitted box in a square window ($out)" [ "$out" = "window 400x400 box 0 50 400 300 zoom 1 help off" ]
 "$DRAWDT" render house.svg --size 400x400 --keep-aspect -o fit-expected.png
@@ -80,6 +82,69 @@ read -r _ size _ <<< "$out"
 w=${size%x*} h=${size#*x}
 check "the window is no larger than the screen ($out)" [ "$w" -le 800 ] && [ "$h" -le 600 ]
 check "the window keeps the drawing's proportions ($out)" [ $((w - 2 * h)) -ge -2 ] && [ $((w - 2 * h)) -le 2 ]
+
+# The title: the drawing's name and the scale of its own size (320 x 240) it is shown at.
+mkdir alone && cp "$LIGHTHOUSE" alone/house.svg
+title() { "$DRAWDT" view alone/house.svg --size 400x400 --report --exit-after-draw "$@" | sed -n 's/^title //p'; }
+while read -r keys expected; do
+  out=$(title --keys "$keys")
+  check "the title after '$keys' is '$expected' ($out)" [ "$out" = "$expected" ]
+done << 'EOF2'
+0 house.svg - 125% - drawdt - H: keys
++ house.svg - 156% - drawdt - H: keys
+-- house.svg - 80% - drawdt - H: keys
+EOF2
+
+# Paging: a single file brings the drawings beside it (by their names' endings, in the
+# order of their names); several files are paged through as given. Each case: the files
+# named, the keys, the title after them, the messages, the status.
+mkdir pages
+cp "$LIGHTHOUSE" pages/a.svg
+"$DRAWDT" convert pages/a.svg -o pages/b.dr2d > /dev/null
+cp pages/b.dr2d pages/e.IFF
+echo "not a drawing" > pages/c.txt
+echo "not a drawing" > pages/d.svg
+cp pages/a.svg pages/.hidden.svg
+page() { "$BUILD/drawdt-view" "$@" --size 400x400 --report --exit-after-draw; }
+while IFS='|' read -r files keys expected messages status; do
+  read -ra names <<< "$files"
+  out=$(cd pages && page "${names[@]}" --keys "$keys" 2> ../messages | sed -n 's/^title //p')
+  got=$?
+  check "$files, keys '$keys': the title is '$expected' ($out)" [ "$out" = "$expected" ]
+  check "$files, keys '$keys': the messages are '$messages' ($(cat messages))" [ "$(paste -sd ';' messages)" = "$messages" ]
+  check "$files, keys '$keys': status $status ($got)" [ "$got" = "$status" ]
+done << 'EOF2'
+a.svg||a.svg (1/4) - 125% - drawdt - H: keys||0
+a.svg|{PageDown}|b.dr2d (2/4) - 125% - drawdt - H: keys||0
+b.dr2d|{PageUp}|a.svg (1/4) - 125% - drawdt - H: keys||0
+a.svg|{PageUp}|a.svg (1/4) - 125% - drawdt - the first drawing||0
+a.svg| |b.dr2d (2/4) - 125% - drawdt - H: keys||0
+a.svg|{PageDown}{PageDown}+|e.IFF (4/4) - 156% - drawdt - skipped 1 file|drawdt: d.svg: unknown kind of file (neither SVG nor DR2D)|0
+a.svg|{End}{Backspace}|b.dr2d (2/4) - 125% - drawdt - skipped 1 file|drawdt: d.svg: unknown kind of file (neither SVG nor DR2D)|0
+e.IFF|{Home}|a.svg (1/4) - 125% - drawdt - H: keys||0
+e.IFF|{PageDown}|e.IFF (4/4) - 125% - drawdt - the last drawing||0
+b.dr2d a.svg|{PageDown}|a.svg (2/2) - 125% - drawdt - H: keys||0
+missing.svg a.svg|{PageDown}|a.svg (2/2) - 125% - drawdt - the last drawing|drawdt: missing.svg: no such file|1
+a.svg missing.svg b.dr2d|{PageDown}|b.dr2d (3/3) - 125% - drawdt - skipped 1 file|drawdt: missing.svg: no such file|1
+EOF2
+out=$(page pages/missing.svg pages/d.svg 2>&1)
+check "no file that opens: status 1, before any window" [ $? -eq 1 ]
+check "no file that opens: each is named ($out)" \
+  [ "$out" = $'drawdt: pages/missing.svg: no such file\ndrawdt: pages/d.svg: unknown kind of file (neither SVG nor DR2D)' ]
+
+# --help and -? print the options and the keys, without a window.
+for help in --help '-?'; do
+  out=$(DISPLAY= "$BUILD/drawdt-view" "$help")
+  check "drawdt-view $help: status 0" [ $? -eq 0 ]
+  check "drawdt-view $help: the usage" has "$out" "usage: drawdt-view FILE..."
+  for key in "Page Down, Space" "Page Up, Backspace" "Home, End" "H or F1" "Q or Escape"; do
+    check "drawdt-view $help: the key $key" has "$out" "$key"
+  done
+done
+"$BUILD/drawdt-view" 2> /dev/null
+check "no file: a usage error" [ $? -eq 2 ]
+"$BUILD/drawdt-view" house.svg --bogus 2> /dev/null
+check "an unknown option: a usage error" [ $? -eq 2 ]
 
 err=$("$DRAWDT" view missing.svg 2>&1)
 check "a missing file: status 1" [ $? -eq 1 ]

@@ -11,14 +11,47 @@ static int fail(const std::string &message) {
   return 1;
 }
 
+static const char kUsage[] = "usage: drawdt-view FILE... [--size WxH] [--classic]\n";
+
+static void help() {
+  std::printf(
+      "%s\n"
+      "Shows drawings (SVG, DR2D) in a window, in their own proportions, as large as the\n"
+      "window allows; resizing the window lays the drawing out again. The window opens at\n"
+      "the drawing's own size, no larger than the screen. With several files, the keys\n"
+      "below page through them; with one, through the drawings beside it in its folder\n"
+      "(names ending in .svg, .dr2d or .iff). A file that cannot be opened is reported and\n"
+      "skipped. The window's title shows the drawing's name, its place among the drawings\n"
+      "and the scale it is shown at (100%%: its own size).\n"
+      "\n"
+      "  -s, --size WxH   the window's first inner size\n"
+      "  --classic        the platform's own drawing (no smoothing, one-pixel outlines)\n"
+      "  -?, --help       this help\n"
+      "\n"
+      "Keys:\n%s"
+      "\n"
+      "Exit status: 0 done, 1 a file named could not be opened, 2 usage.\n",
+      kUsage, viewer_keys().c_str());
+}
+
 int main(int argc, char **argv) {
   open_standard_descriptors();
   ViewerOptions opt;
-  std::vector<std::string> files;
+  bool options = true;
   for (int i = 1; i < argc; i++) {
     const std::string a = argv[i];
     const bool hasValue = i + 1 < argc;
-    if ((a == "-s" || a == "--size") && hasValue) {
+    if (!options || a == "-" || a.empty() || a[0] != '-') {
+      opt.files.push_back(a);
+    } else if (a == "--") {
+      options = false;
+    } else if (a == "--help" || a == "-?") {
+      help();
+      return 0;
+    } else if (!hasValue && (a == "-s" || a == "--size" || a == "--resize" || a == "--keys" || a == "--screenshot")) {
+      std::fprintf(stderr, "drawdt: option %s needs a value\n%s", a.c_str(), kUsage);
+      return 2;
+    } else if ((a == "-s" || a == "--size") && hasValue) {
       if (!parse_size(argv[++i], opt.width, opt.height)) return fail("bad size '" + std::string(argv[i]) + "'");
     } else if (a == "--resize" && hasValue) {  // the options of scripted runs
       if (!parse_size(argv[++i], opt.resizeWidth, opt.resizeHeight))
@@ -35,16 +68,14 @@ int main(int argc, char **argv) {
       set_classic(true);
     } else if (a == "--debug") {
       host::SetDebugMode(host::DebugMode::Stderr);
-    } else if (a.size() > 1 && a[0] == '-') {
-      return fail("unknown option " + a);
     } else {
-      files.push_back(a);
+      std::fprintf(stderr, "drawdt: unknown option %s\n%s", a.c_str(), kUsage);
+      return 2;
     }
   }
-  if (files.size() != 1) {
-    std::fputs("usage: drawdt view FILE [--size WxH] [--classic]\n", stderr);
+  if (opt.files.empty()) {
+    std::fputs(kUsage, stderr);
     return 2;
   }
-  opt.file = files[0];
   return run_viewer(opt);
 }

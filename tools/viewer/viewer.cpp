@@ -2,7 +2,7 @@
 // into the largest box of its shape that fits the window (times the zoom, moved by the
 // pan), centred on white. Layout and drawing run in a worker thread while the window stays
 // responsive; the object's notifications (busy, title) arrive at the window's port and
-// set the title.
+// set the title. Paging to another drawing disposes of the shown one and opens the next.
 #include "viewer.h"
 
 #include <SDL.h>
@@ -11,11 +11,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <memory>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -37,6 +40,9 @@ const struct {
     {"+  -  or the wheel", "zoom in, out"},
     {"0", "fit the window"},
     {"arrows, or drag", "move the drawing"},
+    {"Page Down, Space", "the next drawing"},
+    {"Page Up, Backspace", "the drawing before"},
+    {"Home, End", "the first, the last drawing"},
     {"S", "save as DR2D beside the file"},
     {"H or F1", "show or hide these keys"},
     {"Q or Escape", "close"},
@@ -69,15 +75,48 @@ struct View {
   bool operator==(const View &) const = default;
 };
 
+// One of the drawings to page through.
+struct Page {
+  std::string file;
+  bool named;  // on the command line, not found beside it
+};
+
+// The drawing on show: its input, and the object loaded from it.
+struct Shown {
+  Session &s;
+  Input in;
+  Object *o = nullptr;
+  explicit Shown(Session &session) : s(session) {}
+  ~Shown() {
+    if (o) s.IDataTypes->DisposeDTObject(o);
+  }
+};
+
 class Viewer {
  public:
-  Viewer(Session &s, Object *o, const Input &in, const ViewerOptions &opt, long nominalW, long nominalH)
-      : s_(s), o_(o), in_(in), opt_(opt), nominalW_(nominalW), nominalH_(nominalH) {}
+  Viewer(Session &s, std::vector<Page> pages, size_t index, std::unique_ptr<Shown> shown, const ViewerOptions &opt)
+      : s_(s), pages_(std::move(pages)), index_(index), opt_(opt) {
+    show(std::move(shown));
+  }
   ~Viewer();
   bool open(long width, long height, std::string &error);
   int run();
 
  private:
+  void show(std::unique_ptr<Shown> shown);
+  void turn_page();
+  // The drawing's title; its file's name without the folder when it is the file's name.
+  void set_title(const std::string &title) {
+    const size_t slash = title.rfind('/');
+    title_ = title == in_->label() && slash != std::string::npos ? title.substr(slash + 1) : title;
+  }
+  // Asks for the page at from, or the nearest that opens in the direction of step.
+  void request_page(long from, int step) {
+    pageFrom_ = std::clamp(from, 0L, long(pages_.size()) - 1);
+    pageStep_ = step;
+  }
+  // The page a key counts from: the one asked for and not yet shown, or the one on show.
+  long page_now() const { return pageStep_ ? pageFrom_ : long(index_); }
   View wanted() const;
   void zoom(double factor);
   void pan(long dx, long dy);
@@ -94,10 +133,16 @@ class Viewer {
   void push_key(SDL_Keycode k);
 
   Session &s_;
-  Object *o_;
-  const Input &in_;
+  std::vector<Page> pages_;
+  size_t index_;
+  std::unique_ptr<Shown> shownDrawing_;
+  Object *o_ = nullptr;
+  const Input *in_ = nullptr;
   const ViewerOptions &opt_;
-  const long nominalW_, nominalH_;
+  long nominalW_ = 0, nominalH_ = 0;
+  // A page asked for by the keys: from that page on, by step (1 onwards, -1 back).
+  int pageStep_ = 0;
+  long pageFrom_ = 0;
   SDL_Window *window_ = nullptr;
   SDL_Renderer *renderer_ = nullptr;
   SDL_Texture *texture_ = nullptr;
@@ -115,7 +160,7 @@ class Viewer {
   bool dragging_ = false, help_ = false;
   View shownView_, drawingView_;
 
-  std::string title_, status_;
+  std::string title_, status_, titleShown_;  // the window's title without the keys
   bool busy_ = false, quit_ = false, saveRequested_ = false;
   int exitStatus_ = 0;
 
@@ -128,6 +173,7 @@ Viewer::~Viewer() {
   read_notifications();  // replies free what is still queued
   drawing_.reset();
   shown_.reset();
+  shownDrawing_.reset();
   if (port_) s_.IExec->DeleteMsgPort(port_);
   if (font_) TTF_CloseFont(font_);
   if (TTF_WasInit()) TTF_Quit();
@@ -137,10 +183,58 @@ Viewer::~Viewer() {
   SDL_Quit();
 }
 
-bool Viewer::open(long width, long height, std::string &error) {
+// Takes the drawing to show, fitted to the window again.
+void Viewer::show(std::unique_ptr<Shown> shown) {
+  shownDrawing_ = std::move(shown);
+  o_ = shownDrawing_->o;
+  in_ = &shownDrawing_->in;
+  nominal_size(s_, o_, nominalW_, nominalH_);
   IPTR title = 0;
   s_.IIntuition->GetAttr(DTA_Title, o_, &title);
-  title_ = title ? reinterpret_cast<const char *>(title) : in_.label();
+  set_title(title ? reinterpret_cast<const char *>(title) : in_->label());
+  zoom_ = 1;
+  panX_ = panY_ = 0;
+  laidOut_ = false;     // the new object's first layout draws it
+  shownView_ = View();  // and the loop starts it
+  status_.clear();
+}
+
+// Opens the page asked for, going on past pages that cannot be opened (each reported);
+// past the first or the last page, the drawing on show stays.
+void Viewer::turn_page() {
+  const int step = pageStep_;
+  pageStep_ = 0;
+  long skipped = 0;
+  for (long i = pageFrom_; i >= 0 && i < long(pages_.size()); i += step) {
+    if (size_t(i) == index_) {
+      if (skipped) continue;
+      // Already on show: a key past the first or the last page says so.
+      if (step < 0 && index_ == 0) status_ = "the first drawing";
+      else if (step > 0 && index_ + 1 == pages_.size()) status_ = "the last drawing";
+      update_title();
+      return;
+    }
+    auto next = std::make_unique<Shown>(s_);
+    std::string error;
+    next->o = open_input(s_, next->in, pages_[i].file, error);
+    if (!next->o) {
+      fail(error);
+      if (pages_[i].named) exitStatus_ = 1;
+      skipped++;
+      continue;
+    }
+    read_notifications();  // the old object's, before it goes
+    index_ = size_t(i);
+    show(std::move(next));
+    if (skipped) status_ = "skipped " + std::to_string(skipped) + (skipped == 1 ? " file" : " files");
+    update_title();
+    return;
+  }
+  status_ = skipped ? "no other drawing could be opened" : (step > 0 ? "the last drawing" : "the first drawing");
+  update_title();
+}
+
+bool Viewer::open(long width, long height, std::string &error) {
   port_ = s_.IExec->CreateMsgPort();
   if (!port_) {
     error = "out of memory";
@@ -226,11 +320,18 @@ void Viewer::pan(long dx, long dy) {
   limit(panY_, v.height, v.winH);
 }
 
+// NAME (N/M) - SCALE% - drawdt: the scale is that of the drawing's own size as shown.
 void Viewer::update_title() {
-  std::string t = title_ + (busy_ ? " (busy)" : "") + " - drawdt";
-  if (zoom_ != 1) t += " - " + std::to_string(std::lround(zoom_ * 100)) + "%";
+  if (!window_) return;
+  std::string t = title_;
+  if (pages_.size() > 1) t += " (" + std::to_string(index_ + 1) + "/" + std::to_string(pages_.size()) + ")";
+  if (busy_) t += " (busy)";
+  const View v = wanted();
+  const double scale = nominalW_ > 0 ? double(v.width) / double(nominalW_) : zoom_;
+  t += " - " + std::to_string(std::lround(scale * 100)) + "% - drawdt";
   if (!status_.empty()) t += " - " + status_;
   else if (!font_ || !help_) t += " - H: keys";
+  titleShown_ = t;
   if (help_ && !font_) {
     t = "keys:";
     for (const auto &line : kHelp) t += std::string("  ") + line.keys + ": " + line.what + ";";
@@ -287,7 +388,7 @@ void Viewer::read_notifications() {
       struct TagItem *state = static_cast<struct TagItem *>(m->IAddress);
       while (struct TagItem *t = s_.IUtility->NextTagItem(&state)) {
         if (t->ti_Tag == DTA_Busy) busy_ = t->ti_Data != 0;
-        else if (t->ti_Tag == DTA_Title && t->ti_Data) title_ = reinterpret_cast<const char *>(t->ti_Data);
+        else if (t->ti_Tag == DTA_Title && t->ti_Data) set_title(reinterpret_cast<const char *>(t->ti_Data));
         else continue;
         changed = true;
       }
@@ -360,7 +461,7 @@ void Viewer::present(bool capture) {
 
 void Viewer::save() {
   saveRequested_ = false;
-  const std::string base = save_base(in_);
+  const std::string base = save_base(*in_);
   OutputFile out(base + ".dr2d");
   std::string saved;
   if (out.create() && save_dr2d(s_, o_, out.temp_path())) {
@@ -403,6 +504,12 @@ void Viewer::handle_key(SDL_Keycode k) {
     case SDLK_RIGHT: pan(-stepX, 0); break;
     case SDLK_UP: pan(0, stepY); break;
     case SDLK_DOWN: pan(0, -stepY); break;
+    case SDLK_PAGEDOWN:
+    case SDLK_SPACE: request_page(page_now() + 1, 1); break;
+    case SDLK_PAGEUP:
+    case SDLK_BACKSPACE: request_page(page_now() - 1, -1); break;
+    case SDLK_HOME: request_page(0, 1); break;
+    case SDLK_END: request_page(long(pages_.size()) - 1, -1); break;
     case SDLK_h:
     case SDLK_F1:
       help_ = !help_;
@@ -502,9 +609,12 @@ int Viewer::run() {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!quit_) {
     SDL_Event ev;
-    if (SDL_WaitEventTimeout(&ev, 10)) {
+    // The events after a page's key are for the next drawing: they wait until it is shown.
+    if (pageStep_) {
+      SDL_Delay(1);
+    } else if (SDL_WaitEventTimeout(&ev, 10)) {
       do handle(ev);
-      while (SDL_PollEvent(&ev));
+      while (!pageStep_ && SDL_PollEvent(&ev));
     }
     read_notifications();
     if (drawing_ && workerDone_) {
@@ -517,10 +627,13 @@ int Viewer::run() {
       start_layout(want);
     } else if (saveRequested_) {
       save();
+    } else if (pageStep_) {
+      turn_page();
     } else if (automatic && scripted_ && !scriptDone_ && !awaitResize_ && SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0) {
       if (opt_.report) {
-        std::printf("window %dx%d box %ld %ld %ld %ld zoom %.4g help %s\n", shownView_.winW, shownView_.winH,
-                    shownView_.left, shownView_.top, shownView_.width, shownView_.height, zoom_, help_ ? "on" : "off");
+        std::printf("window %dx%d box %ld %ld %ld %ld zoom %.4g help %s\ntitle %s\n", shownView_.winW,
+                    shownView_.winH, shownView_.left, shownView_.top, shownView_.width, shownView_.height, zoom_,
+                    help_ ? "on" : "off", titleShown_.c_str());
         std::fflush(stdout);
       }
       if (!opt_.screenshot.empty()) present(true);
@@ -535,16 +648,77 @@ int Viewer::run() {
 
 }  // namespace
 
+std::string viewer_keys() {
+  std::string text;
+  for (const auto &line : kHelp) {
+    std::string keys = line.keys;
+    keys.resize(std::max<size_t>(keys.size() + 2, 22), ' ');
+    text += "  " + keys + line.what + "\n";
+  }
+  return text;
+}
+
+std::vector<std::string> drawings_beside(const std::string &file, size_t &index) {
+  index = 0;
+  struct stat st;
+  if (file == "-" || stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {file};
+  const size_t slash = file.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "" : file.substr(0, slash + 1);
+  const std::string own = file.substr(folder.size());
+  DIR *dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return {file};
+  auto is_drawing = [](const std::string &name) {
+    const size_t dot = name.find_last_of('.');
+    if (name[0] == '.' || dot == std::string::npos) return false;  // hidden files stay hidden
+    std::string ext = name.substr(dot + 1);
+    for (char &c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return ext == "svg" || ext == "dr2d" || ext == "iff";
+  };
+  std::vector<std::string> names = {own};
+  while (const struct dirent *e = readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name == own || !is_drawing(name)) continue;
+    struct stat entry;
+    if (stat((folder + name).c_str(), &entry) == 0 && S_ISREG(entry.st_mode)) names.push_back(name);
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> files;
+  for (const std::string &name : names) {
+    if (name == own) index = files.size();
+    // FILE itself as it was named, so that messages name it as the user did.
+    files.push_back(name == own ? file : folder + name);
+  }
+  return files;
+}
+
 int run_viewer(const ViewerOptions &opt) {
+  std::vector<Page> pages;
+  size_t index = 0;
+  if (opt.files.size() == 1) {
+    for (std::string &file : drawings_beside(opt.files[0], index)) pages.push_back({file, file == opt.files[0]});
+  } else {
+    for (const std::string &file : opt.files) pages.push_back({file, true});
+  }
   std::string error;
-  OpenedDrawing drawing;
-  if (!drawing.open(opt.file, error)) return fail(error);
-  Session &s = drawing.s;
-  const Input &in = drawing.in;
-  Object *o = drawing.o;
+  Session s;
+  if (!s.open(error)) return fail(error);
+  // The first of the files named that opens; those that do not are reported. A single
+  // file that cannot be opened is an error before any window.
+  int status = 0;
+  std::unique_ptr<Shown> shown;
+  for (; index < pages.size(); index++) {
+    if (!pages[index].named) continue;
+    shown = std::make_unique<Shown>(s);
+    if ((shown->o = open_input(s, shown->in, pages[index].file, error))) break;
+    fail(error);
+    status = 1;
+    shown.reset();
+  }
+  if (!shown) return 1;
 
   long nominalW, nominalH;
-  nominal_size(s, o, nominalW, nominalH);
+  nominal_size(s, shown->o, nominalW, nominalH);
   long width = opt.width, height = opt.height;
   if (width <= 0 || height <= 0) {
     // The drawing's own size, made smaller to fit the screen when the window opens.
@@ -552,10 +726,8 @@ int run_viewer(const ViewerOptions &opt) {
     width = usable ? std::max(16L, nominalW) : 640;
     height = usable ? std::max(16L, nominalH) : 480;
   }
-  int status;
-  {
-    Viewer v(s, o, in, opt, nominalW, nominalH);
-    status = v.open(width, height, error) ? v.run() : fail(error);
-  }
-  return status;
+  Viewer v(s, std::move(pages), index, std::move(shown), opt);
+  if (!v.open(width, height, error)) return fail(error);
+  const int ran = v.run();
+  return ran ? ran : status;
 }
