@@ -54,8 +54,10 @@ void convert_diagram(ClassBase *base, Class *cl, Object *o, const struct svgtiny
       opacity.ddta_Data2 = fill;
       send(&opacity);
     }
+    // The rule only matters to a fill: an outline alone keeps the rule in force, so that a
+    // document written with fill-rule on its filled shapes only reads back as it was.
     const ULONG fillRule = shape->fill_rule == svgtiny_FILL_EVENODD ? DDTFR_EVENODD : DDTFR_NONZERO;
-    if (faithful && fillRule != rule.ddta_Data) {
+    if (faithful && shape->fill != svgtiny_TRANSPARENT && fillRule != rule.ddta_Data) {
       rule.ddta_Data = fillRule;
       send(&rule);
     }

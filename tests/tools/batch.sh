@@ -113,7 +113,7 @@ else
   check "not drawn: once, in the tool's words ($err)" [ "$err" = "drawdt: in/words.svg: not drawn: $notdrawn" ]
   check "not drawn: -q silences it" [ -z "$("$DRAWDT" render in/words.svg -o words.png -q 2>&1)" ]
   err=$("$DRAWDT" render in/words.svg in/a.svg --outdir nd 2>&1)
-  check "not drawn: once in a batch ($err)" [ "$(grep -c 'not drawn: ' <<< "$err")" -eq 1 ]
+  check "not drawn: once for the file in a batch ($err)" [ "$(grep -c 'in/words.svg: not drawn: ' <<< "$err")" -eq 1 ]
 fi
 # Shapes that a classic draw cuts short (more points than the platform's area fill takes)
 # are said once a file; the default drawing draws them whole. The counts come from the

@@ -12,7 +12,7 @@ is_svg() { head -c 200 "$1" | grep -q '<svg xmlns="http://www.w3.org/2000/svg"';
 
 cat > "$TMP/frame.svg" <<'SVG'
 <svg xmlns='http://www.w3.org/2000/svg' width='200' height='160'>
-<path d='M20 20 L180 20 L180 140 L20 140 Z M60 50 L140 50 L140 110 L60 110 Z' fill='#c03020' stroke='#000000'/>
+<path d='M20 20 L180 20 L180 140 L20 140 Z M60 50 L140 50 L140 110 L60 110 Z' fill='#c03020' fill-rule='evenodd' stroke='#000000'/>
 <path d='M10 150 C60 100 140 190 190 150' fill='none' stroke='#2040c0' stroke-width='4'/>
 </svg>
 SVG
