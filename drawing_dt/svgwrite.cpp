@@ -55,7 +55,7 @@ struct SvgWalk {
   bool faithful;
   ULONG fill = DRAWING_NOCOLOUR;
   ULONG outline = DRAWING_NOCOLOUR;
-  float width = 0.0f;         // from the last line width record, in drawing units
+  float width = 1.0f;         // from the last line width record, in drawing units; a walk starts at one
   ULONG fill_opacity = 255, outline_opacity = 255;  // faithful: from the last opacity record
   bool nonzero = false;       // faithful: the last fill rule record said DDTFR_NONZERO
   bool outline_next = true;   // classic: the next part is outlined (until a filled part closes)
@@ -65,8 +65,9 @@ struct SvgWalk {
   FPoint start = {0.0f, 0.0f};  // of the current subpath
 
   bool filled() const { return fill != DRAWING_NOCOLOUR; }
-  // A faithful drawing draws a width of one unit or less (or none, or NaN) as a hairline.
-  bool wide() const { return width > 1.0f && width <= 3.4028235e38f; }
+  // A faithful drawing's outlines are as wide as their width record says, in drawing units,
+  // and scale with the drawing; a width that is no number or infinite keeps the hairline.
+  bool sized() const { return width >= 0.0f && width <= 3.4028235e38f; }
 
   void begin_path() {
     if (open) return;
@@ -77,7 +78,7 @@ struct SvgWalk {
     if (filled()) out.text(nonzero ? "\" fill-rule=\"nonzero" : "\" fill-rule=\"evenodd");
     out.text("\" stroke=\"");
     out.colour(stroke);
-    if (faithful && wide()) {
+    if (faithful && sized()) {
       // Also without an outline, so that the width record reads back with the shape.
       out.text("\" stroke-width=\"");
       out.number(width);

@@ -75,7 +75,6 @@ struct Walk {
 
   bool filled() const { return fill != DRAWING_NOCOLOUR; }
   bool outlined() const { return outline != DRAWING_NOCOLOUR; }
-  bool hairline() const { return !(width > 1.0f); }
   // Draw mode: the outline's width in pixels across x and across y.
   float pixels_x() const { return width * std::fabs(scale.x); }
   float pixels_y() const { return width * std::fabs(scale.y); }
@@ -370,7 +369,9 @@ bool save_colours(Walk &w) {
   const bool clear_outline = w.faithful && w.outline_opacity < 128, clear_fill = w.faithful && w.fill_opacity < 128;
   Dr2dAttr attr = attr_for_colours(w.base, w.data, clear_outline ? DRAWING_NOCOLOUR : w.outline,
                                    clear_fill ? DRAWING_NOCOLOUR : w.fill);
-  if (w.faithful && !w.hairline()) attr.EdgeThick = w.width * (w.scale.x + w.scale.y) / 2;
+  // The width in saved units, whatever it is: a width of a unit or less scales like any
+  // other, so that the file draws its outlines as wide as the drawing did.
+  if (w.faithful && std::isfinite(w.width) && w.width >= 0.0f) attr.EdgeThick = w.width * (w.scale.x + w.scale.y) / 2;
   encode_attr(block, attr);
   IFFParseIFace *iffparse = w.base->IIFFParse;
   bool written = false;

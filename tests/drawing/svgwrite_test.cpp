@@ -77,12 +77,13 @@ TEST(SvgWrite, FaithfulWritesShapesWholeWithTheirLineWidths) {
   save(sys, d, true);
   const auto p = paths(sys.written);
   ASSERT_EQ(p.size(), 5u);
+  // A drawing's outlines start one unit wide, and scale with it like every width.
   EXPECT_NE(p[0].find("fill-rule=\"evenodd\" stroke=\"#0000ff\" stroke-width=\"1\" "
-                      "vector-effect=\"non-scaling-stroke\" d=\"M 0 0 L 9 0 L 9 9 Z M 2 2 L 4 2 L 4 4 Z\""),
+                      "d=\"M 0 0 L 9 0 L 9 9 Z M 2 2 L 4 2 L 4 4 Z\""),
             std::string::npos);
   EXPECT_NE(p[1].find("stroke-width=\"2.5\" d=\"M 1 1 L 2 2\""), std::string::npos);  // no vector-effect
-  // One unit or less is a hairline, as the drawing draws it, and so is NaN.
-  EXPECT_NE(p[2].find("stroke-width=\"1\" vector-effect=\"non-scaling-stroke\""), std::string::npos);
+  // One unit scales too; a width that is no number is a hairline, as the drawing draws it.
+  EXPECT_NE(p[2].find("stroke-width=\"1\" d="), std::string::npos);
   EXPECT_NE(p[3].find("stroke-width=\"1\" vector-effect=\"non-scaling-stroke\""), std::string::npos);
   // A width without an outline is kept, so that it reads back.
   EXPECT_NE(p[4].find("stroke=\"none\" stroke-width=\"3\" d="), std::string::npos);

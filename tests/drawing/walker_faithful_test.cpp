@@ -283,7 +283,9 @@ TEST(FaithfulSave, OnePolygonChunkPerShapeWithExplicitClosingPoints) {
   }
 }
 
-TEST(FaithfulSave, EdgeThickIsTheWidthInForceScaledOrOneForAHairline) {
+// A faithful outline scales with the drawing whatever its width, so EdgeThick is the width
+// in saved units; the classic save keeps 1.
+TEST(FaithfulSave, EdgeThickIsTheWidthInForceScaled) {
   struct Case {
     bool faithful;
     float width;
@@ -296,7 +298,7 @@ TEST(FaithfulSave, EdgeThickIsTheWidthInForceScaledOrOneForAHairline) {
     const auto file = save(d, sys);
     const auto *attr = file.find("ATTR");
     ASSERT_NE(attr, nullptr);
-    EXPECT_FLOAT_EQ(decode_attr(attr->data.data(), attr->size).EdgeThick, c.faithful && c.width > 1 ? c.width * 2.5f : 1.0f)
+    EXPECT_FLOAT_EQ(decode_attr(attr->data.data(), attr->size).EdgeThick, c.faithful ? c.width * 2.5f : 1.0f)
         << c.width;
     EXPECT_EQ(file.ids(), (std::vector<std::string>{"ATTR", "OPLY"}));
   }

@@ -21,9 +21,10 @@
 // coordinates by their left and top edges. Bounds without an extent across or down have no
 // viewBox: the coordinates are then written as they are. One <path> per shape, of M, L, C and Z commands, with fill and
 // stroke the shape's colours ("#rrggbb", or "none"). Filled paths use the parity rule
-// (fill-rule="evenodd"). A faithful drawing (DDTA_Faithful) writes each shape whole, its
-// outline as wide as its DDTAT_LINEWIDTH record; a hairline, or a drawing without width
-// records, has stroke-width="1" with vector-effect="non-scaling-stroke". A classic drawing is
+// (fill-rule="evenodd"), or, in a faithful drawing, the rule of the DDTAT_FILLRULE record in
+// force. A faithful drawing (DDTA_Faithful) writes each shape whole, its outline as wide as
+// its DDTAT_LINEWIDTH record (one unit when there is none), scaling with the drawing; a width
+// that is no number has stroke-width="1" with vector-effect="non-scaling-stroke". A classic drawing is
 // written as it is drawn: each closed part of a filled shape as a path of its own, only the
 // first part after a colour record outlined, and every outline one pixel wide.
 //
@@ -48,9 +49,11 @@
 #define DDTA_Header (0x80001000u + 0x801)
 
 // OM_NEW, OM_SET, OM_GET: BOOL, default FALSE. TRUE draws and saves a drawing as its document
-// means it: every subpath of a shape filled together by the parity rule (holes stay open),
-// outlines as wide as their DDTAT_LINEWIDTH records, colours as opaque as their DDTAT_OPACITY
-// records. FALSE is the platform's own drawing.
+// means it: every subpath of a shape filled together by the fill rule in force (DDTAT_FILLRULE;
+// the parity rule, which keeps holes open, until such a record), at its fractions of a pixel,
+// curves cut finely enough for the size they are drawn at, outlines as wide as their
+// DDTAT_LINEWIDTH records (one unit until such a record) scaled with the drawing, colours as
+// opaque as their DDTAT_OPACITY records. FALSE is the platform's own drawing.
 #define DDTA_Faithful (0x80001000u + 0x802)
 
 // OM_GET: ULONG, the number of records (DDTM_ADDATTR, DDTM_ADDPOLY) that the object could
@@ -83,9 +86,11 @@
 // Colour attribute type: ddta_Data is the outline colour, ddta_Data2 the fill colour.
 #define DDTAT_COLOURS 0
 // Line width attribute type: ddta_Data holds the width in drawing units as the bits of an
-// IEEE single, ddta_Data2 is 0. Only a faithful drawing reads it. An outline it makes
-// narrower than a pixel is drawn as a one-pixel line blended by that fraction of a pixel
-// (on a RastPort whose bitmap blends), so it covers as much as the true outline.
+// IEEE single, ddta_Data2 is 0. Only a faithful drawing reads it; a walk starts at one unit.
+// The width scales with the drawing (wider one way than the other under an uneven scale). An
+// outline it makes narrower than a pixel is drawn as a one-pixel line blended by that
+// fraction of a pixel (on a RastPort whose bitmap blends), so it covers as much as the true
+// outline. Saved as DR2D, it is the ATTR's EdgeThick in the saved units.
 #define DDTAT_LINEWIDTH 1
 // Opacity attribute type: ddta_Data is how opaque outlines are drawn, ddta_Data2 how opaque
 // fills are, each from 0 (clear) to 255 (opaque; larger values count as 255). It applies to
