@@ -178,8 +178,8 @@ namespace {
 // The largest document the class reads: the whole file is held in memory while libsvgtiny
 // builds its tree over it, which takes several times the file's size again.
 constexpr UQUAD kMaxDocumentSize = 256ull << 20;
-// dos's ERROR_OBJECT_TOO_LARGE, the answer for a document past that size.
-constexpr LONG kErrorDocumentTooLarge = 207;
+// The answer for a document past that size.
+constexpr LONG kErrorDocumentTooLarge = ERROR_OBJECT_TOO_LARGE;
 
 // Reads the whole file into a new block of its size; returns 0 or the error number. A
 // read that fails gives its own error; one that comes back short (the file shrank while

@@ -95,7 +95,7 @@ TEST_F(SvgLoader, EveryReadIsCheckedAndTheSizeBounded) {
     const std::string file = tempFile(kSquare);
     ASSERT_EQ(truncate(file.c_str(), size), 0);
     EXPECT_EQ(load(file), nullptr);
-    EXPECT_EQ(IDOS->IoErr(), 207);
+    EXPECT_EQ(IDOS->IoErr(), ERROR_OBJECT_TOO_LARGE);
     EXPECT_EQ(host::LiveAllocations(), before);
   }
   // Just under the limit is read (a document, then white space).

@@ -52,6 +52,7 @@ std::string error_text(long code) {
     case ERROR_NO_FREE_STORE: return "out of memory";
     case ERROR_OBJECT_NOT_FOUND: return "object not found";
     case ERROR_OBJECT_WRONG_TYPE: return "not a file";
+    case ERROR_OBJECT_TOO_LARGE: return "too large to read";
     case ERROR_READ_PROTECTED: return "file is read protected";
     case ERROR_WRITE_PROTECTED: return "file is write protected";
     case ERROR_DISK_FULL: return "disk is full";
