@@ -211,4 +211,16 @@ else
   check "classic in bands: drawn within the limit ($err)" [ $? -eq 0 ]
   check "classic in bands: the picture" is_png w6/kite.png
 fi
+# A DR2D palette without room for every colour (256 in the classic save) saves the rest as
+# their nearest: said once for the file, in a single run and in a batch; the default save
+# keeps them all and says nothing.
+awk 'BEGIN { print "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300\" height=\"10\">"
+             for (i = 0; i < 300; i++) printf "<rect x=\"%d\" width=\"1\" height=\"10\" fill=\"#%06x\"/>\n", i, i * 4099
+             print "</svg>" }' > in/colours.svg
+err=$("$DRAWDT" convert --classic in/colours.svg -o colours.dr2d 2>&1)
+check "nearest colours: said ($err)" has "$err" "drawdt: in/colours.svg: 44 colours saved as their nearest palette colour"
+err=$("$DRAWDT" convert --classic in/colours.svg --outdir w7 2>&1)
+check "nearest colours: said in a batch ($err)" has "$err" "in/colours.svg: 44 colours saved as their nearest"
+err=$("$DRAWDT" convert in/colours.svg -o colours.dr2d 2>&1)
+check "nearest colours: none in the default save ($err)" [ -z "$(grep nearest <<< "$err")" ]
 finish

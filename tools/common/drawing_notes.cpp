@@ -15,6 +15,14 @@ void read_draw_notes(Session &s, Object *o, DrawingNotes &notes) {
   s.IIntuition->GetAttr(DDTA_DrawnCutPoints, o, &points);
   notes.drawnCut = shapes;
   notes.drawnCutPoints = points;
+  IPTR approximated = 0;
+  s.IIntuition->GetAttr(DDTA_ColoursApproximated, o, &approximated);
+  notes.coloursApproximated = approximated;
+}
+
+std::string approximated_line(const std::string &label, unsigned long colours) {
+  return label + ": " + std::to_string(colours) +
+         (colours == 1 ? " colour saved as its" : " colours saved as their") + " nearest palette colour";
 }
 
 std::string cut_short_line(const std::string &label, bool drawn) {

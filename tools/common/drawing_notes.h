@@ -10,11 +10,12 @@ struct DrawingNotes {
   std::string notDrawn;         // DDTA_NotDrawn: "3 text elements, 1 pattern"; empty when all is drawn
   unsigned long drawnCut = 0;   // DDTA_DrawnCut: shapes the last draw cut short
   unsigned long drawnCutPoints = 0;  // DDTA_DrawnCutPoints: the points of the largest of them
+  unsigned long coloursApproximated = 0;  // DDTA_ColoursApproximated: saved as their nearest
 };
 
 // What the loader said of the drawing (cutShort, notDrawn).
 void read_load_notes(Session &s, Object *o, DrawingNotes &notes);
-// What the last draw said (drawnCut, drawnCutPoints).
+// What the last draw or save said (drawnCut, drawnCutPoints, coloursApproximated).
 void read_draw_notes(Session &s, Object *o, DrawingNotes &notes);
 
 // The lines that tell of them, each "FILE: ..." for "drawdt: " to precede: "FILE: cut
@@ -24,3 +25,5 @@ void read_draw_notes(Session &s, Object *o, DrawingNotes &notes);
 std::string cut_short_line(const std::string &label, bool drawn);
 std::string not_drawn_line(const std::string &label, const std::string &notDrawn);
 std::string drawn_cut_line(const std::string &label, unsigned long shapes, unsigned long points);
+// "FILE: N colours saved as their nearest palette colour" (a DR2D palette had no room for them).
+std::string approximated_line(const std::string &label, unsigned long colours);

@@ -146,19 +146,7 @@ static bool write_with(Session &s, Object *o, ULONG method, const std::string &p
   return ok;
 }
 
-bool save_dr2d(Session &s, Object *o, const std::string &path, const std::string &label) {
-  if (!write_with(s, o, DTM_WRITE, path)) return false;
-  // Colours that the palette had no room for were saved as the nearest it holds: say so.
-  IPTR approximated = 0;
-  s.IIntuition->GetAttr(DDTA_ColoursApproximated, o, &approximated);
-  if (approximated) {
-    const std::string message = (label.empty() ? "" : label + ": ") + std::to_string((unsigned long)approximated) +
-                                (approximated == 1 ? " colour saved as its" : " colours saved as their") +
-                                " nearest palette colour";
-    std::fprintf(stderr, "drawdt: %s\n", message.c_str());
-  }
-  return true;
-}
+bool save_dr2d(Session &s, Object *o, const std::string &path) { return write_with(s, o, DTM_WRITE, path); }
 
 bool save_svg(Session &s, Object *o, const std::string &path) { return write_with(s, o, DDTM_WRITESVG, path); }
 

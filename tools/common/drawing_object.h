@@ -100,10 +100,9 @@ void layout_picture(Session &s, Object *o, long width, long height, Canvas *canv
 void render_drawing(Session &s, Object *o, Canvas &canvas);
 
 // Saves the object as IFF DR2D into the file at PATH (which is created or truncated);
-// the DR2D header holds the box of the last layout. False when saving failed. Colours saved
-// as their nearest palette colour (no room in the palette) are told on standard error,
-// "drawdt: LABEL: N colours saved as their nearest palette colour".
-bool save_dr2d(Session &s, Object *o, const std::string &path, const std::string &label = std::string());
+// the DR2D header holds the box of the last layout. False when saving failed. How many
+// colours were saved as their nearest palette colour is the object's DDTA_ColoursApproximated.
+bool save_dr2d(Session &s, Object *o, const std::string &path);
 
 // Writes the object as an SVG document into the file at PATH (created or truncated): its
 // bounds' extent as its size, its bounds as the viewBox, its records in drawing units.
