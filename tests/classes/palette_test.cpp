@@ -32,13 +32,10 @@ class Palette : public Classes {
   // The colour records' (outline, fill) pairs, without the top byte.
   std::vector<std::pair<ULONG, ULONG>> colours(Object *o) {
     std::vector<std::pair<ULONG, ULONG>> out;
-    DrawingData *d = records(o);
-    for (MinNode *n = IExec->GetHead(&d->dd_Objects); n; n = IExec->GetSucc(n)) {
-      auto *node = reinterpret_cast<DrawObject *>(n);
-      if (node->do_Kind != DRAWOBJ_ATTR) continue;
-      auto *a = static_cast<ddtAttr *>(node->do_Data);
-      if (a->ddta_Type == DDTAT_COLOURS) out.push_back({a->ddta_Data & 0xFFFFFF, a->ddta_Data2 & 0xFFFFFF});
-    }
+    eachRecord(o, [&](const ddtRecord &r) {
+      const ddtAttr *a = r.ddtr_Attr;
+      if (a && a->ddta_Type == DDTAT_COLOURS) out.push_back({a->ddta_Data & 0xFFFFFF, a->ddta_Data2 & 0xFFFFFF});
+    });
     return out;
   }
 

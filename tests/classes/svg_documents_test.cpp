@@ -35,19 +35,15 @@ class SvgDocuments : public SvgClass {
     Object *o = open(document);
     EXPECT_NE(o, nullptr) << "error " << IDOS->IoErr();
     if (!o) return out;
-    DrawingData *d = records(o);
-    for (MinNode *n = IExec->GetHead(&d->dd_Objects); n; n = IExec->GetSucc(n)) {
-      auto *node = reinterpret_cast<DrawObject *>(n);
-      if (node->do_Kind == DRAWOBJ_ATTR) {
-        auto *a = static_cast<ddtAttr *>(node->do_Data);
-        if (a->ddta_Type != DDTAT_COLOURS) continue;
-        out.push_back({a->ddta_Data, a->ddta_Data2, {}});
+    eachRecord(o, [&](const ddtRecord &r) {
+      if (const ddtAttr *a = r.ddtr_Attr) {
+        if (a->ddta_Type == DDTAT_COLOURS) out.push_back({a->ddta_Data, a->ddta_Data2, {}});
       } else if (!out.empty()) {
-        auto *p = static_cast<ddtPolygon *>(node->do_Data);
+        const ddtPolygon *p = r.ddtr_Polygon;
         Step s = {p->ddtp_Type, {p->ddtp_PosX, p->ddtp_PosY, p->ddtp_PosX2, p->ddtp_PosY2, p->ddtp_PosX3, p->ddtp_PosY3}};
         out.back().steps.push_back(s);
       }
-    }
+    });
     IIntuition->DisposeObject(o);
     return out;
   }

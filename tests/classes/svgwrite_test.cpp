@@ -21,16 +21,13 @@ class SvgWrite : public Classes {
   // Every record as text, floats exactly (hex) and colours without their top byte.
   std::vector<std::string> exactRecords(Object *o) {
     std::vector<std::string> lines;
-    DrawingData *d = records(o);
-    for (MinNode *n = IExec->GetHead(&d->dd_Objects); n; n = IExec->GetSucc(n)) {
-      auto *node = reinterpret_cast<DrawObject *>(n);
+    eachRecord(o, [&](const ddtRecord &r) {
       char buf[200];
-      if (node->do_Kind == DRAWOBJ_ATTR) {
-        auto *a = static_cast<ddtAttr *>(node->do_Data);
+      if (const ddtAttr *a = r.ddtr_Attr) {
         auto colour = [&](ULONG c) { return c == DRAWING_NOCOLOUR || a->ddta_Type != DDTAT_COLOURS ? c : c & 0xFFFFFF; };
         std::snprintf(buf, sizeof buf, "attr %u %x %x", a->ddta_Type, colour(a->ddta_Data), colour(a->ddta_Data2));
       } else {
-        auto *p = static_cast<ddtPolygon *>(node->do_Data);
+        const ddtPolygon *p = r.ddtr_Polygon;
         std::snprintf(buf, sizeof buf, "step %u %a %a", p->ddtp_Type, p->ddtp_PosX, p->ddtp_PosY);
         if (p->ddtp_Type == DDTP_CURVE)
           std::snprintf(buf + std::strlen(buf), sizeof buf - std::strlen(buf), " %a %a %a %a", p->ddtp_PosX2,
@@ -38,7 +35,7 @@ class SvgWrite : public Classes {
         if (p->ddtp_Type == DDTP_CLOSE || p->ddtp_Type == DDTP_END) std::snprintf(buf, sizeof buf, "step %u", p->ddtp_Type);
       }
       lines.push_back(buf);
-    }
+    });
     return lines;
   }
 
@@ -183,19 +180,21 @@ TEST_F(SvgWrite, AwkwardDrawingsReadBackAsThemselves) {
     // The drawing as it should read back: at the origin, with its extent as its bounds.
     Object *expected = IIntuition->NewObject(svg.cl, nullptr, DTA_SourceType, DTST_RAM, TAG_END);
     ASSERT_NE(expected, nullptr);
-    for (MinNode *n = IExec->GetHead(&records(o)->dd_Objects); n; n = IExec->GetSucc(n)) {
-      auto *node = reinterpret_cast<DrawObject *>(n);
-      if (node->do_Kind == DRAWOBJ_ATTR) {
-        IIntuition->IDoMethodA(expected, static_cast<Msg>(node->do_Data));
-        continue;
+    eachRecord(o, [&](const ddtRecord &r) {
+      if (const ddtAttr *a = r.ddtr_Attr) {
+        ddtAttr copy = *a;
+        IIntuition->IDoMethodA(expected, reinterpret_cast<Msg>(&copy));
+        return;
       }
-      ddtPolygon p = *static_cast<ddtPolygon *>(node->do_Data);
+      ddtPolygon p = *r.ddtr_Polygon;
       p.ddtp_PosX -= x, p.ddtp_PosX2 -= x, p.ddtp_PosX3 -= x;
       p.ddtp_PosY -= y, p.ddtp_PosY2 -= y, p.ddtp_PosY3 -= y;
       IIntuition->IDoMethodA(expected, reinterpret_cast<Msg>(&p));
-    }
+    });
     EXPECT_EQ(exactRecords(back), exactRecords(expected)) << c.what << "\n" << contents(file);
-    const ddtHeader &h = records(back)->dd_Header;
+    IPTR header = 0;
+    IIntuition->GetAttr(DDTA_Header, back, &header);
+    const ddtHeader &h = *reinterpret_cast<const ddtHeader *>(header);
     char got[120], want[120];
     std::snprintf(got, sizeof got, "%a %a %a %a", h.ddth_XLeft, h.ddth_YTop, h.ddth_XRight, h.ddth_YBot);
     std::snprintf(want, sizeof want, "%a %a %a %a", 0.0, 0.0, c.bounds.ddts_Right - x, c.bounds.ddts_Bottom - y);

@@ -1,10 +1,10 @@
 #include "drawing_object.h"
+#include <datatypes/drawingclass.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <drawingdata.h>
 
 static bool classic = false;
 
@@ -37,15 +37,6 @@ void for_each_record(Session &s, Object *o, const std::function<void(const ddtRe
   };
   struct ddtReadRecords msg = {DDTM_READRECORDS, &reader.hook};
   s.IIntuition->IDoMethodA(o, reinterpret_cast<Msg>(&msg));
-}
-
-void for_each_record(Session &s, Object *o, const std::function<void(const DrawObject &)> &visit) {
-  for_each_record(s, o, [&](const ddtRecord &r) {
-    const bool attr = r.ddtr_Method == DDTM_ADDATTR;
-    const DrawObject node = {{}, attr ? ULONG(DRAWOBJ_ATTR) : ULONG(DRAWOBJ_POLY),
-                             attr ? const_cast<ddtAttr *>(r.ddtr_Attr) : static_cast<APTR>(const_cast<ddtPolygon *>(r.ddtr_Polygon))};
-    visit(node);
-  });
 }
 
 void nominal_size(Session &s, Object *o, long &width, long &height) {
@@ -113,10 +104,10 @@ void layout_drawing(Session &s, Object *o, long width, long height, Canvas *canv
 
 RecordCounts count_records(Session &s, Object *o) {
   RecordCounts c;
-  for_each_record(s, o, [&](const DrawObject &node) {
+  for_each_record(s, o, [&](const ddtRecord &r) {
     c.records++;
-    if (node.do_Kind != DRAWOBJ_POLY) return;
-    const ULONG type = static_cast<const ddtPolygon *>(node.do_Data)->ddtp_Type;
+    if (!r.ddtr_Polygon) return;
+    const ULONG type = r.ddtr_Polygon->ddtp_Type;
     if (type == DDTP_LINE || type == DDTP_CURVE) c.drawingSteps++;
     c.outlinePieces += type == DDTP_CURVE ? 10 : 1;
   });

@@ -8,7 +8,6 @@
 #include "session.h"
 #include "streams.h"
 
-struct DrawObject;
 struct ddtRecord;
 
 // How the tools draw. By default drawings are made with DDTA_Faithful (holes, line widths,
@@ -44,9 +43,6 @@ struct OpenedDrawing {
 // Calls visit with each of the drawing's records in order, read through the class's
 // DDTM_READRECORDS (none when the object is not a drawing).
 void for_each_record(Session &s, Object *o, const std::function<void(const ddtRecord &)> &visit);
-// The same, each record dressed as the class's list node (do_Kind, do_Data) for the
-// callers that still read it that way.
-void for_each_record(Session &s, Object *o, const std::function<void(const DrawObject &)> &visit);
 
 // The nominal size the loader gave the object.
 void nominal_size(Session &s, Object *o, long &width, long &height);

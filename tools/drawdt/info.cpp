@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <datatypes/drawingclass.h>
 #include <cstring>
 #include <bit>
-#include <drawingdata.h>
 #include <vector>
 #include "commands.h"
 #include "options.h"
@@ -31,13 +31,13 @@ void add_colour(Counts &c, ULONG colour) {
 
 Counts count_colours(Session &s, Object *o) {
   Counts c;
-  for_each_record(s, o, [&](const DrawObject &node) {
-    if (node.do_Kind == DRAWOBJ_POLY) {
+  for_each_record(s, o, [&](const ddtRecord &r) {
+    if (r.ddtr_Polygon) {
       c.pathSteps++;
       return;
     }
-    if (node.do_Kind != DRAWOBJ_ATTR) return;
-    auto *a = static_cast<const ddtAttr *>(node.do_Data);
+    const ddtAttr *a = r.ddtr_Attr;
+    if (!a) return;
     if (a->ddta_Type == DDTAT_LINEWIDTH) {
       c.widthRecords++;
       const float width = std::bit_cast<float>(uint32_t(a->ddta_Data));

@@ -1,20 +1,19 @@
 // drawdt records FILE: prints the drawing's bounds and records, one line each.
 #include <cstdio>
-#include <drawingdata.h>
+#include <datatypes/drawingclass.h>
 #include "commands.h"
 #include "options.h"
 #include "drawing_notes.h"
 #include "drawing_object.h"
 #include "streams.h"
 
-static void print_record(const DrawObject *node) {
-  if (node->do_Kind == DRAWOBJ_ATTR) {
-    auto *a = static_cast<const ddtAttr *>(node->do_Data);
+static void print_record(const ddtRecord &r) {
+  if (const ddtAttr *a = r.ddtr_Attr) {
     std::printf("attr %u 0x%08x 0x%08x\n", a->ddta_Type, a->ddta_Data, a->ddta_Data2);
     return;
   }
-  if (node->do_Kind != DRAWOBJ_POLY) return;
-  auto *p = static_cast<const ddtPolygon *>(node->do_Data);
+  const ddtPolygon *p = r.ddtr_Polygon;
+  if (!p) return;
   switch (p->ddtp_Type) {
     case DDTP_MOVE: std::printf("move %.9g %.9g\n", (double)p->ddtp_PosX, (double)p->ddtp_PosY); break;
     case DDTP_LINE: std::printf("line %.9g %.9g\n", (double)p->ddtp_PosX, (double)p->ddtp_PosY); break;
@@ -46,7 +45,7 @@ int cmd_records(const Args &args) {
   std::printf("nominal %ld %ld\n", nominalW, nominalH);
   std::printf("header %.9g %.9g %.9g %.9g\n", (double)h->ddth_XLeft, (double)h->ddth_YTop, (double)h->ddth_XRight,
               (double)h->ddth_YBot);
-  for_each_record(s, o, [](const DrawObject &node) { print_record(&node); });
+  for_each_record(s, o, [](const ddtRecord &r) { print_record(r); });
   DrawingNotes notes;
   read_load_notes(s, o, notes);
   if (!notes.cutShort) return 0;
