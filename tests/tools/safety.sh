@@ -177,4 +177,9 @@ for size in '10x 10' ' 10x10' '10x10 ' '+10x10' '10x-1' '0x10' '10' 'x10' '10x10
   check "--size '$size' refused" [ $? -ne 0 ]
 done
 check "no picture from a refused size" [ ! -e strict.png ]
+
+# A saved DR2D names the file it came from by its own name only: the folders of the
+# machine it was made on do not travel in it (the NAME chunk's text starts at byte 20).
+"$DRAWDT" convert "$SOURCE/examples/kite.svg" -o named.dr2d > /dev/null 2>&1
+check "NAME holds the input's own name, not its path" [ "$(dd bs=1 skip=20 count=9 < named.dr2d 2>/dev/null | tr -d '\0')" = "kite.svg" ]
 finish

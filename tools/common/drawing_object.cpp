@@ -13,10 +13,9 @@ bool classic_drawing() { return classic; }
 
 Object *open_drawing(Session &s, const Input &in, std::string &error) {
   s.IDOS->SetIoErr(0);
-  const char *name = in.object_name();
   const ULONG faithful = classic ? FALSE : TRUE;
-  Object *o = name ? s.IDataTypes->NewDTObject(in.path().c_str(), DTA_Name, name, DDTA_Faithful, faithful, TAG_END)
-                   : s.IDataTypes->NewDTObject(in.path().c_str(), DDTA_Faithful, faithful, TAG_END);
+  Object *o = s.IDataTypes->NewDTObject(in.path().c_str(), DTA_Name, in.object_name(), DDTA_Faithful, faithful,
+                                        TAG_END);
   if (!o) error = in.label() + ": " + error_text(s.IDOS->IoErr());
   return o;
 }

@@ -70,6 +70,7 @@ bool Input::open(const std::string &arg, std::string &error) {
     return spool(STDIN_FILENO, error);
   }
   label_ = shown(arg);
+  name_ = arg.substr(arg.find_last_of('/') + 1);
   struct stat st;
   if (stat(arg.c_str(), &st) != 0) {
     error = label_ + ": " + reason(errno);
@@ -89,7 +90,6 @@ bool Input::open(const std::string &arg, std::string &error) {
     error = label_ + ": " + reason(errno);
     return false;
   }
-  name_ = arg;
   bool ok = spool(fd, error);
   close(fd);
   return ok;

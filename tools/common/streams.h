@@ -18,8 +18,11 @@ class Input {
   bool open(const std::string &arg, std::string &error);
   const std::string &path() const { return path_; }    // the file to load
   const std::string &label() const { return label_; }  // for messages, made safe to print
-  // The name the object gets in place of the temporary file's; null for a regular file.
-  const char *object_name() const { return temp_.empty() ? nullptr : name_.c_str(); }
+  // The name the object gets: the file's own name without its folders ("stdin" for standard
+  // input), so that a saved file (DR2D's NAME chunk) tells nothing of the folders it came from.
+  const char *object_name() const { return name_.c_str(); }
+  // Whether the input was read into a temporary file (standard input, a pipe, a device).
+  bool spooled() const { return !temp_.empty(); }
 
  private:
   bool spool(int fd, std::string &error);

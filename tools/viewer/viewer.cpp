@@ -60,7 +60,7 @@ constexpr long kMaxBox = 16000;  // the box's sides stay within the platform's c
 
 // NAME.dr2d beside FILE.EXT (in the current folder for standard input), without ".dr2d".
 std::string save_base(const Input &in) {
-  if (in.object_name()) return "stdin";
+  if (in.spooled()) return "stdin";
   std::string base = in.path();
   size_t slash = base.find_last_of('/');
   size_t dot = base.find_last_of('.');
