@@ -78,6 +78,8 @@ TEST_F(Options, EverySpellingGivesThePictureSize) {
       {"IN -o OUT -w 640", 640, 480},
       {"IN --output=OUT --width=640", 640, 480},
       {"IN -oOUT -H 120", 160, 120},
+      {"IN -o OUT -h 120", 160, 120},  // -h is the height, as in rsvg-convert and inkscape
+      {"-w 200 -h 50 -o OUT IN", 200, 50},
       {"--height 120 IN --output OUT", 160, 120},
       {"-s 100x50 -o OUT IN", 100, 50},
       {"--size=100x50 IN -oOUT", 100, 50},

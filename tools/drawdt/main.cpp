@@ -23,7 +23,7 @@ struct Command {
 const char kSizeHelp[] =
     "  -s, --size WxH         the output's size (default: the drawing's own size)\n"
     "  -w, --width W          the width; the height keeps the drawing's proportions\n"
-    "  -H, --height H         the height; the width keeps the drawing's proportions\n"
+    "  -h, -H, --height H     the height; the width keeps the drawing's proportions\n"
     "  -z, --zoom Z           the drawing's own size times Z (e.g. 2 or 0.5)\n"
     "  -a, --keep-aspect      with --size: keep the drawing's proportions, centred on white\n";
 const char kBatchHelp[] =
@@ -101,7 +101,8 @@ void print_command_usage(const Command &c, FILE *out) {
   if (*c.details) std::fprintf(out, "\n%s", c.details);
 }
 
-bool is_help(const std::string &a) { return a == "--help" || a == "-h"; }
+// Help is --help or -? (-h is the height within a command, as in rsvg-convert).
+bool is_help(const std::string &a) { return a == "--help" || a == "-?"; }
 
 }  // namespace
 
@@ -146,7 +147,7 @@ int run(Args all) {
     return 2;
   }
   const std::string &first = all[0];
-  if (is_help(first) || first == "help") {
+  if (is_help(first) || first == "-h" || first == "help") {
     print_usage(stdout);
     return 0;
   }

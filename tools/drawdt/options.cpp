@@ -50,6 +50,8 @@ bool parse_options(const Args &args, unsigned allowed, Options &opt, std::string
     longs.push_back(s.opt);
     if (s.opt.val < 256) shorts += std::string(1, char(s.opt.val)) + (s.opt.has_arg ? ":" : "");
   }
+  // -h is the height too, as in rsvg-convert and inkscape (help is --help or -?).
+  if (allowed & kSizeOptions) shorts += "h:";
   longs.push_back({nullptr, 0, nullptr, 0});
   // ":" first: a missing value is told apart from an unknown option. Options and file
   // names may come in any order (GNU getopt permutes them); "--" ends the options.
@@ -88,6 +90,7 @@ bool parse_options(const Args &args, unsigned allowed, Options &opt, std::string
       case 'w':
         if (!parse_number(value, 1, kMaxSide, opt.width)) return bad("width");
         break;
+      case 'h':
       case 'H':
         if (!parse_number(value, 1, kMaxSide, opt.height)) return bad("height");
         break;
