@@ -80,6 +80,8 @@ TEST_F(Options, EverySpellingGivesThePictureSize) {
       {"IN -oOUT -H 120", 160, 120},
       {"IN -o OUT -h 120", 160, 120},  // -h is the height, as in rsvg-convert and inkscape
       {"-w 200 -h 50 -o OUT IN", 200, 50},
+      {"--size 160x IN -o OUT", 160, 120},  // one side, the other in proportion
+      {"-s x60 IN -o OUT", 80, 60},
       {"--height 120 IN --output OUT", 160, 120},
       {"-s 100x50 -o OUT IN", 100, 50},
       {"--size=100x50 IN -oOUT", 100, 50},
@@ -172,7 +174,11 @@ TEST_F(Options, TheOutputsKindComesFromItsNameOrFormat) {
   EXPECT_NE(unknown.err.find("cannot tell the kind of output"), std::string::npos) << unknown.err;
   const Result badFormat = drawdt("convert " + kHouse + " -o " + path("g.png") + " --format gif");
   EXPECT_EQ(badFormat.status, 2);
-  for (const char *name : {"f.txt", "g.png"}) EXPECT_EQ(access(path(name).c_str(), F_OK), -1) << name;
+  // render makes PNG pictures: a name of another kind is refused, nothing is written.
+  const Result notPng = drawdt("render " + kHouse + " -o " + path("h.svg"));
+  EXPECT_EQ(notPng.status, 2);
+  EXPECT_NE(notPng.err.find("render makes PNG pictures"), std::string::npos) << notPng.err;
+  for (const char *name : {"f.txt", "g.png", "h.svg"}) EXPECT_EQ(access(path(name).c_str(), F_OK), -1) << name;
 }
 
 TEST_F(Options, BinaryOutputIsRefusedOnATerminal) {

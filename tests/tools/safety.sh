@@ -172,7 +172,7 @@ EOF2
 # Names with control characters are shown escaped; sizes are strict.
 err=$("$DRAWDT" info "$(printf 'bad\033[2Jname\n.svg')" 2>&1)
 check "control characters escaped ($err)" [ "$err" = 'drawdt: bad\e[2Jname\n.svg: no such file' ]
-for size in '10x 10' ' 10x10' '10x10 ' '+10x10' '10x-1' '0x10' '10' 'x10' '10x10x10' '99999x10'; do
+for size in '10x 10' ' 10x10' '10x10 ' '+10x10' '10x-1' '0x10' '10' 'x' 'x0' '0x' 'x-5' '10x10x10' '99999x10'; do
   "$DRAWDT" render in.svg -o strict.png --size "$size" 2> /dev/null
   check "--size '$size' refused" [ $? -ne 0 ]
 done

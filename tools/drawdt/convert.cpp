@@ -34,6 +34,15 @@ int run(const char *command, const Args &args, OutputKind batchKind) {
     fail(error);
     return 2;
   }
+  // render makes pictures: an output whose name says another kind is refused, not written
+  // as a PNG under that name (a name of no known kind still gets a PNG).
+  OutputKind named;
+  std::string ignored;
+  if (render && opt.format.empty() && opt.output != "-" && choose_output_kind("", opt.output, named, ignored) &&
+      named != kind) {
+    fail(shown(opt.output) + ": render makes PNG pictures; name it .png, or use drawdt convert for this kind");
+    return 2;
+  }
   if (refuse_replacing_inputs(opt.inputs, {opt.output})) return 2;
 
   Session s;

@@ -21,7 +21,8 @@ struct Command {
 };
 
 const char kSizeHelp[] =
-    "  -s, --size WxH         the output's size (default: the drawing's own size)\n"
+    "  -s, --size WxH         the output's size (default: the drawing's own size); Wx or xH\n"
+    "                         gives one side, the other in the drawing's proportions\n"
     "  -w, --width W          the width; the height keeps the drawing's proportions\n"
     "  -h, -H, --height H     the height; the width keeps the drawing's proportions\n"
     "  -z, --zoom Z           the drawing's own size times Z (e.g. 2 or 0.5)\n"

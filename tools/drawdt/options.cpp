@@ -81,6 +81,15 @@ bool parse_options(const Args &args, unsigned allowed, Options &opt, std::string
       case kOutdir: opt.outdir = value; break;
       case 'f': opt.format = value; break;
       case 's':
+        // "300x" and "x200" give one side, the other in the drawing's proportions.
+        if (value.size() > 1 && (value.back() == 'x' || value.back() == 'X')) {
+          if (!parse_number(value.substr(0, value.size() - 1), 1, kMaxSide, opt.width)) return bad("size");
+          break;
+        }
+        if (value.size() > 1 && (value.front() == 'x' || value.front() == 'X')) {
+          if (!parse_number(value.substr(1), 1, kMaxSide, opt.height)) return bad("size");
+          break;
+        }
         if (!parse_size(value, opt.width, opt.height)) {
           error = "bad size '" + shown(value) + "': give WIDTHxHEIGHT, e.g. 640x480";
           return false;
