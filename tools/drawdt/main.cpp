@@ -73,7 +73,17 @@ const Command commands[] = {
      "drawdt info *.dr2d > /dev/null lists the damaged files.\n"
      "      --partial   a file cut short does not change the status\n"},
     {"records", cmd_records, "print the drawing's records, one a line", "FILE [--partial]",
-     "      --partial   a file cut short (said on standard error) does not make the status 1\n"},
+     "      --partial   a file cut short (said on standard error) does not make the status 1\n"
+     "\nlines (numbers as exact decimals, colours as 0xRRGGBB words):\n"
+     "  nominal W H              the drawing's own size\n"
+     "  header L T R B           its bounds: left, top, right, bottom\n"
+     "  attr TYPE DATA DATA2     an attribute record: type 0 colours (outline, fill; 0x01000000\n"
+     "                           is none), 1 line width (the bits of a float), 2 opacity\n"
+     "                           (outline, fill, 0 to 255), 3 fill rule (0 even-odd, 1 nonzero)\n"
+     "  move X Y | line X Y      a path step\n"
+     "  curve X1 Y1 X2 Y2 X Y    a cubic curve: two control points and its end\n"
+     "  close | end              the subpath closed; the shape ended\n"
+     "  step TYPE                a step of a type the class does not know\n"},
 };
 
 const Command *find_command(const std::string &name) {
