@@ -55,17 +55,6 @@ WORD map_pixel(float v, float scale, WORD origin) { return to_word(map_position(
 
 float map_position(float v, float scale, WORD origin) { return std::fma(v, scale, (float)origin); }
 
-// to_word(floor(v + 0.5)), with the floor taken by truncation (a call of its own otherwise,
-// and this runs for every point drawn).
-WORD nearest_word(float v) {
-  const float r = v + 0.5f;
-  if (!(r > -32768.0f)) return std::isnan(r) ? 0 : -32768;
-  if (r >= 32767.0f) return 32767;
-  LONG i = (LONG)r;
-  if ((float)i > r) i--;  // below zero truncation went up
-  return (WORD)i;
-}
-
 // The weights of the cubic at the ten fixed values of t: squares as plain single-precision
 // products, cubes from pow. Every curve uses the same ten values of t, so the weights are
 // worked out once and shared by every curve point of every drawing.

@@ -48,10 +48,8 @@ WORD to_word(float v);
 // v * scale + origin as one fused multiply-add in single precision, as a drawing coordinate.
 WORD map_pixel(float v, float scale, WORD origin);
 
-// The same position before it becomes a drawing coordinate, and that position rounded to
-// the nearest pixel corner (ties upward) in the 16-bit range, NaN as 0.
+// The same position before it becomes a drawing coordinate.
 float map_position(float v, float scale, WORD origin);
-WORD nearest_word(float v);
 
 // The 11 points of a curve from p0 through p1 and p2 to p3: the cubic at t = 0, 0.1, ... 0.9
 // (t stepped in single precision) and then p3 itself, so the curve ends exactly there.

@@ -6,16 +6,9 @@
 
 namespace {
 
-constexpr ULONG kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u;
-
-struct SmoothCanvas : Canvas {
-  SmoothCanvas(int w, int h) : Canvas(w, h) {
-    bm->Flags |= BMF_ANTIALIAS;
-    g->SetRPAttrs(&rp, RPTAG_APenColor, kWhite, TAG_END);
-    g->RectFill(&rp, 0, 0, w - 1, h - 1);
-    g->SetRPAttrs(&rp, RPTAG_APenColor, kBlack, TAG_END);
-  }
-  int Grey(int x, int y) { return int(g->ReadPixelColor(&rp, x, y) & 0xFF); }
+// The smooth canvas, drawing in black, with polygons gathered at float coordinates.
+struct FloatCanvas : SmoothCanvas {
+  FloatCanvas(int w, int h) : SmoothCanvas(w, h) { g->SetRPAttrs(&rp, RPTAG_APenColor, kBlack, TAG_END); }
   // One polygon of (x, y) pairs gathered at float coordinates.
   void Gather(const std::vector<float> &xy) {
     EXPECT_EQ(g->AreaMoveF(&rp, xy[0], xy[1]), 0);
@@ -35,7 +28,7 @@ TEST(FloatArea, EdgesFallWhereTheyAreWithExactCoverage) {
   // A square from 10.25 to 30.75 covers three quarters of its edge pixels, nine sixteenths
   // of its corner pixels and all of the rest; the same square one pixel further on shows the
   // same shares there.
-  SmoothCanvas cv(40, 40);
+  FloatCanvas cv(40, 40);
   cv.Gather(Square(10.25f, 30.75f));
   ASSERT_EQ(cv.g->AreaEnd(&cv.rp), 0);
   struct Case {
@@ -69,7 +62,7 @@ TEST(FloatArea, AShapeOfAnyNumberOfPointsIsFilledWhole) {
 }
 
 TEST(FloatArea, FloatAndWordPolygonsAreOneFillAndInitAreaDropsWhatIsPending) {
-  SmoothCanvas cv(30, 30);
+  FloatCanvas cv(30, 30);
   // A whole-pixel outer square and a float hole in it: parity opens the hole.
   cv.g->AreaMove(&cv.rp, 2, 2);
   for (auto [x, y] : {std::pair{28, 2}, {28, 28}, {2, 28}}) cv.g->AreaDraw(&cv.rp, x, y);
@@ -78,7 +71,7 @@ TEST(FloatArea, FloatAndWordPolygonsAreOneFillAndInitAreaDropsWhatIsPending) {
   EXPECT_EQ(cv.Grey(5, 5), 0);
   EXPECT_EQ(cv.Grey(15, 15), 255);
   // Vertices gathered before InitArea are gone.
-  SmoothCanvas fresh(30, 30);
+  FloatCanvas fresh(30, 30);
   fresh.Gather(Square(0, 30));
   fresh.g->InitArea(&fresh.area, fresh.vectors.data(), 100);
   fresh.Gather(Square(0, 10));
@@ -130,7 +123,7 @@ TEST(FloatArea, FillRulesDecideWhereOutlinesWindTwice) {
 TEST(FloatArea, NonzeroCoversOverlappingPiecesOnce) {
   // Overlapping pieces of one translucent outline filled together: where they overlap the
   // pixels are no darker than where one piece lies alone.
-  SmoothCanvas cv(40, 20);
+  FloatCanvas cv(40, 20);
   cv.g->SetRPAttrs(&cv.rp, RPTAG_PenOpacity, 128, RPTAG_FillRule, RPFR_NONZERO, TAG_END);
   cv.Gather({2.5f, 2.5f, 25.5f, 2.5f, 25.5f, 17.5f, 2.5f, 17.5f});
   cv.Gather({15.5f, 2.5f, 37.5f, 2.5f, 37.5f, 17.5f, 15.5f, 17.5f});
@@ -145,7 +138,7 @@ TEST(FloatArea, NonzeroCoversOverlappingPiecesOnce) {
 TEST(FloatArea, NonzeroHoldsForEdgesLeaningEitherWay) {
   // Two pieces of an outline that leans left, then right (a V): where they overlap, the
   // winding is 2 and the pixels are covered, in both rules' sense of the pieces' own area.
-  SmoothCanvas cv(130, 300);
+  FloatCanvas cv(130, 300);
   cv.g->SetRPAttrs(&cv.rp, RPTAG_FillRule, RPFR_NONZERO, TAG_END);
   cv.Gather({0.25f, 33.75f, 30.25f, 273.75f, 89.75f, 266.25f, 59.75f, 26.25f});
   cv.Gather({89.75f, 273.75f, 119.75f, 33.75f, 60.25f, 26.25f, 30.25f, 266.25f});

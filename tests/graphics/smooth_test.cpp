@@ -6,19 +6,6 @@
 
 namespace {
 
-constexpr ULONG kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u;
-
-struct SmoothCanvas : Canvas {
-  SmoothCanvas(int w, int h) : Canvas(w, h) {
-    bm->Flags |= BMF_ANTIALIAS;
-    g->SetRPAttrs(&rp, RPTAG_APenColor, kWhite, TAG_END);
-    g->RectFill(&rp, 0, 0, w - 1, h - 1);
-  }
-  // What is seen at a pixel: opaque, whatever the pixel keeps in its top byte.
-  ULONG Seen(int x, int y) { return g->ReadPixelColor(&rp, x, y); }
-  int Grey(int x, int y) { return int(Seen(x, y) & 0xFF); }
-};
-
 }  // namespace
 
 TEST(Smooth, EdgePixelsAreBlendedByTheirCoveredShare) {
