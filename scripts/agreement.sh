@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Pixel agreement with rsvg-convert on a named set of real drawings from Debian's
-# openclipart-svg: each is rendered by drawdt render and by rsvg-convert at the same size
+# Pixel agreement with rsvg-convert on real drawings from Debian's openclipart-svg: by
+# default every STEP-th (default 40) drawing under 150 KB, sorted by path, whatever it uses
+# (SET=features: a named set of 35, six for each of six features, without text). Each is rendered by drawdt render and by rsvg-convert at the same size
 # (WIDTH wide, default 400; rsvg's height), both are composited on white, and of the pixels
 # drawn in either picture, the share whose red, green and blue each differ by at most
 # TOLERANCE (default 32 of 255) is its agreement. Prints one line per drawing (with what
@@ -12,21 +13,10 @@
 # Set NOBUILD=1 to use build/ as it is, DRAWDT=PROGRAM for another drawdt; OUT=DIR keeps the images.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-[ -n "${NOBUILD:-}" ] || "$top/scripts/build.sh" >&2
-for p in openclipart-svg librsvg2-bin librsvg2-tests; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$p" >/dev/null
-done
-width=${WIDTH:-400}
-tolerance=${TOLERANCE:-32}
-out=${OUT:-$(mktemp -d)}
-mkdir -p "$out"
-agree=$top/build/drawdt_agreement
-drawdt=${DRAWDT:-$top/build/drawdt}
-clipart=/usr/share/openclipart/svg
+. "$top/scripts/measure_common.sh" openclipart-svg librsvg2-bin librsvg2-tests
 
-# Chosen by a rule, not by their results: of the drawings under 150 KB without text (text is
-# not drawn), sorted by path, every 37th of those with <switch>, with radial gradients, with
+# SET=features, chosen by a rule, not by their results: of the drawings under 150 KB without
+# text, sorted by path, every 37th of those with <switch>, with radial gradients, with
 # linear gradients taken through xlink:href, with arcs, with even-odd holes, and with wide
 # strokes, six of each.
 drawings=(
@@ -67,7 +57,9 @@ drawings=(
   signs_and_symbols/protection_obligatoire__07.svg
 )
 
-if [ "${SET:-}" = w3c ]; then
+if [ -z "${SET:-}" ]; then
+  mapfile -t drawings < <(clipart_sample "${STEP:-40}")
+elif [ "${SET:-}" = w3c ]; then
   clipart=/usr/libexec/installed-tests/RSVG/fixtures/reftests/svg1.1
   # The tests that have a reference picture (those named ignore-* have none).
   mapfile -t drawings < <(cd "$clipart" && for f in *.svg; do [ -f "${f%.svg}-ref.png" ] && echo "$f"; done | LC_ALL=C sort)
@@ -101,5 +93,6 @@ median=$(printf '%s\n' "${results[@]}" | sort -n | awk '{ v[NR] = $1 } END { pri
 p10=$(printf '%s\n' "${results[@]}" | sort -n | awk '{ v[NR] = $1 } END { i = int(NR / 10); if (i < 1) i = 1; print v[i] }')
 low=$(printf '%s\n' "${results[@]}" | awk '$1 < 0.5 { n++ } END { print n + 0 }')
 size="${width} wide"
+[ -z "${SET:-}" ] && size="${width} wide, every ${STEP:-40}th drawing under 150 KB"
 [ "${SET:-}" = w3c ] && size="at the reference pictures' sizes"
 echo "median agreement ${median}, 10th percentile ${p10}, ${low} below 0.5, over ${#results[@]} drawings (${size}, tolerance ${tolerance}, pixels drawn in either picture); blank where rsvg draws: ${blank}"

@@ -11,20 +11,11 @@
 # NOBUILD=1 uses build/ as it is; DRAWDT=PROGRAM another drawdt; OUT=DIR keeps the files.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-[ -n "${NOBUILD:-}" ] || "$top/scripts/build.sh" >&2
-dpkg-query -W -f='${Status}' openclipart-svg 2>/dev/null | grep -q 'install ok installed' ||
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq openclipart-svg >/dev/null
+. "$top/scripts/measure_common.sh" openclipart-svg
 step=${STEP:-20}
-width=${WIDTH:-400}
-tolerance=${TOLERANCE:-32}
-out=${OUT:-$(mktemp -d)}
-mkdir -p "$out"
-agree=$top/build/drawdt_agreement
-drawdt=${DRAWDT:-$top/build/drawdt}
-clipart=/usr/share/openclipart/svg
 unsupported='<(text|pattern|clipPath|mask|filter|image|marker|use)[ >/]|clip-path|mask=|filter:|filter='
 
-mapfile -t all < <(cd "$clipart" && find . -name '*.svg' -size -150k | sed 's|^\./||' | LC_ALL=C sort)
+mapfile -t all < <(clipart_sample 1)
 total=0 kept=0 failed=0 left_out=0
 for ((i = 0; i < ${#all[@]}; i += step)); do
   d=${all[i]}
