@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <getopt.h>
+#include <datatypes/drawingclass.h>
 #include "cleanup.h"
 #include "messages.h"
 
@@ -11,7 +12,7 @@ namespace {
 
 constexpr long kMaxSide = 32767;
 
-enum LongOnly { kOutdir = 256, kTimeout, kMemoryLimit, kPartial };
+enum LongOnly { kOutdir = 256, kTimeout, kMemoryLimit, kPartial, kPad, kJson, kFilesFrom };
 
 struct OptionRow {
   struct option opt;
@@ -25,13 +26,19 @@ const OptionRow kOptionRows[] = {
     {{"width", required_argument, nullptr, 'w'}, kSizeOptions},
     {{"height", required_argument, nullptr, 'H'}, kSizeOptions},
     {{"keep-aspect", no_argument, nullptr, 'a'}, kSizeOptions},
+    {{"pad", no_argument, nullptr, kPad}, kSizeOptions},
     {{"zoom", required_argument, nullptr, 'z'}, kSizeOptions},
     {{"jobs", required_argument, nullptr, 'j'}, kBatchOptions},
     {{"timeout", required_argument, nullptr, kTimeout}, kBatchOptions},
     {{"memory-limit", required_argument, nullptr, kMemoryLimit}, kBatchOptions},
     {{"quiet", no_argument, nullptr, 'q'}, kBatchOptions},
     {{"verbose", no_argument, nullptr, 'v'}, kBatchOptions},
+    {{"recursive", no_argument, nullptr, 'r'}, kBatchOptions},
+    {{"files-from", required_argument, nullptr, kFilesFrom}, kBatchOptions},
+    {{"null", no_argument, nullptr, '0'}, kBatchOptions},
     {{"partial", no_argument, nullptr, kPartial}, kReadOptions},
+    {{"background", required_argument, nullptr, 'b'}, kGroundOptions},
+    {{"json", no_argument, nullptr, kJson}, kJsonOptions},
 };
 
 // How an option was written, for messages: "--size" or "-s".
@@ -104,6 +111,15 @@ bool parse_options(const Args &args, unsigned allowed, Options &opt, std::string
         if (!parse_number(value, 1, kMaxSide, opt.height)) return bad("height");
         break;
       case 'a': opt.keepAspect = true; break;
+      case kPad: opt.pad = true; break;
+      case kJson: opt.json = true; break;
+      case 'b':
+        if (!parse_colour(value, opt.ground)) {
+          error = "bad colour '" + shown(value) + "': give a CSS colour (a name, #rrggbb, rgb(), rgba(), transparent)";
+          return false;
+        }
+        opt.groundGiven = true;
+        break;
       case 'z': {
         char *end = nullptr;
         opt.zoom = std::strtod(value.c_str(), &end);
@@ -122,6 +138,12 @@ bool parse_options(const Args &args, unsigned allowed, Options &opt, std::string
         break;
       case 'q': opt.quiet = true; break;
       case 'v': opt.verbose = true; break;
+      case 'r': opt.recursive = true; break;
+      case kFilesFrom:
+        if (value.empty()) return bad("--files-from");
+        opt.filesFrom = value;
+        break;
+      case '0': opt.nulSeparated = true; break;
       case kPartial: opt.partial = true; break;
       case ':':
         error = (optopt ? std::string("-") + char(optopt) : shown(argv[optind - 1])) + " needs a value";
@@ -136,6 +158,10 @@ bool parse_options(const Args &args, unsigned allowed, Options &opt, std::string
     error = "bad size";
     return false;
   }
+  if (opt.nulSeparated && opt.filesFrom.empty()) {
+    error = "-0 goes with --files-from";
+    return false;
+  }
   if (opt.quiet && opt.verbose) {
     error = "give either --quiet or --verbose";
     return false;
@@ -144,41 +170,78 @@ bool parse_options(const Args &args, unsigned allowed, Options &opt, std::string
     error = "give either --zoom or a size";
     return false;
   }
-  if (opt.keepAspect && !opt.sized && !(opt.width && opt.height)) {
-    error = "--keep-aspect goes with --size WxH";
+  if ((opt.keepAspect || opt.pad) && !opt.sized && !(opt.width && opt.height)) {
+    error = std::string(opt.pad ? "--pad" : "--keep-aspect") + " goes with --size WxH (or --width and --height)";
+    return false;
+  }
+  if (opt.keepAspect && opt.pad) {
+    error = "give either --keep-aspect or --pad";
     return false;
   }
   return true;
 }
 
-bool output_size(const Options &opt, long nominalW, long nominalH, long &width, long &height) {
+OwnSize own_size(Session &s, Object *o) {
+  OwnSize own;
+  nominal_size(s, o, own.nominalW, own.nominalH);
+  own.width = double(own.nominalW);
+  own.height = double(own.nominalH);
+  IPTR header = 0;
+  s.IIntuition->GetAttr(DDTA_Header, o, &header);
+  if (const auto *h = reinterpret_cast<const ddtHeader *>(header)) {
+    // The bounds give the fraction the nominal size leaves out, where they are that size.
+    const double w = double(h->ddth_XRight) - h->ddth_XLeft, hh = double(h->ddth_YBot) - h->ddth_YTop;
+    if (w > own.width && w < own.width + 1) own.width = w;
+    if (hh > own.height && hh < own.height + 1) own.height = hh;
+  }
+  return own;
+}
+
+namespace {
+
+// A side of a fraction of a pixel made whole: rounded up (a thumbnail is not a pixel short
+// of its drawing), or with --classic to the nearest. A hair over a whole number is that number.
+double whole(double side) { return classic_drawing() ? std::round(side) : std::ceil(side - 1e-9); }
+
+}  // namespace
+
+bool output_size(const Options &opt, const OwnSize &own, long &width, long &height) {
+  const double ownW = own.width, ownH = own.height;
+  const bool proportions = ownW > 0 && ownH > 0;
   if (opt.sized || (opt.width && opt.height)) {
     width = opt.width;
     height = opt.height;
+    if (opt.keepAspect && proportions) {
+      // The largest picture of the drawing's proportions within the size, as rsvg-convert's.
+      const double scale = std::min(double(width) / ownW, double(height) / ownH);
+      width = std::clamp(long(whole(ownW * scale)), 1L, width);
+      height = std::clamp(long(whole(ownH * scale)), 1L, height);
+    }
     return true;
   }
-  if (nominalW <= 0 || nominalH <= 0 || nominalW > kMaxSide || nominalH > kMaxSide) return false;
-  width = nominalW;
-  height = nominalH;
+  if (!proportions) return false;
+  double w = classic_drawing() ? double(own.nominalW) : ownW, h = classic_drawing() ? double(own.nominalH) : ownH;
   if (opt.zoom > 0) {
-    const double w = std::round(nominalW * opt.zoom), h = std::round(nominalH * opt.zoom);
-    if (w > kMaxSide || h > kMaxSide) return false;
-    width = long(w);
-    height = long(h);
+    w *= opt.zoom;
+    h *= opt.zoom;
   } else if (opt.width) {
-    width = opt.width;
-    height = std::lround((double)opt.width * nominalH / nominalW);
+    h = double(opt.width) * h / w;
+    w = double(opt.width);
   } else if (opt.height) {
-    height = opt.height;
-    width = std::lround((double)opt.height * nominalW / nominalH);
+    w = double(opt.height) * w / h;
+    h = double(opt.height);
   }
-  if (width < 1) width = 1;
-  if (height < 1) height = 1;
-  return width <= kMaxSide && height <= kMaxSide;
+  w = std::max(1.0, whole(w));
+  h = std::max(1.0, whole(h));
+  if (!(w <= kMaxSide && h <= kMaxSide)) return false;
+  width = long(w);
+  height = long(h);
+  return true;
 }
 
-Box drawing_box(const Options &opt, long nominalW, long nominalH, long width, long height) {
-  if (!opt.keepAspect || nominalW <= 0 || nominalH <= 0) return {0, 0, width, height};
+Box drawing_box(const Options &opt, const OwnSize &own, long width, long height) {
+  const long nominalW = own.nominalW, nominalH = own.nominalH;
+  if (!opt.pad || nominalW <= 0 || nominalH <= 0) return {0, 0, width, height};
   // The larger of the two fits that stay inside the picture.
   long w = width, h = std::lround((double)width * nominalH / nominalW);
   if (h > height) {
@@ -188,4 +251,9 @@ Box drawing_box(const Options &opt, long nominalW, long nominalH, long width, lo
   w = std::max(1L, std::min(w, width));
   h = std::max(1L, std::min(h, height));
   return {(width - w) / 2, (height - h) / 2, w, h};
+}
+
+Ground picture_ground(const Options &opt) {
+  if (opt.groundGiven) return opt.ground;
+  return classic_drawing() ? Ground{} : Ground{0x000000, 0};
 }
