@@ -14,14 +14,20 @@ namespace {
 int run(const char *command, const Args &args, OutputKind batchKind) {
   Options opt;
   std::string error;
-  if (!parse_options(args, kOutputOptions | kSizeOptions | kBatchOptions | kReadOptions | kGroundOptions, opt, error)) return fail(error);
+  if (!parse_options(args, kProduceOptions, opt, error)) {
+    fail(error);  // a usage error: nothing is read or written
+    return 2;
+  }
   const bool render = std::string(command) == "render";
   if ((opt.recursive || !opt.filesFrom.empty()) && opt.outdir.empty()) {
     fail(std::string(opt.recursive ? "-r" : "--files-from") + " goes with --outdir DIR");
     return 2;
   }
   if (!opt.outdir.empty()) {
-    if (!opt.output.empty()) return fail("give either -o or --outdir");
+    if (!opt.output.empty()) {
+      fail("give either -o or --outdir");
+      return 2;
+    }
     if (opt.inputs.empty() && opt.filesFrom.empty()) return usage_error(command);
     // Names from a list come after those of the command line; folders give their drawings.
     if (!opt.filesFrom.empty() && !read_name_list(opt.filesFrom, opt.nulSeparated, opt.inputs, error)) return fail(error);

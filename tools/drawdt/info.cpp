@@ -230,7 +230,10 @@ void print_json(const Description &d, bool last) {
 int cmd_info(const Args &args) {
   Options opt;
   std::string error;
-  if (!parse_options(args, kReadOptions | kJsonOptions, opt, error)) return fail(error);
+  if (!parse_options(args, kReadOptions | kJsonOptions, opt, error)) {
+    fail(error);  // a usage error: nothing is read or written
+    return 2;
+  }
   if (opt.inputs.empty()) return usage_error("info");
   int status = 0;
   if (opt.json) std::fputs("[\n", stdout);

@@ -14,31 +14,54 @@ constexpr long kMaxSide = 32767;
 
 enum LongOnly { kOutdir = 256, kTimeout, kMemoryLimit, kPartial, kPad, kJson, kFilesFrom };
 
+// Every option of the commands, with the words of its help: the help of a command lists
+// the rows of the sets it takes, so no option goes unlisted.
 struct OptionRow {
   struct option opt;
   unsigned set;
+  const char *spelled;  // as the help shows it, with its value
+  const char *help;     // lines of the help after the first are indented as this one
 };
 const OptionRow kOptionRows[] = {
-    {{"output", required_argument, nullptr, 'o'}, kOutputOptions},
-    {{"outdir", required_argument, nullptr, kOutdir}, kOutputOptions},
-    {{"format", required_argument, nullptr, 'f'}, kOutputOptions},
-    {{"size", required_argument, nullptr, 's'}, kSizeOptions},
-    {{"width", required_argument, nullptr, 'w'}, kSizeOptions},
-    {{"height", required_argument, nullptr, 'H'}, kSizeOptions},
-    {{"keep-aspect", no_argument, nullptr, 'a'}, kSizeOptions},
-    {{"pad", no_argument, nullptr, kPad}, kSizeOptions},
-    {{"zoom", required_argument, nullptr, 'z'}, kSizeOptions},
-    {{"jobs", required_argument, nullptr, 'j'}, kBatchOptions},
-    {{"timeout", required_argument, nullptr, kTimeout}, kBatchOptions},
-    {{"memory-limit", required_argument, nullptr, kMemoryLimit}, kBatchOptions},
-    {{"quiet", no_argument, nullptr, 'q'}, kBatchOptions},
-    {{"verbose", no_argument, nullptr, 'v'}, kBatchOptions},
-    {{"recursive", no_argument, nullptr, 'r'}, kBatchOptions},
-    {{"files-from", required_argument, nullptr, kFilesFrom}, kBatchOptions},
-    {{"null", no_argument, nullptr, '0'}, kBatchOptions},
-    {{"partial", no_argument, nullptr, kPartial}, kReadOptions},
-    {{"background", required_argument, nullptr, 'b'}, kGroundOptions},
-    {{"json", no_argument, nullptr, kJson}, kJsonOptions},
+    {{"output", required_argument, nullptr, 'o'}, kOutputOptions, "-o, --output OUT",
+     "the file to write, of the kind its name ends in: .png, .dr2d or\n"
+     ".iff, .svg; - writes to standard output (render: PNG; convert: DR2D)"},
+    {{"outdir", required_argument, nullptr, kOutdir}, kOutputOptions, "    --outdir DIR",
+     "make DIR/NAME.EXT for every FILE; a file that fails is reported\nand the others go on"},
+    {{"format", required_argument, nullptr, 'f'}, kOutputOptions, "-f, --format KIND",
+     "png, dr2d or svg: the kind of the output whatever its name, and\nof a batch's outputs (default: convert dr2d, render png)"},
+    {{"size", required_argument, nullptr, 's'}, kSizeOptions, "-s, --size WxH",
+     "the output's size (default: the drawing's own size, a fraction\nof a pixel rounded up); Wx or xH gives one side, the other in\nthe drawing's proportions"},
+    {{"width", required_argument, nullptr, 'w'}, kSizeOptions, "-w, --width W",
+     "the width; the height keeps the drawing's proportions"},
+    {{"height", required_argument, nullptr, 'H'}, kSizeOptions, "-h, -H, --height H",
+     "the height; the width keeps the drawing's proportions"},
+    {{"keep-aspect", no_argument, nullptr, 'a'}, kSizeOptions, "-a, --keep-aspect",
+     "with a width and a height: the largest size of the drawing's\nproportions within them (-w 300 -h 200 -a on a square: 200x200)"},
+    {{"pad", no_argument, nullptr, kPad}, kSizeOptions, "    --pad",
+     "with a width and a height: that size, the drawing in its own\nproportions centred in it on the background"},
+    {{"zoom", required_argument, nullptr, 'z'}, kSizeOptions, "-z, --zoom Z", "the drawing's own size times Z (e.g. 2 or 0.5)"},
+    {{"background", required_argument, nullptr, 'b'}, kGroundOptions, "-b, --background COLOUR",
+     "what PNG pictures are drawn on, a CSS colour: a name, #rgb,\n#rrggbb, rgb(), rgba() or transparent (default: transparent;\nwith --classic, white)"},
+    {{"jobs", required_argument, nullptr, 'j'}, kBatchOptions, "-j, --jobs N",
+     "files at a time, each in a process of its own (default: the\nnumber of processors)"},
+    {{"timeout", required_argument, nullptr, kTimeout}, kBatchOptions, "    --timeout S",
+     "a file that takes longer than S seconds fails (default 60)"},
+    {{"memory-limit", required_argument, nullptr, kMemoryLimit}, kBatchOptions, "    --memory-limit MB",
+     "a file that needs more memory fails (default 4096; 0: none)"},
+    {{"recursive", no_argument, nullptr, 'r'}, kBatchOptions, "-r, --recursive",
+     "with --outdir: a folder among the FILEs gives the drawings below\nit (.svg, .dr2d, .iff), and the outputs mirror the inputs'\nfolders: DIR/FOLDER/SUB/NAME.EXT"},
+    {{"files-from", required_argument, nullptr, kFilesFrom}, kBatchOptions, "    --files-from LIST",
+     "with --outdir: the FILEs named in LIST too, one a line (- reads\nthe list from standard input)"},
+    {{"null", no_argument, nullptr, '0'}, kBatchOptions, "-0, --null",
+     "the names of --files-from each end with a 0 byte (find -print0)"},
+    {{"quiet", no_argument, nullptr, 'q'}, kBatchOptions, "-q, --quiet", "no progress or warnings, only errors"},
+    {{"verbose", no_argument, nullptr, 'v'}, kBatchOptions, "-v, --verbose",
+     "a line for every file with its size and record count"},
+    {{"json", no_argument, nullptr, kJson}, kJsonOptions, "    --json",
+     "one JSON array on standard output, an object for each FILE:\nfile, class, name, size, bounds, counts, colours, line_widths,\nnot_drawn, cut_short (or file and error)"},
+    {{"partial", no_argument, nullptr, kPartial}, kReadOptions, "    --partial",
+     "a file cut short (drawn as far as it goes, with a warning)\nsucceeds; without it, it fails with status 1"},
 };
 
 // How an option was written, for messages: "--size" or "-s".
@@ -256,4 +279,20 @@ Box drawing_box(const Options &opt, const OwnSize &own, long width, long height)
 Ground picture_ground(const Options &opt) {
   if (opt.groundGiven) return opt.ground;
   return classic_drawing() ? Ground{} : Ground{0x000000, 0};
+}
+
+std::string options_help(unsigned sets) {
+  constexpr size_t kColumn = 26;  // where the words of the help begin
+  std::string text;
+  for (const OptionRow &row : kOptionRows) {
+    if (!(row.set & sets)) continue;
+    std::string line = std::string("  ") + row.spelled;
+    line.resize(std::max(line.size() + 2, kColumn), ' ');
+    for (const char *p = row.help; *p; p++) {
+      line += *p;
+      if (*p == '\n') line += std::string(kColumn, ' ');
+    }
+    text += line + "\n";
+  }
+  return text;
 }

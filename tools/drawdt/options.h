@@ -36,7 +36,12 @@ enum OptionSet : unsigned {
   kReadOptions = 8,    // --partial
   kGroundOptions = 16, // -b
   kJsonOptions = 32,   // --json
+  // What render and convert take.
+  kProduceOptions = kOutputOptions | kSizeOptions | kBatchOptions | kReadOptions | kGroundOptions,
 };
+
+// The help of the options of the sets, a few lines each.
+std::string options_help(unsigned sets);
 
 // Parses a command's arguments: options and file names in any order, "--" ending the
 // options. False with a message in error.
