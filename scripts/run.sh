@@ -12,8 +12,11 @@ log=$out/run.log
 echo "drawdt: the full log of this run is in $log"
 step=0
 say() { echo "[$step/4] $*"; }
+# A step that fails says so on the standard error that the run began with (fd 3), even
+# from within a step whose own errors go to the log.
+exec 3>&2
 trap 'status=$?; if [ $status -ne 0 ]; then
-        echo "step $step failed; the last lines of $log:" >&2; tail -n 25 "$log" >&2; fi' EXIT
+        echo "step $step failed; the last lines of $log:" >&3; tail -n 25 "$log" >&3; fi' EXIT
 
 # 1 and 2: scripts/deps.sh installs the missing Debian packages, then builds libsvgtiny from
 # Debian's netsurf source (once: later runs find it built). Its lines tell the step.
