@@ -83,6 +83,10 @@ for c in render info; do
   done
 done
 
+check "bash reads the completion" bash -n "$SOURCE/tools/completion/drawdt.bash"
+if command -v zsh > /dev/null; then
+  check "zsh reads the completion" zsh -n "$SOURCE/tools/completion/_drawdt"
+fi
 check "convert's help names SVG among its kinds" grep -q '\.svg' "$TMP/help-convert.txt"
 check "view's help takes FILE..." grep -q 'view FILE\.\.\.' "$TMP/help-view.txt"
 check "view's help gives the paging keys" grep -q 'Page Down' "$TMP/help-view.txt"

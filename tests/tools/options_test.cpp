@@ -238,6 +238,8 @@ TEST_F(Options, PicturesKeepTransparencyOrTakeTheBackgroundGiven) {
   } grounds[] = {
       {"-b white", 0xFFFFFFFF},        {"--background '#0f0'", 0xFF00FF00}, {"-b 'rgb(0, 0, 255)'", 0xFF0000FF},
       {"-b 'rgba(255,0,0,0.5)'", 0x80FF0000}, {"-b Navy", 0xFF000080},     {"-b transparent", 0x00000000},
+      {"-b 'rgb(0 0 255 / 50%)'", 0x800000FF}, {"-b 'RGB( 100% , 0% , 0% )'", 0xFFFF0000},
+      {"-b '#0000ff80'", 0x800000FF},
   };
   for (const auto &g : grounds) {
     Picture p;
@@ -264,7 +266,8 @@ TEST_F(Options, PicturesKeepTransparencyOrTakeTheBackgroundGiven) {
   ASSERT_TRUE(render("--classic -b transparent", classic));
   EXPECT_EQ(classic.raw[0], 0u);
   EXPECT_EQ(classic.raw[10 * 40 + 10], 0xFFFF0000u);
-  for (const char *bad : {"-b nocolour", "-b '#12345'", "-b 'rgb(1,2)'", "-b 'rgba(1,2,3,4,5)'", "-b ''"}) {
+  for (const char *bad : {"-b nocolour", "-b '#12345'", "-b 'rgb(1,2)'", "-b 'rgba(1,2,3,4,5)'", "-b ''",
+                          "-b 'rgb(1,2,)'", "-b 'rgb(1 2 3, 4)'", "-b '#ggg'"}) {
     const Result r = drawdt("render " + path("shapes.svg") + " -o " + path("bad.png") + " " + bad);
     EXPECT_EQ(r.status, 2) << bad;
     EXPECT_EQ(access(path("bad.png").c_str(), F_OK), -1) << bad;

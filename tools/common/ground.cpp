@@ -99,41 +99,48 @@ bool parse_channel(const std::string &text, bool alpha, unsigned &value) {
   return true;
 }
 
-// rgb(...) or rgba(...), after the name and its '(' and before the ')'.
+std::string trimmed(const std::string &text) {
+  const size_t first = text.find_first_not_of(" \t"), last = text.find_last_not_of(" \t");
+  return first == std::string::npos ? "" : text.substr(first, last - first + 1);
+}
+
+// rgb(...) or rgba(...), after the name and its '(' and before the ')': "R, G, B[, A]" or
+// "R G B[ / A]".
 bool parse_function(const std::string &inside, Ground &ground) {
-  // The values, split at commas, spaces and the slash before the alpha.
   std::vector<std::string> values;
-  std::string current;
-  bool commas = false, slash = false;
-  size_t slashAt = 0;
-  auto end_value = [&] {
-    if (!current.empty()) values.push_back(current);
-    current.clear();
-  };
-  for (char c : inside) {
-    if (c == ',') {
-      if (current.empty() && (values.empty() || !commas)) return false;
-      commas = true;
-      end_value();
-    } else if (c == '/') {
-      if (slash || commas) return false;
-      end_value();
-      slash = true;
-      slashAt = values.size();
-    } else if (std::isspace(static_cast<unsigned char>(c))) {
-      end_value();
-    } else {
-      current += c;
+  const size_t slash = inside.find('/');
+  const std::string channels = inside.substr(0, slash);
+  if (channels.find(',') != std::string::npos) {
+    if (slash != std::string::npos) return false;  // commas or a slash, not both
+    size_t start = 0;
+    for (;;) {
+      const size_t comma = channels.find(',', start);
+      values.push_back(trimmed(channels.substr(start, comma - start)));
+      if (values.back().empty()) return false;
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+  } else {
+    std::string word;
+    for (char c : channels + " ") {
+      if (c == ' ' || c == '\t') {
+        if (!word.empty()) values.push_back(word);
+        word.clear();
+      } else {
+        word += c;
+      }
+    }
+    if (slash != std::string::npos) {
+      if (values.size() != 3) return false;
+      values.push_back(trimmed(inside.substr(slash + 1)));
     }
   }
-  end_value();
-  if (slash && slashAt != 3) return false;
   if (values.size() != 3 && values.size() != 4) return false;
-  unsigned channels[4] = {0, 0, 0, 255};
+  unsigned parts[4] = {0, 0, 0, 255};
   for (size_t i = 0; i < values.size(); i++)
-    if (!parse_channel(values[i], i == 3, channels[i])) return false;
-  ground.colour = channels[0] << 16 | channels[1] << 8 | channels[2];
-  ground.alpha = channels[3];
+    if (!parse_channel(values[i], i == 3, parts[i])) return false;
+  ground.colour = parts[0] << 16 | parts[1] << 8 | parts[2];
+  ground.alpha = parts[3];
   return true;
 }
 
@@ -148,9 +155,8 @@ inline unsigned div255(unsigned x) {
 bool parse_colour(const std::string &given, Ground &ground) {
   std::string text;
   for (char c : given) text += char(std::tolower(static_cast<unsigned char>(c)));
-  const size_t first = text.find_first_not_of(" \t"), last = text.find_last_not_of(" \t");
-  if (first == std::string::npos) return false;
-  text = text.substr(first, last - first + 1);
+  text = trimmed(text);
+  if (text.empty()) return false;
   if (text == "transparent") {
     ground = {0x000000, 0};
     return true;
