@@ -206,6 +206,12 @@ TEST_F(Options, KeepAspectFitsThePictureWithinTheSize) {
     }
   }
   EXPECT_EQ(drawdt("render " + path("square.svg") + " -o " + path("x.png") + " -s 9x9 -a --pad").status, 2);
+  // A DR2D layout keeps the nominal size, as before: a loaded and saved file stays the same.
+  ASSERT_EQ(drawdt("convert " + path("fraction.svg") + " -o " + path("f.dr2d")).status, 0);
+  ASSERT_EQ(std::system((kDrawdt + " info " + path("f.dr2d") + " > " + path("f.txt")).c_str()), 0);
+  std::ifstream info(path("f.txt"));
+  const std::string text((std::istreambuf_iterator<char>(info)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("nominal size:   362 x 10\n"), std::string::npos) << text;
 }
 
 // The picture's background: transparent by default (an alpha channel, nothing where no

@@ -223,13 +223,16 @@ OwnSize own_size(Session &s, Object *o) {
 namespace {
 
 // A side of a fraction of a pixel made whole: rounded up (a thumbnail is not a pixel short
-// of its drawing), or with --classic to the nearest. A hair over a whole number is that number.
-double whole(double side) { return classic_drawing() ? std::round(side) : std::ceil(side - 1e-9); }
+// of its drawing), or to the nearest. A hair over a whole number is that number.
+double whole(double side, bool up) { return up ? std::ceil(side - 1e-9) : std::round(side); }
 
 }  // namespace
 
-bool output_size(const Options &opt, const OwnSize &own, long &width, long &height) {
-  const double ownW = own.width, ownH = own.height;
+bool output_size(const Options &opt, const OwnSize &own, bool picture, long &width, long &height) {
+  // Pictures round up, as rsvg-convert's; DR2D layouts and --classic keep the nominal size
+  // and round to the nearest, as before.
+  const bool up = picture && !classic_drawing();
+  const double ownW = up ? own.width : double(own.nominalW), ownH = up ? own.height : double(own.nominalH);
   const bool proportions = ownW > 0 && ownH > 0;
   if (opt.sized || (opt.width && opt.height)) {
     width = opt.width;
@@ -237,13 +240,13 @@ bool output_size(const Options &opt, const OwnSize &own, long &width, long &heig
     if (opt.keepAspect && proportions) {
       // The largest picture of the drawing's proportions within the size, as rsvg-convert's.
       const double scale = std::min(double(width) / ownW, double(height) / ownH);
-      width = std::clamp(long(whole(ownW * scale)), 1L, width);
-      height = std::clamp(long(whole(ownH * scale)), 1L, height);
+      width = std::clamp(long(whole(ownW * scale, up)), 1L, width);
+      height = std::clamp(long(whole(ownH * scale, up)), 1L, height);
     }
     return true;
   }
   if (!proportions) return false;
-  double w = classic_drawing() ? double(own.nominalW) : ownW, h = classic_drawing() ? double(own.nominalH) : ownH;
+  double w = ownW, h = ownH;
   if (opt.zoom > 0) {
     w *= opt.zoom;
     h *= opt.zoom;
@@ -254,8 +257,8 @@ bool output_size(const Options &opt, const OwnSize &own, long &width, long &heig
     w = double(opt.height) * w / h;
     h = double(opt.height);
   }
-  w = std::max(1.0, whole(w));
-  h = std::max(1.0, whole(h));
+  w = std::max(1.0, whole(w, up));
+  h = std::max(1.0, whole(h, up));
   if (!(w <= kMaxSide && h <= kMaxSide)) return false;
   width = long(w);
   height = long(h);

@@ -56,10 +56,11 @@ struct OwnSize {
 OwnSize own_size(Session &s, Object *o);
 
 // The output size: --size, --zoom times the drawing's own size, or its own size, with one
-// of --width and --height alone keeping its proportions; sizes of a fraction of a pixel
-// round up (with --classic, to the nearest). With --keep-aspect, the largest size of the
+// of --width and --height alone keeping its proportions. For a picture, sizes of a fraction
+// of a pixel round up from the exact size; otherwise (a DR2D layout, or --classic) they
+// round to the nearest from the nominal size. With --keep-aspect, the largest size of the
 // drawing's proportions within the one given. False when no size can be found.
-bool output_size(const Options &opt, const OwnSize &own, long &width, long &height);
+bool output_size(const Options &opt, const OwnSize &own, bool picture, long &width, long &height);
 
 // The box the drawing is laid out in within a picture of width x height: the whole
 // picture, or with --pad the largest box of the drawing's proportions, centred.

@@ -419,7 +419,7 @@ bool produce(Session &s, const Input &in, const Options &opt, OutputKind kind, c
     made.width = pic.own.nominalW;
     made.height = pic.own.nominalH;
   }
-  bool ok = scalable || output_size(opt, pic.own, made.width, made.height);
+  bool ok = scalable || output_size(opt, pic.own, kind == OutputKind::Png, made.width, made.height);
   if (!ok) {
     error = in.label() + ": the drawing has no usable size; give one with --size WxH";
   } else {
