@@ -23,7 +23,7 @@ struct Command {
 
 const char kOrder[] = "Options and file names may come in any order; -- ends the options.\n";
 
-std::string produce_help(const char *what) { return std::string(what) + "\n" + options_help(kProduceOptions) + kOrder; }
+std::string produce_help(const char *what) { return std::string(what) + "\n\n" + options_help(kProduceOptions) + kOrder; }
 
 const std::string kRenderHelp = produce_help(
     "Draws each FILE into a PNG picture with an alpha channel, on a transparent background\n"

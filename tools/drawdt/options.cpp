@@ -290,7 +290,9 @@ std::string options_help(unsigned sets) {
   for (const OptionRow &row : kOptionRows) {
     if (!(row.set & sets)) continue;
     std::string line = std::string("  ") + row.spelled;
-    line.resize(std::max(line.size() + 2, kColumn), ' ');
+    // A long option stands on a line of its own, its words below it.
+    if (line.size() + 2 > kColumn) line += "\n";
+    line.resize(line.back() == '\n' ? line.size() + kColumn : kColumn, ' ');
     for (const char *p = row.help; *p; p++) {
       line += *p;
       if (*p == '\n') line += std::string(kColumn, ' ');
