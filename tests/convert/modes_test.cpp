@@ -42,7 +42,9 @@ Picture read_png(const std::string &path) {
   if (!png_image_begin_read_from_file(&image, path.c_str())) return p;
   image.format = PNG_FORMAT_RGB;
   p.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr)) {
+  // Seen on white: a picture with a transparent background is put on white.
+  const png_color white = {255, 255, 255};
+  if (png_image_finish_read(&image, &white, p.rgb.data(), 0, nullptr)) {
     p.width = int(image.width);
     p.height = int(image.height);
   }

@@ -66,8 +66,8 @@ check "the thumbnail entry runs the thumbnailer for DR2D" \
 
 out=$("$LOAD" "$TMP/lighthouse.dr2d" 300 200 -o "$TMP/loaded.png")
 check "a GdkPixbuf program loads DR2D at the size it asks for ($out)" [ "$out" = "300 200" ]
-# The loader draws as drawdt does: as the document means it, with smooth edges.
-"$DRAWDT" render "$TMP/lighthouse.dr2d" --size 300x200 -o "$TMP/rendered.png"
+# The loader draws as drawdt does: as the document means it, with smooth edges, on white.
+"$DRAWDT" render "$TMP/lighthouse.dr2d" --size 300x200 -b white -o "$TMP/rendered.png"
 check "it gets the pixels drawdt render draws" "$LOAD" --same "$TMP/loaded.png" "$TMP/rendered.png"
 out=$("$LOAD" "$TMP/lighthouse.dr2d")
 check "without a size it is the nominal size ($out)" [ "$out" = "320 240" ]

@@ -13,7 +13,8 @@ for f in bin/drawdt lib/datatypes/drawing.datatype lib/datatypes/svg.datatype li
          lib/libdrawdt.so lib/libamigahost.a lib/pkgconfig/drawdt.pc lib/pkgconfig/drawdt-host.pc \
          include/drawdt/drawdt.h include/drawdt/datatypes/drawingclass.h include/drawdt/host/host.h \
          include/drawdt/interfaces/exec.h lib/python3/dist-packages/drawdt/__init__.py \
-         share/doc/drawdt/example.c share/doc/drawdt/example.cpp; do
+         share/doc/drawdt/example.c share/doc/drawdt/example.cpp share/man/man1/drawdt.1 \
+         share/man/man1/drawdt-view.1 share/bash-completion/completions/drawdt share/zsh/site-functions/_drawdt; do
   check "installed $f" [ -f "$prefix/$f" ]
 done
 check "nothing but drawdt/ in include/" [ "$(ls "$prefix/include")" = drawdt ]

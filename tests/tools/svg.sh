@@ -30,7 +30,7 @@ for input in "$LIGHTHOUSE" "$TMP/frame.svg" "$TMP/kite.dr2d"; do
     [ -z "$mode" ] && check "$name: the SVG reads back with the same path steps" \
       diff <("$DRAWDT" records "$input" | grep -v '^attr') <("$DRAWDT" records "$svg" | grep -v '^attr')
     read -r w h < <("$DRAWDT" info "$input" | awk '/nominal size/ {print $3, $5}')
-    "$DRAWDT" render $mode "$input" --size "${w}x$h" -o "$TMP/drawdt.png" > /dev/null
+    "$DRAWDT" render $mode "$input" --size "${w}x$h" -b white -o "$TMP/drawdt.png" > /dev/null
     rsvg-convert -b white -w "$w" -h "$h" "$svg" -o "$TMP/rsvg.png"
     # Only edges differ: smoothed a little otherwise than rsvg does, or (classic) not at
     # all, with hairlines on pixel corners that rsvg spreads over two pixels. A lost hole

@@ -21,7 +21,7 @@ export SDL_RENDER_DRIVER=software ASAN_OPTIONS=detect_leaks=0
 cp "$LIGHTHOUSE" house.svg
 out=$("$DRAWDT" view house.svg --size 320x240 --resize 400x300 --keys s --screenshot shot.png --exit-after-draw)
 check "the viewer runs and closes (status $?)" [ $? -eq 0 ]
-"$DRAWDT" render house.svg --size 400x300 -o expected.png
+"$DRAWDT" render house.svg --size 400x300 -b white -o expected.png
 check "the window after the resize shows the drawing at the new size" cmp -s shot.png expected.png
 check "S saves beside the file" is_dr2d house.dr2d
 check "the save is reported on stdout" [ "$out" = "saved house.dr2d" ]
@@ -43,15 +43,15 @@ check "the second save is a DR2D file" is_dr2d house-1.dr2d
 check "an existing file is not overwritten" [ "$(cksum < house.dr2d)" = "$before" ]
 
 # The drawing keeps its proportions, centred on white: a square window shows what
-# render --keep-aspect makes; so does a wide window after a resize.
+# render --pad -b white makes; so does a wide window after a resize.
 # The view as the report's first line gives it (the second is the window's title).
 view() { "$DRAWDT" view house.svg --size 400x400 --report --exit-after-draw "$@" | sed -n 1p; }
 out=$(view --screenshot fit.png)
 check "the fitted box in a square window ($out)" [ "$out" = "window 400x400 box 0 50 400 300 zoom 1 help off" ]
-"$DRAWDT" render house.svg --size 400x400 --keep-aspect -o fit-expected.png
+"$DRAWDT" render house.svg --size 400x400 --pad -b white -o fit-expected.png
 check "a square window shows the drawing in its proportions" cmp -s fit.png fit-expected.png
 view --resize 600x300 --screenshot wide.png > /dev/null
-"$DRAWDT" render house.svg --size 600x300 --keep-aspect -o wide-expected.png
+"$DRAWDT" render house.svg --size 600x300 --pad -b white -o wide-expected.png
 check "a resized window lays the drawing out at the largest box that fits" cmp -s wide.png wide-expected.png
 
 # Zoom by keys and wheel around the centre, 0 to fit again; moving by arrows and drags.

@@ -23,18 +23,19 @@ constexpr uint32_t kAdlerBase = 65521;
 constexpr uint32_t kWindow = 32768;  // the furthest a match may look back
 constexpr uint32_t kMaxMatch = 258;
 
-// Adler-32 of PNG rows straight from the pixels. For n pixels (L = 3n bytes) taken in
-// after the state (s1, s2):
-//   s1 += T   and   s2 += L*s1 + L*T - 3W - G - 2B,
-// where T is the sum of every r+g+b, W the sum of i*(r+g+b) over the pixels i = 0..n-1,
-// and G and B the sums of g and of b: the byte at place q of the L counts L-q times.
+// Adler-32 of PNG rows straight from the pixels. For n pixels of k bytes (L = kn bytes:
+// r, g, b and, with alpha, a) taken in after the state (s1, s2):
+//   s1 += T   and   s2 += L*s1 + L*T - kW - G - 2B - 3A,
+// where T is the sum of every r+g+b(+a), W the sum of i*(r+g+b(+a)) over the pixels
+// i = 0..n-1, and G, B and A the sums of g, of b and of a: the byte at place q of the L
+// counts L-q times.
 struct Sums {
-  uint64_t t = 0, w = 0, g = 0, b = 0;
+  uint64_t t = 0, w = 0, g = 0, b = 0, a = 0;
 };
 
 constexpr uint32_t kSumPixels = 4096;  // at most this many at once: no lane overflows
 
-Sums SumPixels(const uint32_t *p, uint32_t n) {
+template <bool kAlpha> Sums SumPixels(const uint32_t *p, uint32_t n) {
   Sums s;
   uint32_t i = 0;
 #if defined(__SSE2__)
@@ -43,69 +44,83 @@ Sums SumPixels(const uint32_t *p, uint32_t n) {
   const uint32_t k = n / 4;
   if (k) {
     const __m128i mask = _mm_set1_epi32(0xFF);
-    __m128i v1 = _mm_setzero_si128(), v2 = v1, vg = v1, vb = v1;
+    __m128i v1 = _mm_setzero_si128(), v2 = v1, vg = v1, vb = v1, va = v1;
     for (uint32_t step = 0; step < k; step++) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 4 * step));
       const __m128i b = _mm_and_si128(v, mask);
       const __m128i g = _mm_and_si128(_mm_srli_epi32(v, 8), mask);
       const __m128i r = _mm_and_si128(_mm_srli_epi32(v, 16), mask);
+      __m128i t = _mm_add_epi32(r, _mm_add_epi32(g, b));
+      if constexpr (kAlpha) {
+        const __m128i a = _mm_srli_epi32(v, 24);
+        t = _mm_add_epi32(t, a);
+        va = _mm_add_epi32(va, a);
+      }
       v2 = _mm_add_epi32(v2, v1);
-      v1 = _mm_add_epi32(v1, _mm_add_epi32(r, _mm_add_epi32(g, b)));
+      v1 = _mm_add_epi32(v1, t);
       vg = _mm_add_epi32(vg, g);
       vb = _mm_add_epi32(vb, b);
     }
-    alignas(16) uint32_t l1[4], l2[4], lg[4], lb[4];
+    alignas(16) uint32_t l1[4], l2[4], lg[4], lb[4], la[4];
     _mm_store_si128(reinterpret_cast<__m128i *>(l1), v1);
     _mm_store_si128(reinterpret_cast<__m128i *>(l2), v2);
     _mm_store_si128(reinterpret_cast<__m128i *>(lg), vg);
     _mm_store_si128(reinterpret_cast<__m128i *>(lb), vb);
+    _mm_store_si128(reinterpret_cast<__m128i *>(la), va);
     for (uint32_t j = 0; j < 4; j++) {
       s.t += l1[j];
       // Pixel 4k+j: sum of (4k+j)*t = 4*((K-1)*v1 - v2) + j*v1.
       s.w += 4 * (uint64_t(k - 1) * l1[j] - l2[j]) + uint64_t(j) * l1[j];
       s.g += lg[j];
       s.b += lb[j];
+      s.a += la[j];
     }
     i = 4 * k;
   }
 #endif
   for (; i < n; i++) {
-    const uint32_t b = p[i] & 0xFF, g = (p[i] >> 8) & 0xFF, t = ((p[i] >> 16) & 0xFF) + g + b;
+    const uint32_t b = p[i] & 0xFF, g = (p[i] >> 8) & 0xFF, a = kAlpha ? p[i] >> 24 : 0;
+    const uint32_t t = ((p[i] >> 16) & 0xFF) + g + b + a;
     s.t += t;
     s.w += uint64_t(i) * t;
     s.g += g;
     s.b += b;
+    s.a += a;
   }
   return s;
 }
 
 // The sums of a row, a block of kSumPixels pixels at a time.
-void SumRow(const uint32_t *row, uint32_t width, std::vector<Sums> &blocks) {
+void SumRow(const uint32_t *row, uint32_t width, bool alpha, std::vector<Sums> &blocks) {
   blocks.clear();
-  for (uint32_t x = 0; x < width; x += kSumPixels) blocks.push_back(SumPixels(row + x, std::min(kSumPixels, width - x)));
+  for (uint32_t x = 0; x < width; x += kSumPixels) {
+    const uint32_t n = std::min(kSumPixels, width - x);
+    blocks.push_back(alpha ? SumPixels<true>(row + x, n) : SumPixels<false>(row + x, n));
+  }
 }
 
 // The Adler-32 after a row (its filter byte and pixels) of those sums.
-uint32_t AdlerRow(uint32_t adler, const std::vector<Sums> &blocks, uint32_t width) {
+uint32_t AdlerRow(uint32_t adler, const std::vector<Sums> &blocks, uint32_t width, uint32_t bytesPerPixel) {
   uint64_t s1 = adler & 0xFFFF, s2 = adler >> 16;
   s2 += s1;  // the filter byte, 0
   for (size_t i = 0; i < blocks.size(); i++) {
     const Sums &s = blocks[i];
-    const uint64_t l = 3 * uint64_t(std::min<uint64_t>(kSumPixels, width - i * kSumPixels));
-    s2 = (s2 + l * s1 + l * s.t - (3 * s.w + s.g + 2 * s.b)) % kAdlerBase;
+    const uint64_t l = bytesPerPixel * uint64_t(std::min<uint64_t>(kSumPixels, width - i * kSumPixels));
+    s2 = (s2 + l * s1 + l * s.t - (bytesPerPixel * s.w + s.g + 2 * s.b + 3 * s.a)) % kAdlerBase;
     s1 = (s1 + s.t) % kAdlerBase;
   }
   return uint32_t(s2 % kAdlerBase) << 16 | uint32_t(s1);
 }
 
-constexpr uint32_t kColour = 0x00FFFFFFu;  // what counts of a pixel
+// What counts of a pixel: its colour, and with alpha its alpha too.
+constexpr uint32_t kColour = 0x00FFFFFFu, kColourAlpha = 0xFFFFFFFFu;
 
-bool Same(uint32_t a, uint32_t b) { return ((a ^ b) & kColour) == 0; }
+bool Same(uint32_t a, uint32_t b, uint32_t kept) { return ((a ^ b) & kept) == 0; }
 
-// The first place from x up to end where a and b differ in colour (end if none).
-uint32_t AgreeUntil(const uint32_t *a, const uint32_t *b, uint32_t x, uint32_t end) {
+// The first place from x up to end where a and b differ in what is kept (end if none).
+uint32_t AgreeUntil(const uint32_t *a, const uint32_t *b, uint32_t x, uint32_t end, uint32_t kept) {
 #if defined(__SSE2__)
-  const __m128i colour = _mm_set1_epi32(int(kColour)), zero = _mm_setzero_si128();
+  const __m128i colour = _mm_set1_epi32(int(kept)), zero = _mm_setzero_si128();
   for (; x + 4 <= end; x += 4) {
     const __m128i d = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(a + x)),
                                     _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + x)));
@@ -113,21 +128,21 @@ uint32_t AgreeUntil(const uint32_t *a, const uint32_t *b, uint32_t x, uint32_t e
     if (same != 0xFFFF) return x + uint32_t(__builtin_ctz(~unsigned(same))) / 4;
   }
 #endif
-  while (x < end && Same(a[x], b[x])) x++;
+  while (x < end && Same(a[x], b[x], kept)) x++;
   return x;
 }
 
-// The first place from x up to end where a's colour is not p's (end if none).
-uint32_t KeepsUntil(const uint32_t *a, uint32_t p, uint32_t x, uint32_t end) {
+// The first place from x up to end where a's pixel is not p (end if none).
+uint32_t KeepsUntil(const uint32_t *a, uint32_t p, uint32_t x, uint32_t end, uint32_t kept) {
 #if defined(__SSE2__)
-  const __m128i colour = _mm_set1_epi32(int(kColour)), want = _mm_set1_epi32(int(p & kColour));
+  const __m128i colour = _mm_set1_epi32(int(kept)), want = _mm_set1_epi32(int(p & kept));
   for (; x + 4 <= end; x += 4) {
     const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(a + x)), colour);
     const int same = _mm_movemask_epi8(_mm_cmpeq_epi32(v, want));
     if (same != 0xFFFF) return x + uint32_t(__builtin_ctz(~unsigned(same))) / 4;
   }
 #endif
-  while (x < end && Same(a[x], p)) x++;
+  while (x < end && Same(a[x], p, kept)) x++;
   return x;
 }
 
@@ -233,8 +248,9 @@ constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 
 
 class Encoder {
  public:
-  Encoder(uint32_t width, std::vector<unsigned char> &out)
-      : width_(width), rowBytes_(1 + 3 * uint64_t(width)), out_(out) {
+  Encoder(uint32_t width, bool alpha, std::vector<unsigned char> &out)
+      : width_(width), bytesPerPixel_(alpha ? 4 : 3), kept_(alpha ? kColourAlpha : kColour),
+        rowBytes_(1 + bytesPerPixel_ * uint64_t(width)), out_(out) {
     tokens_.reserve(kTokens);
   }
 
@@ -252,21 +268,22 @@ class Encoder {
     bool above = up != nullptr;  // every pixel so far from above
     while (x < width_) {
       if (mode_ != kNone) {
-        const uint32_t end = mode_ == kUp ? AgreeUntil(row, up, x, width_) : KeepsUntil(row, row[x - 1], x, width_);
-        pending_ += 3 * uint64_t(end - x);
+        const uint32_t end = mode_ == kUp ? AgreeUntil(row, up, x, width_, kept_)
+                                          : KeepsUntil(row, row[x - 1], x, width_, kept_);
+        pending_ += bytesPerPixel_ * uint64_t(end - x);
         x = end;
       }
       if (x == width_) break;
       if (x) above = false;
       Flush();
       const uint32_t p = row[x];
-      const bool fromUp = up && Same(p, up[x]);
-      const bool fromLeft = x > 0 && Same(p, row[x - 1]);
+      const bool fromUp = up && Same(p, up[x], kept_);
+      const bool fromLeft = x > 0 && Same(p, row[x - 1], kept_);
       if (fromUp && fromLeft) {
         // Both hold while the pixels keep this colour; take the one that lasts longer,
         // the one from above at the row's end (it goes on into the next row).
-        const uint32_t k = std::min(KeepsUntil(row, p, x, width_), KeepsUntil(up, p, x, width_));
-        mode_ = k == width_ || Same(row[k], up[k]) ? kUp : kLeft;
+        const uint32_t k = std::min(KeepsUntil(row, p, x, width_, kept_), KeepsUntil(up, p, x, width_, kept_));
+        mode_ = k == width_ || Same(row[k], up[k], kept_) ? kUp : kLeft;
       } else if (fromUp) {
         mode_ = kUp;
       } else if (fromLeft) {
@@ -295,7 +312,8 @@ class Encoder {
  private:
   enum Mode { kNone, kLeft, kUp };
   static constexpr size_t kTokens = 1 << 15;  // a block's tokens
-  // Tokens: a match (flag, length, distance), a pixel's three bytes, or a single byte.
+  // Tokens: a match (flag, length, distance), a pixel's three colour bytes, or a single
+  // byte (the alpha of a pixel follows its colour as one).
   static constexpr uint32_t kMatch = 0x80000000u, kPixel = 0x40000000u;
 
   void Push(uint32_t token) {
@@ -311,12 +329,13 @@ class Encoder {
     litFreq_[(p >> 8) & 0xFF]++;
     litFreq_[p & 0xFF]++;
     Push(kPixel | (p & kColour));
+    if (bytesPerPixel_ == 4) Literal(p >> 24);
   }
 
   // The match in progress as tokens of at most 258 bytes (none under 3).
   void Flush() {
     if (mode_ == kNone) return;
-    const uint32_t distance = mode_ == kUp ? uint32_t(rowBytes_) : 3;
+    const uint32_t distance = mode_ == kUp ? uint32_t(rowBytes_) : bytesPerPixel_;
     const uint32_t dsym = DistanceOf(distance).symbol;
     for (uint64_t left = pending_; left;) {
       uint32_t n = uint32_t(std::min<uint64_t>(left, kMaxMatch));
@@ -355,6 +374,8 @@ class Encoder {
   void EmitBlock();
 
   const uint32_t width_;
+  const uint32_t bytesPerPixel_;  // 3, or 4 with alpha
+  const uint32_t kept_;           // what of a pixel is written
   const uint64_t rowBytes_;
   Mode mode_ = kNone;
   uint64_t pending_ = 0;  // bytes of the match in progress
@@ -474,17 +495,17 @@ void Encoder::EmitBlock() {
 }  // namespace
 
 bool DeflateRows(const uint32_t *pixels, size_t stride, uint32_t width, uint32_t rows, const uint32_t *above,
-                 DeflatedRows &out) {
+                 DeflatedRows &out, bool alpha) {
   try {
     out.data.clear();
     out.adler = 1;
-    Encoder encoder(width, out.data);
+    Encoder encoder(width, alpha, out.data);
     std::vector<Sums> sums;  // of the last row
     for (uint32_t y = 0; y < rows; y++) {
       const uint32_t *row = pixels + y * stride;
       // A row like the one before it (in these rows) has its sums too.
-      if (!encoder.Row(row, y ? row - stride : above) || y == 0) SumRow(row, width, sums);
-      out.adler = AdlerRow(out.adler, sums, width);
+      if (!encoder.Row(row, y ? row - stride : above) || y == 0) SumRow(row, width, alpha, sums);
+      out.adler = AdlerRow(out.adler, sums, width, alpha ? 4 : 3);
     }
     encoder.Finish();
     return true;

@@ -210,14 +210,14 @@ bool PalettePngRows::End() {
 
 PngRows::~PngRows() = default;
 
-bool PngRows::Begin(FILE *out, uint32_t width, uint32_t height) {
+bool PngRows::Begin(FILE *out, uint32_t width, uint32_t height, bool alpha) {
   if (!out || width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu || out_) return false;
   static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   unsigned char ihdr[13] = {};
   Put32(ihdr, width);
   Put32(ihdr + 4, height);
   ihdr[8] = 8;  // bits a channel
-  ihdr[9] = 2;  // RGB; compression, filter method and interlace 0
+  ihdr[9] = alpha ? 6 : 2;  // RGBA or RGB; compression, filter method and interlace 0
   // The zlib stream's header: deflate, 32K window, fastest level; 0x7801 is a multiple
   // of 31 as the header's check requires. It goes out with the first rows.
   const unsigned char zlibHeader[2] = {0x78, 0x01};
@@ -225,6 +225,7 @@ bool PngRows::Begin(FILE *out, uint32_t width, uint32_t height) {
       !WriteChunk(out, "IDAT", zlibHeader, 2))
     return !(failed_ = true);
   out_ = out;
+  alpha_ = alpha;
   width_ = width;
   left_ = height;
   adler_ = 1;
@@ -236,7 +237,7 @@ bool PngRows::Write(const uint32_t *pixels, uint32_t rows, size_t stride) {
   if (!out_ || failed_ || rows > left_ || !pixels) return false;
   if (rows == 0) return true;
   if (stride == 0) stride = width_;
-  const size_t rowBytes = 1 + size_t(width_) * 3;
+  const size_t rowBytes = 1 + size_t(width_) * (alpha_ ? 4 : 3);
   unsigned pieces = pieces_;
   if (pieces == 0) {
     // One piece for each processor (up to 4), none smaller than 256 KB of rows.
@@ -258,7 +259,7 @@ bool PngRows::Write(const uint32_t *pixels, uint32_t rows, size_t stride) {
   const uint32_t *before = last_.empty() ? nullptr : last_.data();
   auto compress = [&](Piece &p) {
     const uint32_t *first = pixels + size_t(p.first) * stride;
-    p.ok = DeflateRows(first, stride, width_, p.rows, p.first ? first - stride : before, p.data);
+    p.ok = DeflateRows(first, stride, width_, p.rows, p.first ? first - stride : before, p.data, alpha_);
   };
   std::vector<std::thread> helpers;
   for (unsigned i = 1; i < pieces; i++) {
@@ -294,7 +295,7 @@ bool PngRows::WriteDeflated(const DeflatedRows &data, uint32_t rows) {
 }
 
 bool PngRows::Append(const DeflatedRows &data, uint32_t rows) {
-  const size_t rowBytes = 1 + size_t(width_) * 3;
+  const size_t rowBytes = 1 + size_t(width_) * (alpha_ ? 4 : 3);
   adler_ = adler32_combine(adler_, data.adler, z_off_t(rowBytes * rows));
   // Its own IDAT chunk (or several, for data over 1 GB).
   const std::vector<unsigned char> &d = data.data;

@@ -44,8 +44,9 @@ class PalettePngRows {
 bool WriteRgbPng(FILE *out, const uint32_t *pixels, uint32_t width, uint32_t height, size_t stride = 0,
                  unsigned pieces = 0);
 
-// A picture written a few rows at a time as opaque 8-bit RGB PNG, for pictures drawn in
-// bands: Begin, then Write the rows top to bottom, then End. Each Write compresses its
+// A picture written a few rows at a time as 8-bit RGB PNG (opaque), or RGBA with alpha
+// (its pixels' top byte, not premultiplied), for pictures drawn in bands: Begin, then
+// Write the rows top to bottom, then End. Each Write compresses its
 // rows in pieces side by side, on as many threads (SetPieces: how many; 0, the default,
 // one a processor for rows enough to gain). Each returns false once writing has failed;
 // the file stays open and End flushes it.
@@ -56,9 +57,9 @@ class PngRows {
   PngRows &operator=(const PngRows &) = delete;
   ~PngRows();
   void SetPieces(unsigned pieces) { pieces_ = pieces; }
-  bool Begin(FILE *out, uint32_t width, uint32_t height);
+  bool Begin(FILE *out, uint32_t width, uint32_t height, bool alpha = false);
   bool Write(const uint32_t *pixels, uint32_t rows, size_t stride);
-  // The next `rows` rows, compressed already by DeflateRows.
+  // The next `rows` rows, compressed already by DeflateRows (with alpha as Begin said).
   bool WriteDeflated(const DeflatedRows &data, uint32_t rows);
   bool End();
 
@@ -70,6 +71,7 @@ class PngRows {
   unsigned long adler_ = 1;  // of the rows written so far
   uint32_t width_ = 0, left_ = 0;  // rows still to come
   unsigned pieces_ = 0;
+  bool alpha_ = false;
   bool failed_ = false;
   std::vector<uint32_t> last_;  // the last row written, while rows are still to come
 };

@@ -20,6 +20,7 @@
 #include <vector>
 #include "cleanup.h"
 #include "commands.h"
+#include "inputs.h"
 #include "messages.h"
 #include "processors.h"
 #include "progress.h"
@@ -35,12 +36,32 @@
 
 namespace {
 
-// DIR/NAME.EXT for DIR/.../NAME.OLD.
-std::string output_name(const std::string &dir, const std::string &input, OutputKind kind) {
-  std::string base = input.substr(input.find_last_of('/') + 1);
-  size_t dot = base.find_last_of('.');
-  if (dot != std::string::npos && dot > 0) base.resize(dot);
-  return dir + (dir.back() == '/' ? "" : "/") + base + kind_extension(kind);
+// DIR/NAME.EXT for FOLDERS/NAME.OLD, or mirrored, DIR/FOLDERS/NAME.EXT. False when a
+// mirrored name has no place below DIR.
+bool output_name(const std::string &dir, const std::string &input, OutputKind kind, bool mirror, std::string &name) {
+  std::string place = input.substr(input.find_last_of('/') + 1);
+  if (mirror && !mirrored_path(input, place)) return false;
+  const size_t slash = place.find_last_of('/');
+  const size_t dot = place.find_last_of('.');
+  if (dot != std::string::npos && dot > (slash == std::string::npos ? 0 : slash + 1)) place.resize(dot);
+  name = dir + (dir.back() == '/' ? "" : "/") + place + kind_extension(kind);
+  return true;
+}
+
+// Makes the folders of a mirrored output below dir, as mkdir -p does (another batch making
+// the same folders at the same time is no failure). False with errno set.
+bool make_parents(const std::string &dir, const std::string &output) {
+  for (size_t at = output.find('/', dir.size() + 1); at != std::string::npos; at = output.find('/', at + 1)) {
+    const std::string folder = output.substr(0, at);
+    if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0) return false;
+    if (!S_ISDIR(st.st_mode)) {
+      errno = ENOTDIR;
+      return false;
+    }
+  }
+  return true;
 }
 
 struct Job {
@@ -162,8 +183,10 @@ int run_batch(const Options &opt, OutputKind kind) {
   std::vector<Job> jobs;
   std::map<std::string, std::string> taken;  // output -> the input that has it
   for (const std::string &input : opt.inputs) {
-    Job job{input, output_name(opt.outdir, input, kind), ""};
+    Job job{input, "", ""};
     if (input == "-") job.error = "stdin: a batch reads named files only; use -o for standard input";
+    else if (!output_name(opt.outdir, input, kind, opt.recursive, job.output))
+      job.error = shown(input) + ": no file name to make an output of";
     else if (auto [it, fresh] = taken.emplace(job.output, input); !fresh)
       job.error = shown(input) + ": " + shown(job.output) + " is already the output of " + shown(it->second);
     jobs.push_back(std::move(job));
@@ -177,6 +200,10 @@ int run_batch(const Options &opt, OutputKind kind) {
   if (mkdir(opt.outdir.c_str(), 0777) != 0 && errno != EEXIST) return fail(shown(opt.outdir) + ": " + reason(errno));
   struct stat st;
   if (stat(opt.outdir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return fail(shown(opt.outdir) + ": not a folder");
+  if (opt.recursive)
+    for (Job &job : jobs)
+      if (job.error.empty() && !make_parents(opt.outdir, job.output))
+        job.error = shown(job.output) + ": " + reason(errno);
 
   Session s;
   std::string error;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include "batch.h"
 #include "commands.h"
+#include "inputs.h"
 #include "messages.h"
 #include "produce.h"
 #include "streams.h"
@@ -13,11 +14,28 @@ namespace {
 int run(const char *command, const Args &args, OutputKind batchKind) {
   Options opt;
   std::string error;
-  if (!parse_options(args, kOutputOptions | kSizeOptions | kBatchOptions | kReadOptions, opt, error)) return fail(error);
+  if (!parse_options(args, kProduceOptions, opt, error)) {
+    fail(error);  // a usage error: nothing is read or written
+    return 2;
+  }
   const bool render = std::string(command) == "render";
+  if ((opt.recursive || !opt.filesFrom.empty()) && opt.outdir.empty()) {
+    fail(std::string(opt.recursive ? "-r" : "--files-from") + " goes with --outdir DIR");
+    return 2;
+  }
   if (!opt.outdir.empty()) {
-    if (!opt.output.empty()) return fail("give either -o or --outdir");
-    if (opt.inputs.empty()) return usage_error(command);
+    if (!opt.output.empty()) {
+      fail("give either -o or --outdir");
+      return 2;
+    }
+    if (opt.inputs.empty() && opt.filesFrom.empty()) return usage_error(command);
+    // Names from a list come after those of the command line; folders give their drawings.
+    if (!opt.filesFrom.empty() && !read_name_list(opt.filesFrom, opt.nulSeparated, opt.inputs, error)) return fail(error);
+    if (opt.recursive) {
+      std::vector<std::string> files;
+      if (!expand_folders(opt.inputs, opt.outdir, files, error)) return fail(error);
+      opt.inputs = std::move(files);
+    }
     OutputKind kind;
     if (!choose_batch_kind(opt.format, batchKind, kind, error)) return fail(error);
     return run_batch(opt, kind);

@@ -8,6 +8,7 @@
 #include "commands.h"
 #include "drawing_object.h"
 #include "messages.h"
+#include "options.h"
 #include "streams.h"
 
 namespace {
@@ -20,70 +21,66 @@ struct Command {
   const char *details;
 };
 
-const char kSizeHelp[] =
-    "  -s, --size WxH         the output's size (default: the drawing's own size); Wx or xH\n"
-    "                         gives one side, the other in the drawing's proportions\n"
-    "  -w, --width W          the width; the height keeps the drawing's proportions\n"
-    "  -h, -H, --height H     the height; the width keeps the drawing's proportions\n"
-    "  -z, --zoom Z           the drawing's own size times Z (e.g. 2 or 0.5)\n"
-    "  -a, --keep-aspect      with --size: keep the drawing's proportions, centred on white\n";
-const char kBatchHelp[] =
-    "      --outdir DIR       make DIR/NAME.EXT for every FILE; a file that fails is reported\n"
-    "                         and the others go on\n"
-    "  -j, --jobs N           files at a time, each in a process of its own (default: the\n"
-    "                         number of processors)\n"
-    "      --timeout S        a file that takes longer than S seconds fails (default 60)\n"
-    "      --memory-limit MB  a file that needs more memory fails (default 4096; 0: none)\n"
-    "  -q, --quiet            no progress, only errors\n"
-    "  -v, --verbose          a line for every file with its size and record count\n"
-    "      --partial          a file cut short (drawn as far as it goes, with a warning)\n"
-    "                         succeeds; without it, it fails with status 1\n"
-    "Options and file names may come in any order; -- ends the options.\n";
+const char kOrder[] = "Options and file names may come in any order; -- ends the options.\n";
 
-std::string render_help() { return std::string("  -o, --output OUT.png   the picture to write; - writes it to standard output\n") + kSizeHelp + kBatchHelp; }
-std::string convert_help() {
-  return std::string(
-             "  -o, --output OUT       the file to write, of the kind its name ends in: .png, .dr2d\n"
-             "                         or .iff; - writes DR2D to standard output\n"
-             "  -f, --format KIND      png, dr2d or svg: the kind of the output whatever its name,\n"
-             "                         and of a batch's outputs (default dr2d)\n") +
-         kSizeHelp + kBatchHelp;
-}
+std::string produce_help(const char *what) { return std::string(what) + "\n\n" + options_help(kProduceOptions) + kOrder; }
 
-const std::string kRenderHelp = render_help(), kConvertHelp = convert_help();
+const std::string kRenderHelp = produce_help(
+    "Draws each FILE into a PNG picture with an alpha channel, on a transparent background\n"
+    "unless -b gives one (--classic: on white, as the platform draws).");
+const std::string kConvertHelp = produce_help(
+    "Saves each FILE as the kind of file the output's name says, or --format says: .dr2d\n"
+    "or .iff (IFF DR2D, laid out at the size), .svg (an SVG document, of the drawing's own\n"
+    "size: the size options do not apply) or .png (a picture, as drawdt render makes).");
+const std::string kInfoHelp = std::string(
+    "Describes each FILE on standard output. A file cut short (it ends before its drawing\n"
+    "does) is said so there and on standard error, and makes the status 1:\n"
+    "drawdt info *.dr2d > /dev/null lists the damaged files.\n\n") + options_help(kReadOptions | kJsonOptions);
+const std::string kRecordsHelp = options_help(kReadOptions) +
+    "\nlines (numbers as exact decimals, colours as 0xRRGGBB words):\n"
+    "  nominal W H              the drawing's own size\n"
+    "  header L T R B           its bounds: left, top, right, bottom\n"
+    "  attr TYPE DATA DATA2     an attribute record: type 0 colours (outline, fill; 0x01000000\n"
+    "                           is none), 1 line width (the bits of a float), 2 opacity\n"
+    "                           (outline, fill, 0 to 255), 3 fill rule (0 even-odd, 1 nonzero)\n"
+    "  move X Y | line X Y      a path step\n"
+    "  curve X1 Y1 X2 Y2 X Y    a cubic curve: two control points and its end\n"
+    "  close | end              the subpath closed; the shape ended\n"
+    "  step TYPE                a step of a type the class does not know\n";
 
 const Command commands[] = {
-    {"view", cmd_view, "show the drawing in a window", "FILE [--size WxH]",
-     "Opens a window that shows the drawing in its own proportions, as large as the window\n"
-     "allows; resizing the window lays the drawing out again. The window opens at the\n"
-     "drawing's own size, no larger than the screen.\n"
-     "Keys: + and - (or the mouse wheel) zoom, 0 fits the drawing to the window again,\n"
-     "the arrow keys (or dragging with the mouse) move it, H or F1 shows the keys,\n"
-     "S saves the drawing as DR2D beside FILE under a free name (NAME.dr2d, NAME-1.dr2d,\n"
-     "...), Q or Escape closes the window.\n"
-     "  -s, --size WxH   the window's first inner size\n"},
-    {"render", cmd_render, "draw the drawing into a PNG picture",
-     "FILE -o OUT.png [options]\n       drawdt render FILE... --outdir DIR [options]", kRenderHelp.c_str()},
-    {"convert", cmd_convert, "save drawings as DR2D or PNG, by the output's name",
-     "FILE -o OUT.dr2d|OUT.png [options]\n       drawdt convert FILE... --outdir DIR [--format png|dr2d] [options]",
+    {"view", cmd_view, "show drawings in a window, paging through them", "FILE... [--size WxH]",
+     "Opens a window (the program drawdt-view) that shows the drawing in its own proportions,\n"
+     "as large as the window allows; resizing the window lays the drawing out again. The\n"
+     "window opens at the drawing's own size, no larger than the screen. With several\n"
+     "FILEs the keys page through them; with one, through the drawings beside it in its\n"
+     "folder (.svg, .dr2d, .iff). The title shows the drawing's name, its place among them\n"
+     "and the scale it is shown at.\n"
+     "\n"
+     "  -s, --size WxH          the window's first inner size\n"
+     "\n"
+     "Keys:\n"
+     "  + and -, mouse wheel    zoom in, out\n"
+     "  0                       fit the drawing to the window again\n"
+     "  arrow keys, dragging    move the drawing\n"
+     "  Page Down, Space        the next drawing\n"
+     "  Page Up, Backspace      the drawing before\n"
+     "  Home, End               the first, the last drawing\n"
+     "  S                       save the drawing as DR2D beside its file under a free name\n"
+     "                          (NAME.dr2d, NAME-1.dr2d, ...)\n"
+     "  H or F1                 show or hide the keys over the drawing\n"
+     "  Q or Escape             close\n"
+     "drawdt-view --help lists the options of the viewer program itself.\n"},
+    {"render", cmd_render, "draw drawings into PNG pictures",
+     "FILE -o OUT.png [options]\n       drawdt render FILE... --outdir DIR [-r] [--files-from LIST] [options]",
+     kRenderHelp.c_str()},
+    {"convert", cmd_convert, "save drawings as DR2D, SVG or PNG, by the output's name",
+     "FILE -o OUT.dr2d|OUT.svg|OUT.png [options]\n"
+     "       drawdt convert FILE... --outdir DIR [--format dr2d|svg|png] [-r] [--files-from LIST] [options]",
      kConvertHelp.c_str()},
-    {"info", cmd_info, "describe drawings: class, sizes, records, colours, damage", "FILE... [--partial]",
-     "Describes each FILE on standard output. A file cut short (it ends before its drawing\n"
-     "does) is said so there and on standard error, and makes the status 1:\n"
-     "drawdt info *.dr2d > /dev/null lists the damaged files.\n"
-     "      --partial   a file cut short does not change the status\n"},
-    {"records", cmd_records, "print the drawing's records, one a line", "FILE [--partial]",
-     "      --partial   a file cut short (said on standard error) does not make the status 1\n"
-     "\nlines (numbers as exact decimals, colours as 0xRRGGBB words):\n"
-     "  nominal W H              the drawing's own size\n"
-     "  header L T R B           its bounds: left, top, right, bottom\n"
-     "  attr TYPE DATA DATA2     an attribute record: type 0 colours (outline, fill; 0x01000000\n"
-     "                           is none), 1 line width (the bits of a float), 2 opacity\n"
-     "                           (outline, fill, 0 to 255), 3 fill rule (0 even-odd, 1 nonzero)\n"
-     "  move X Y | line X Y      a path step\n"
-     "  curve X1 Y1 X2 Y2 X Y    a cubic curve: two control points and its end\n"
-     "  close | end              the subpath closed; the shape ended\n"
-     "  step TYPE                a step of a type the class does not know\n"},
+    {"info", cmd_info, "describe drawings: class, sizes, records, colours, damage", "FILE... [--json] [--partial]",
+     kInfoHelp.c_str()},
+    {"records", cmd_records, "print the drawing's records, one a line", "FILE [--partial]", kRecordsHelp.c_str()},
 };
 
 const Command *find_command(const std::string &name) {
@@ -97,13 +94,17 @@ void print_usage(FILE *out) {
              "       drawdt --version | --help | COMMAND --help\n\ncommands:\n",
              out);
   for (const Command &c : commands) std::fprintf(out, "  %-9s %s\n", c.name, c.summary);
-  std::fputs("\nA FILE of - is read from standard input.\n"
-             "  --debug    show the system debug output on stderr\n"
-             "  --classic  draw and save as the platform's own classes do: every closed\n"
-             "             subpath filled on its own, 1-pixel outlines, no smoothing, the\n"
-             "             picture's last column and row left white (default: holes, line\n"
-             "             widths, smooth edges, edge to edge)\n"
-             "  --version  print the version of drawdt and of the class libraries\n",
+  std::fputs("\nA FILE of - is read from standard input. Options of every command:\n"
+             "  --debug     show the system debug output on stderr\n"
+             "  --classic   draw and save as the platform's own classes do: every closed\n"
+             "              subpath filled on its own, 1-pixel outlines, no smoothing, the\n"
+             "              picture's last column and row left white, pictures on white\n"
+             "              (default: holes, line widths, smooth edges, edge to edge,\n"
+             "              transparent)\n"
+             "  --version   print the version of drawdt and of the class libraries\n"
+             "  -?, --help  this help; drawdt COMMAND --help: the command's\n"
+             "\nExit status: 0 done, 1 a file failed, 2 usage (nothing read or written),\n"
+             "128 + N ended by signal N.\n",
              out);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <getopt.h>
+#include <datatypes/drawingclass.h>
 #include "cleanup.h"
 #include "messages.h"
 
@@ -11,27 +12,56 @@ namespace {
 
 constexpr long kMaxSide = 32767;
 
-enum LongOnly { kOutdir = 256, kTimeout, kMemoryLimit, kPartial };
+enum LongOnly { kOutdir = 256, kTimeout, kMemoryLimit, kPartial, kPad, kJson, kFilesFrom };
 
+// Every option of the commands, with the words of its help: the help of a command lists
+// the rows of the sets it takes, so no option goes unlisted.
 struct OptionRow {
   struct option opt;
   unsigned set;
+  const char *spelled;  // as the help shows it, with its value
+  const char *help;     // lines of the help after the first are indented as this one
 };
 const OptionRow kOptionRows[] = {
-    {{"output", required_argument, nullptr, 'o'}, kOutputOptions},
-    {{"outdir", required_argument, nullptr, kOutdir}, kOutputOptions},
-    {{"format", required_argument, nullptr, 'f'}, kOutputOptions},
-    {{"size", required_argument, nullptr, 's'}, kSizeOptions},
-    {{"width", required_argument, nullptr, 'w'}, kSizeOptions},
-    {{"height", required_argument, nullptr, 'H'}, kSizeOptions},
-    {{"keep-aspect", no_argument, nullptr, 'a'}, kSizeOptions},
-    {{"zoom", required_argument, nullptr, 'z'}, kSizeOptions},
-    {{"jobs", required_argument, nullptr, 'j'}, kBatchOptions},
-    {{"timeout", required_argument, nullptr, kTimeout}, kBatchOptions},
-    {{"memory-limit", required_argument, nullptr, kMemoryLimit}, kBatchOptions},
-    {{"quiet", no_argument, nullptr, 'q'}, kBatchOptions},
-    {{"verbose", no_argument, nullptr, 'v'}, kBatchOptions},
-    {{"partial", no_argument, nullptr, kPartial}, kReadOptions},
+    {{"output", required_argument, nullptr, 'o'}, kOutputOptions, "-o, --output OUT",
+     "the file to write, of the kind its name ends in: .png, .dr2d or\n"
+     ".iff, .svg; - writes to standard output (render: PNG; convert: DR2D)"},
+    {{"outdir", required_argument, nullptr, kOutdir}, kOutputOptions, "    --outdir DIR",
+     "make DIR/NAME.EXT for every FILE; a file that fails is reported\nand the others go on"},
+    {{"format", required_argument, nullptr, 'f'}, kOutputOptions, "-f, --format KIND",
+     "png, dr2d or svg: the kind of the output whatever its name, and\nof a batch's outputs (default: convert dr2d, render png)"},
+    {{"size", required_argument, nullptr, 's'}, kSizeOptions, "-s, --size WxH",
+     "the output's size (default: the drawing's own size, a fraction\nof a pixel rounded up); Wx or xH gives one side, the other in\nthe drawing's proportions"},
+    {{"width", required_argument, nullptr, 'w'}, kSizeOptions, "-w, --width W",
+     "the width; the height keeps the drawing's proportions"},
+    {{"height", required_argument, nullptr, 'H'}, kSizeOptions, "-h, -H, --height H",
+     "the height; the width keeps the drawing's proportions"},
+    {{"keep-aspect", no_argument, nullptr, 'a'}, kSizeOptions, "-a, --keep-aspect",
+     "with a width and a height: the largest size of the drawing's\nproportions within them (-w 300 -h 200 -a on a square: 200x200)"},
+    {{"pad", no_argument, nullptr, kPad}, kSizeOptions, "    --pad",
+     "with a width and a height: that size, the drawing in its own\nproportions centred in it on the background"},
+    {{"zoom", required_argument, nullptr, 'z'}, kSizeOptions, "-z, --zoom Z", "the drawing's own size times Z (e.g. 2 or 0.5)"},
+    {{"background", required_argument, nullptr, 'b'}, kGroundOptions, "-b, --background COLOUR",
+     "what PNG pictures are drawn on, a CSS colour: a name, #rgb,\n#rrggbb, rgb(), rgba() or transparent (default: transparent;\nwith --classic, white)"},
+    {{"jobs", required_argument, nullptr, 'j'}, kBatchOptions, "-j, --jobs N",
+     "files at a time, each in a process of its own (default: the\nnumber of processors)"},
+    {{"timeout", required_argument, nullptr, kTimeout}, kBatchOptions, "    --timeout S",
+     "a file that takes longer than S seconds fails (default 60)"},
+    {{"memory-limit", required_argument, nullptr, kMemoryLimit}, kBatchOptions, "    --memory-limit MB",
+     "a file that needs more memory fails (default 4096; 0: none)"},
+    {{"recursive", no_argument, nullptr, 'r'}, kBatchOptions, "-r, --recursive",
+     "with --outdir: a folder among the FILEs gives the drawings below\nit (.svg, .dr2d, .iff), and the outputs mirror the inputs'\nfolders: DIR/FOLDER/SUB/NAME.EXT"},
+    {{"files-from", required_argument, nullptr, kFilesFrom}, kBatchOptions, "    --files-from LIST",
+     "with --outdir: the FILEs named in LIST too, one a line (- reads\nthe list from standard input)"},
+    {{"null", no_argument, nullptr, '0'}, kBatchOptions, "-0, --null",
+     "the names of --files-from each end with a 0 byte (find -print0)"},
+    {{"quiet", no_argument, nullptr, 'q'}, kBatchOptions, "-q, --quiet", "no progress or warnings, only errors"},
+    {{"verbose", no_argument, nullptr, 'v'}, kBatchOptions, "-v, --verbose",
+     "a line for every file with its size and record count"},
+    {{"json", no_argument, nullptr, kJson}, kJsonOptions, "    --json",
+     "one JSON array on standard output, an object for each FILE:\nfile, class, name, size, bounds, counts, colours, line_widths,\nnot_drawn, cut_short (or file and error)"},
+    {{"partial", no_argument, nullptr, kPartial}, kReadOptions, "    --partial",
+     "a file cut short (drawn as far as it goes, with a warning)\nsucceeds; without it, it fails with status 1"},
 };
 
 // How an option was written, for messages: "--size" or "-s".
@@ -104,6 +134,15 @@ bool parse_options(const Args &args, unsigned allowed, Options &opt, std::string
         if (!parse_number(value, 1, kMaxSide, opt.height)) return bad("height");
         break;
       case 'a': opt.keepAspect = true; break;
+      case kPad: opt.pad = true; break;
+      case kJson: opt.json = true; break;
+      case 'b':
+        if (!parse_colour(value, opt.ground)) {
+          error = "bad colour '" + shown(value) + "': give a CSS colour (a name, #rrggbb, rgb(), rgba(), transparent)";
+          return false;
+        }
+        opt.groundGiven = true;
+        break;
       case 'z': {
         char *end = nullptr;
         opt.zoom = std::strtod(value.c_str(), &end);
@@ -122,6 +161,12 @@ bool parse_options(const Args &args, unsigned allowed, Options &opt, std::string
         break;
       case 'q': opt.quiet = true; break;
       case 'v': opt.verbose = true; break;
+      case 'r': opt.recursive = true; break;
+      case kFilesFrom:
+        if (value.empty()) return bad("--files-from");
+        opt.filesFrom = value;
+        break;
+      case '0': opt.nulSeparated = true; break;
       case kPartial: opt.partial = true; break;
       case ':':
         error = (optopt ? std::string("-") + char(optopt) : shown(argv[optind - 1])) + " needs a value";
@@ -136,6 +181,10 @@ bool parse_options(const Args &args, unsigned allowed, Options &opt, std::string
     error = "bad size";
     return false;
   }
+  if (opt.nulSeparated && opt.filesFrom.empty()) {
+    error = "-0 goes with --files-from";
+    return false;
+  }
   if (opt.quiet && opt.verbose) {
     error = "give either --quiet or --verbose";
     return false;
@@ -144,41 +193,81 @@ bool parse_options(const Args &args, unsigned allowed, Options &opt, std::string
     error = "give either --zoom or a size";
     return false;
   }
-  if (opt.keepAspect && !opt.sized && !(opt.width && opt.height)) {
-    error = "--keep-aspect goes with --size WxH";
+  if ((opt.keepAspect || opt.pad) && !opt.sized && !(opt.width && opt.height)) {
+    error = std::string(opt.pad ? "--pad" : "--keep-aspect") + " goes with --size WxH (or --width and --height)";
+    return false;
+  }
+  if (opt.keepAspect && opt.pad) {
+    error = "give either --keep-aspect or --pad";
     return false;
   }
   return true;
 }
 
-bool output_size(const Options &opt, long nominalW, long nominalH, long &width, long &height) {
+OwnSize own_size(Session &s, Object *o) {
+  OwnSize own;
+  nominal_size(s, o, own.nominalW, own.nominalH);
+  own.width = double(own.nominalW);
+  own.height = double(own.nominalH);
+  IPTR header = 0;
+  s.IIntuition->GetAttr(DDTA_Header, o, &header);
+  if (const auto *h = reinterpret_cast<const ddtHeader *>(header)) {
+    // The bounds give the fraction the nominal size leaves out, where they are that size.
+    const double w = double(h->ddth_XRight) - h->ddth_XLeft, hh = double(h->ddth_YBot) - h->ddth_YTop;
+    if (w > own.width && w < own.width + 1) own.width = w;
+    if (hh > own.height && hh < own.height + 1) own.height = hh;
+  }
+  return own;
+}
+
+namespace {
+
+// A side of a fraction of a pixel made whole: rounded up (a thumbnail is not a pixel short
+// of its drawing), or to the nearest. A hair over a whole number is that number.
+double whole(double side, bool up) { return up ? std::ceil(side - 1e-9) : std::round(side); }
+
+}  // namespace
+
+bool output_size(const Options &opt, const OwnSize &own, bool picture, long &width, long &height) {
+  // Pictures round up, as rsvg-convert's; DR2D layouts and --classic keep the nominal size
+  // and round to the nearest, as before.
+  const bool up = picture && !classic_drawing();
+  const double ownW = up ? own.width : double(own.nominalW), ownH = up ? own.height : double(own.nominalH);
+  const bool proportions = ownW > 0 && ownH > 0;
   if (opt.sized || (opt.width && opt.height)) {
     width = opt.width;
     height = opt.height;
+    if (opt.keepAspect && proportions) {
+      // The largest picture of the drawing's proportions within the size, as rsvg-convert's.
+      const double scale = std::min(double(width) / ownW, double(height) / ownH);
+      width = std::clamp(long(whole(ownW * scale, up)), 1L, width);
+      height = std::clamp(long(whole(ownH * scale, up)), 1L, height);
+    }
     return true;
   }
-  if (nominalW <= 0 || nominalH <= 0 || nominalW > kMaxSide || nominalH > kMaxSide) return false;
-  width = nominalW;
-  height = nominalH;
+  if (!proportions) return false;
+  double w = ownW, h = ownH;
   if (opt.zoom > 0) {
-    const double w = std::round(nominalW * opt.zoom), h = std::round(nominalH * opt.zoom);
-    if (w > kMaxSide || h > kMaxSide) return false;
-    width = long(w);
-    height = long(h);
+    w *= opt.zoom;
+    h *= opt.zoom;
   } else if (opt.width) {
-    width = opt.width;
-    height = std::lround((double)opt.width * nominalH / nominalW);
+    h = double(opt.width) * h / w;
+    w = double(opt.width);
   } else if (opt.height) {
-    height = opt.height;
-    width = std::lround((double)opt.height * nominalW / nominalH);
+    w = double(opt.height) * w / h;
+    h = double(opt.height);
   }
-  if (width < 1) width = 1;
-  if (height < 1) height = 1;
-  return width <= kMaxSide && height <= kMaxSide;
+  w = std::max(1.0, whole(w, up));
+  h = std::max(1.0, whole(h, up));
+  if (!(w <= kMaxSide && h <= kMaxSide)) return false;
+  width = long(w);
+  height = long(h);
+  return true;
 }
 
-Box drawing_box(const Options &opt, long nominalW, long nominalH, long width, long height) {
-  if (!opt.keepAspect || nominalW <= 0 || nominalH <= 0) return {0, 0, width, height};
+Box drawing_box(const Options &opt, const OwnSize &own, long width, long height) {
+  const long nominalW = own.nominalW, nominalH = own.nominalH;
+  if (!opt.pad || nominalW <= 0 || nominalH <= 0) return {0, 0, width, height};
   // The larger of the two fits that stay inside the picture.
   long w = width, h = std::lround((double)width * nominalH / nominalW);
   if (h > height) {
@@ -188,4 +277,27 @@ Box drawing_box(const Options &opt, long nominalW, long nominalH, long width, lo
   w = std::max(1L, std::min(w, width));
   h = std::max(1L, std::min(h, height));
   return {(width - w) / 2, (height - h) / 2, w, h};
+}
+
+Ground picture_ground(const Options &opt) {
+  if (opt.groundGiven) return opt.ground;
+  return classic_drawing() ? Ground{} : Ground{0x000000, 0};
+}
+
+std::string options_help(unsigned sets) {
+  constexpr size_t kColumn = 26;  // where the words of the help begin
+  std::string text;
+  for (const OptionRow &row : kOptionRows) {
+    if (!(row.set & sets)) continue;
+    std::string line = std::string("  ") + row.spelled;
+    // A long option stands on a line of its own, its words below it.
+    if (line.size() + 2 > kColumn) line += "\n";
+    line.resize(line.back() == '\n' ? line.size() + kColumn : kColumn, ' ');
+    for (const char *p = row.help; *p; p++) {
+      line += *p;
+      if (*p == '\n') line += std::string(kColumn, ' ');
+    }
+    text += line + "\n";
+  }
+  return text;
 }

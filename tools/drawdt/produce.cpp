@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 #include <strings.h>
 #include "drawing_object.h"
+#include "ground.h"
 #include "messages.h"
 #include "png_deflate.h"
 #include "png_writer.h"
@@ -20,7 +22,7 @@ namespace {
 
 // The picture to make of a drawing.
 struct Picture {
-  long nominalW, nominalH;  // the drawing's own size
+  OwnSize own;              // the drawing's own size
   long width, height;       // the output's size
   RecordCounts counts;
 };
@@ -64,13 +66,44 @@ bool close_picture(FILE *f, bool ok, std::string &error) {
   return ok;
 }
 
+// What a picture is drawn on: the ground, and the drawing's mask when the ground is not
+// the white the class draws on.
+struct Paper {
+  Ground ground;
+  Object *mask = nullptr;
+};
+
+// Draws the band the canvas is at (white around the drawing's box with margins) and puts
+// it on the paper: the pixels, stride pixels apart, in the canvas or in scratch; null when
+// scratch cannot be had.
+const uint32_t *draw_band(Session &s, Object *o, const Paper &paper, Canvas &canvas, bool margins,
+                          std::vector<uint32_t> &scratch, size_t &stride) {
+  const BitMap *bm = canvas.bitmap;
+  if (margins) clear_canvas(canvas);
+  render_drawing(s, o, canvas);
+  stride = bm->BytesPerRow / 4;
+  if (!paper.mask) return bm->Pixels;
+  const size_t width = bm->Width, rows = bm->Height;
+  try {
+    scratch.resize(width * rows);
+  } catch (const std::bad_alloc &) {
+    return nullptr;
+  }
+  for (size_t y = 0; y < rows; y++) std::copy_n(bm->Pixels + y * stride, width, scratch.data() + y * width);
+  if (margins) clear_canvas(canvas);
+  render_drawing(s, paper.mask, canvas);
+  put_on_ground(scratch.data(), width, bm->Pixels, stride, scratch.data(), width, width, rows, paper.ground);
+  stride = width;
+  return scratch.data();
+}
+
 // The faithful picture drawn band by band, on as many threads as there are workers
 // (each drawing into a canvas of its own and compressing its band's rows), the bands
 // written in order as they come. A worker takes the next band not yet taken; one that
 // runs too far ahead of the writing waits, so only a few compressed bands are ever held.
 // False when a band's bitmap cannot be had (*outOfMemory set) or writing fails.
-bool draw_bands(Session &s, Object *o, long width, long height, long bandRows, unsigned workers, bool margins,
-                drawdt::PngRows &png, bool *outOfMemory) {
+bool draw_bands(Session &s, Object *o, const Paper &paper, long width, long height, long bandRows, unsigned workers,
+                bool margins, drawdt::PngRows &png, bool *outOfMemory) {
   const size_t bands = size_t((height + bandRows - 1) / bandRows);
   workers = unsigned(std::min<size_t>(workers, bands));
   std::vector<std::unique_ptr<Canvas>> canvases;
@@ -83,15 +116,18 @@ bool draw_bands(Session &s, Object *o, long width, long height, long bandRows, u
     }
   }
   workers = unsigned(canvases.size());
+  std::vector<std::vector<uint32_t>> scratch(workers);
+  const bool alpha = !paper.ground.opaque();
   if (workers == 1) {
     // One band after another, each written (its rows compressed side by side on every
     // processor) before the next is drawn.
     Canvas &canvas = *canvases[0];
     bool ok = true;
     for (long top = 0; ok && canvas.band(top); top += bandRows) {
-      if (margins) clear_canvas(canvas);
-      render_drawing(s, o, canvas);
-      ok = png.Write(canvas.bitmap->Pixels, canvas.bitmap->Height, canvas.bitmap->BytesPerRow / 4);
+      size_t stride;
+      const uint32_t *pixels = draw_band(s, o, paper, canvas, margins, scratch[0], stride);
+      if (!pixels) return !(*outOfMemory = true);
+      ok = png.Write(pixels, canvas.bitmap->Height, stride);
     }
     return ok;
   }
@@ -106,7 +142,7 @@ bool draw_bands(Session &s, Object *o, long width, long height, long bandRows, u
   bool failed = false;
   // Draws and compresses the next band; false when none is left. The writer (wait
   // false) never waits.
-  auto one = [&](Canvas &canvas, bool wait) {
+  auto one = [&](Canvas &canvas, std::vector<uint32_t> &own, bool wait) {
     size_t b;
     {
       std::unique_lock<std::mutex> guard(lock);
@@ -116,12 +152,11 @@ bool draw_bands(Session &s, Object *o, long width, long height, long bandRows, u
       if (failed) return false;
     }
     canvas.band(long(b) * bandRows);
-    if (margins) clear_canvas(canvas);
-    render_drawing(s, o, canvas);
-    const BitMap *bm = canvas.bitmap;
+    size_t stride;
+    const uint32_t *pixels = draw_band(s, o, paper, canvas, margins, own, stride);
     // The row above a band lies in another canvas: a band's matches stay within it.
-    const bool ok = drawdt::DeflateRows(bm->Pixels, bm->BytesPerRow / 4, uint32_t(width), uint32_t(bm->Height),
-                                        nullptr, made[b].rows);
+    const bool ok = pixels && drawdt::DeflateRows(pixels, stride, uint32_t(width), uint32_t(canvas.bitmap->Height),
+                                                  nullptr, made[b].rows, alpha);
     std::lock_guard<std::mutex> guard(lock);
     made[b].done = true;
     made[b].ok = ok;
@@ -153,7 +188,7 @@ bool draw_bands(Session &s, Object *o, long width, long height, long bandRows, u
   for (unsigned w = 1; w < workers; w++) {
     try {
       helpers.emplace_back([&, w] {
-        while (one(*canvases[w], true)) {
+        while (one(*canvases[w], scratch[w], true)) {
         }
       });
     } catch (...) {
@@ -161,7 +196,7 @@ bool draw_bands(Session &s, Object *o, long width, long height, long bandRows, u
     }
   }
   // This thread draws too, and writes what is done after each of its bands.
-  while (one(*canvases[0], false)) write(false);
+  while (one(*canvases[0], scratch[0], false)) write(false);
   const bool ok = write(true);
   for (auto &t : helpers) t.join();
   return ok;
@@ -171,43 +206,42 @@ bool draw_bands(Session &s, Object *o, long width, long height, long bandRows, u
 // on where a band begins), written with as few colours as it has: the bands are drawn once
 // to count the colours and again to write them, unless the picture is one band. False when
 // the band's bitmap cannot be had (*outOfMemory set) or writing fails.
-bool write_classic_png(Session &s, Object *o, const Box &box, bool margins, long width, long height, FILE *f,
-                       bool *outOfMemory) {
+bool write_classic_png(Session &s, Object *o, const Paper &paper, const Box &box, bool margins, long width,
+                       long height, FILE *f, bool *outOfMemory) {
   layout_picture(s, o, box.width, box.height, nullptr, true, box.left, box.top);
+  if (paper.mask) layout_picture(s, paper.mask, box.width, box.height, nullptr, true, box.left, box.top);
   const long bandRows = std::max(1L, std::min(height, band_pixels() / width));
   Canvas canvas(s);
   if (!canvas.create(width, height, bandRows)) return !(*outOfMemory = true);
   const BitMap *bm = canvas.bitmap;
-  const size_t stride = bm->BytesPerRow / 4;
+  std::vector<uint32_t> scratch;
+  const uint32_t *pixels = nullptr;
+  size_t stride = 0;
   long drawn = -1;  // the first row of the band in the bitmap
   auto draw = [&](long top) {
-    if (top == drawn) return;
+    if (top == drawn) return pixels != nullptr;
     canvas.band(top);
-    if (margins) clear_canvas(canvas);
-    render_drawing(s, o, canvas);
+    pixels = draw_band(s, o, paper, canvas, margins, scratch, stride);
     drawn = top;
+    if (!pixels) *outOfMemory = true;
+    return pixels != nullptr;
   };
+  // A ground that shows through needs alpha: no palette.
   drawdt::PalettePngRows palette;
-  bool few = true;
+  bool few = paper.ground.opaque();
   for (long top = 0; few && top < height; top += bandRows) {
-    draw(top);
-    few = palette.Count(bm->Pixels, uint32_t(width), bm->Height, stride);
+    if (!draw(top)) return false;
+    few = palette.Count(pixels, uint32_t(width), bm->Height, stride);
   }
   if (few) {
     bool ok = palette.Begin(f, uint32_t(width), uint32_t(height));
-    for (long top = 0; ok && top < height; top += bandRows) {
-      draw(top);
-      ok = palette.Write(bm->Pixels, bm->Height, stride);
-    }
+    for (long top = 0; ok && top < height; top += bandRows) ok = draw(top) && palette.Write(pixels, bm->Height, stride);
     return ok && palette.End();
   }
-  // More than 256 colours: RGB.
+  // More than 256 colours, or alpha: RGB or RGBA.
   drawdt::PngRows png;
-  bool ok = png.Begin(f, uint32_t(width), uint32_t(height));
-  for (long top = 0; ok && top < height; top += bandRows) {
-    draw(top);
-    ok = png.Write(bm->Pixels, bm->Height, stride);
-  }
+  bool ok = png.Begin(f, uint32_t(width), uint32_t(height), !paper.ground.opaque());
+  for (long top = 0; ok && top < height; top += bandRows) ok = draw(top) && png.Write(pixels, bm->Height, stride);
   return ok && png.End();
 }
 
@@ -216,9 +250,23 @@ bool write_png(Session &s, Object *o, const Options &opt, const Picture &pic, co
   const bool classic = classic_drawing();
   const long width = pic.width, height = pic.height;
   // The drawing's box; around it (--keep-aspect) the picture is white.
-  const Box box = drawing_box(opt, pic.nominalW, pic.nominalH, width, height);
+  const Box box = drawing_box(opt, pic.own, width, height);
   const bool margins = box.width != width || box.height != height;
   const std::string noMemory = "out of memory for a picture of " + std::to_string(width) + "x" + std::to_string(height);
+  // On any ground but white, the drawing's mask says how much of each pixel it covers.
+  Paper paper;
+  paper.ground = picture_ground(opt);
+  struct MaskHolder {
+    Session &s;
+    Object *o = nullptr;
+    ~MaskHolder() {
+      if (o) s.IDataTypes->DisposeDTObject(o);
+    }
+  } maskHolder{s};
+  if (!paper.ground.white() && !(paper.mask = maskHolder.o = make_mask(s, o, !classic))) {
+    error = noMemory;
+    return false;
+  }
   FILE *f = std::fopen(path.c_str(), "wb");
   if (!f) {
     error = reason(errno);
@@ -228,7 +276,7 @@ bool write_png(Session &s, Object *o, const Options &opt, const Picture &pic, co
   bool ok;
   if (classic) {
     bool outOfMemory = false;
-    ok = write_classic_png(s, o, box, margins, width, height, f, &outOfMemory);
+    ok = write_classic_png(s, o, paper, box, margins, width, height, f, &outOfMemory);
     if (outOfMemory) {
       std::fclose(f);
       error = noMemory;
@@ -243,10 +291,11 @@ bool write_png(Session &s, Object *o, const Options &opt, const Picture &pic, co
     const long pixels = std::max(1L, band_pixels() / long(workers));
     const long bands = std::max((width * height + pixels - 1) / pixels, workers > 1 ? long(workers) + 1 : 1L);
     layout_picture(s, o, box.width, box.height, nullptr, true, box.left, box.top);
+    if (paper.mask) layout_picture(s, paper.mask, box.width, box.height, nullptr, true, box.left, box.top);
     drawdt::PngRows png;
     bool outOfMemory = false;
-    ok = png.Begin(f, (uint32_t)width, (uint32_t)height) &&
-         draw_bands(s, o, width, height, std::max(1L, (height + bands - 1) / bands), workers, margins, png,
+    ok = png.Begin(f, (uint32_t)width, (uint32_t)height, !paper.ground.opaque()) &&
+         draw_bands(s, o, paper, width, height, std::max(1L, (height + bands - 1) / bands), workers, margins, png,
                     &outOfMemory) &&
          png.End();
     if (outOfMemory) {
@@ -260,7 +309,7 @@ bool write_png(Session &s, Object *o, const Options &opt, const Picture &pic, co
 
 bool write_dr2d(Session &s, Object *o, const Options &opt, const Picture &pic, const std::string &path,
                 std::string &error) {
-  const Box box = drawing_box(opt, pic.nominalW, pic.nominalH, pic.width, pic.height);
+  const Box box = drawing_box(opt, pic.own, pic.width, pic.height);
   layout_drawing(s, o, box.width, box.height, nullptr);
   s.IDOS->SetIoErr(0);
   if (save_dr2d(s, o, path)) return true;
@@ -358,7 +407,7 @@ bool produce(Session &s, const Input &in, const Options &opt, OutputKind kind, c
   Object *o = open_drawing(s, in, error);
   if (!o) return false;
   Picture pic;
-  nominal_size(s, o, pic.nominalW, pic.nominalH);
+  pic.own = own_size(s, o);
   pic.counts = count_records(s, o);
   made.records = pic.counts.records;
   made.nothingToDraw = pic.counts.drawingSteps == 0;
@@ -367,10 +416,10 @@ bool produce(Session &s, const Input &in, const Options &opt, OutputKind kind, c
   // of a picture's size are no reason to refuse it.
   const bool scalable = kind == OutputKind::Svg;
   if (scalable) {
-    made.width = pic.nominalW;
-    made.height = pic.nominalH;
+    made.width = pic.own.nominalW;
+    made.height = pic.own.nominalH;
   }
-  bool ok = scalable || output_size(opt, pic.nominalW, pic.nominalH, made.width, made.height);
+  bool ok = scalable || output_size(opt, pic.own, kind == OutputKind::Png, made.width, made.height);
   if (!ok) {
     error = in.label() + ": the drawing has no usable size; give one with --size WxH";
   } else {

@@ -30,7 +30,10 @@ static void print_record(const ddtRecord &r) {
 int cmd_records(const Args &args) {
   Options opt;
   std::string error;
-  if (!parse_options(args, kReadOptions, opt, error)) return fail(error);
+  if (!parse_options(args, kReadOptions, opt, error)) {
+    fail(error);  // a usage error: nothing is read or written
+    return 2;
+  }
   if (opt.inputs.size() != 1) return usage_error("records");
   OpenedDrawing drawing;
   if (!drawing.open(opt.inputs[0], error)) return fail(error);
