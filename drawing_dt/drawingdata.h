@@ -60,6 +60,7 @@ struct DrawingData {
   // The last save as DR2D: gradients saved as the nearest DR2D can hold, groups whose
   // opacity went into their shapes, and DDTA_Approximated's text about them (NULL: none).
   ULONG dd_GradientsApproximated;
+  ULONG dd_ShapesBanded;      // of the shapes those gradients fill, those cut into bands
   ULONG dd_GroupsFolded;
   char dd_ApproximatedText[128];
   STRPTR dd_ApproximatedNote;

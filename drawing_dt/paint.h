@@ -35,6 +35,8 @@ class PaintRecords {
   bool take(const ddtAttr &a);
   const Gradient *fill() const { return fill_on_ ? &slots_[0] : nullptr; }
   const Gradient *outline() const { return outline_on_ ? &slots_[1] : nullptr; }
+  // The fill's gradient no longer in force (the outline's stays).
+  void drop_fill() { fill_on_ = false; }
 
  private:
   Gradient slots_[2];  // fill, outline

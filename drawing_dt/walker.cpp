@@ -24,6 +24,7 @@
 #include "chunks.h"
 #include "drawing.h"
 #include "geometry.h"
+#include "bands.h"
 #include "nonzero_union.h"
 #include "paint.h"
 #include "stroke.h"
@@ -66,6 +67,7 @@ struct Walk {
   ULONG group_opacity = 255;     // faithful save mode: the groups' opacities multiplied
   bool attr_pending = false;     // faithful save mode: a gradient changed the colours to save
   ULONG gradients_saved = 0, groups_folded = 0;  // faithful save mode: what DR2D cannot hold
+  ULONG banded = 0;              // faithful save mode: shapes cut into bands
   ULONG fill = DRAWING_NOCOLOUR;
   ULONG outline = DRAWING_NOCOLOUR;
   FPoint current = {0.0f, 0.0f};
@@ -588,8 +590,60 @@ void replay_waiting(Walk &w) {
   for_each_waiting(w, [&](const ddtPolygon &s) { save_replayed(w, s); });
 }
 
+// A faithful save of a shape filled by a gradient: DR2D has none, so the shape is cut into
+// bands of the gradient's colours, each filled alone, then outlined as it is. When the cut
+// costs too much it is saved in the colour that stands for the gradient.
+bool save_bands(Walk &w) {
+  const FPoint current = w.current, start = w.start;
+  std::vector<Band> bands;
+  bool ok = true;
+  const ULONG outline = w.outline, fill = w.fill;
+  const Gradient *gradient = w.paints.fill();
+  if (!gradient_bands(waiting_polygons(w), w.rule == DDTFR_NONZERO, *gradient, bands)) {
+    replay_waiting(w);
+  } else {
+    w.banded++;
+    PaintRecords none;
+    const PaintRecords paints = w.paints;
+    w.paints = none;  // each band in its own colour
+    w.outline = DRAWING_NOCOLOUR;
+    const ULONG fill_opacity = w.fill_opacity;
+    for (const Band &band : bands) {
+      w.fill = rgb_of(band.argb);
+      w.fill_opacity = fill_opacity * opacity_of(band.argb) / 255;
+      if (!(ok = save_colours(w))) break;
+      for (const Outline &o : band.outlines) {
+        for (size_t i = 0; i < o.size(); i++)
+          save_replayed(w, {DDTM_ADDPOLY, ULONG(i ? DDTP_LINE : DDTP_MOVE), o[i].x, o[i].y, 0, 0, 0, 0});
+        save_replayed(w, {DDTM_ADDPOLY, DDTP_CLOSE, 0, 0, 0, 0, 0, 0});
+      }
+      save_replayed(w, {DDTM_ADDPOLY, DDTP_END, 0, 0, 0, 0, 0, 0});
+    }
+    w.fill_opacity = fill_opacity;
+    w.paints = paints;
+    if (ok && (outline != DRAWING_NOCOLOUR || paints.outline())) {  // the outline alone
+      w.outline = outline;
+      w.fill = DRAWING_NOCOLOUR;
+      PaintRecords outline_only = paints;
+      outline_only.drop_fill();
+      w.paints = outline_only;
+      ok = save_colours(w);
+      if (ok) replay_waiting(w);
+      w.paints = paints;
+    }
+    w.outline = outline;
+    w.fill = fill;
+    if (ok) ok = save_colours(w);  // the colours in force again, for what follows
+  }
+  w.current = current;
+  w.start = start;
+  w.union_first = w.union_last = nullptr;
+  return ok;
+}
+
 // Saves the waiting shape; false when the memory for an ATTR cannot be had.
 bool save_nonzero(Walk &w) {
+  if (w.faithful && w.paints.fill() && w.paints.fill()->num_stops) return save_bands(w);
   const FPoint current = w.current, start = w.start;
   std::vector<Outline> joined;
   bool ok = true;
@@ -627,8 +681,9 @@ bool save_nonzero(Walk &w) {
 // with the shape at its end).
 bool hold_step(Walk &w, const MinNode *node, const ddtPolygon &s) {
   if (!w.union_first) {
-    if (!w.faithful || w.rule != DDTFR_NONZERO || !w.filled() || w.fill_opacity < 128 || s.ddtp_Type == DDTP_END)
-      return false;
+    const bool banded = w.faithful && w.paints.fill() && w.paints.fill()->num_stops;
+    if (!w.faithful || !w.filled() || s.ddtp_Type == DDTP_END) return false;
+    if (!banded && (w.rule != DDTFR_NONZERO || w.fill_opacity < 128)) return false;
     w.union_first = node;
     w.union_current = w.current;
     w.union_start = w.start;
@@ -768,6 +823,7 @@ LONG render_object(ClassBase *base, DrawingData *data, struct RastPort *rp, stru
     if (result) write_points(w, w.faithful ? shape_chunk(w) : ID_OPLY);  // a path never ended
     if (w.write_failed) result = 0;  // the file lacks a chunk: the save failed
     data->dd_GradientsApproximated = w.gradients_saved;
+    data->dd_ShapesBanded = w.banded;
     data->dd_GroupsFolded = w.groups_folded;
     base->IExec->FreeVec(w.points);
   } else {

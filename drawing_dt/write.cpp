@@ -4,6 +4,7 @@
 #include "chunks.h"
 #include "drawing.h"
 #include "geometry.h"
+#include "bands.h"
 #include "paint.h"
 
 namespace {
@@ -17,8 +18,12 @@ bool write_chunk(ClassBase *base, IFFHandle *iff, LONG id, LONG size, const void
   return base->IIFFParse->PopChunk(iff) == 0 && written;
 }
 
-// The colours that stand for the gradients in force, once their records have been read.
+// The colours that stand for the gradients in force, once their records have been read:
+// the bands' colours of a fill, and the average of each (an outline's, and a fill's that
+// costs too much to cut).
 void add_gradient_colours(ClassBase *base, DrawingData *data, const PaintRecords &paints) {
+  if (const Gradient *g = paints.fill(); g && g->num_stops)
+    band_colours(*g, [&](ULONG argb) { addcolour(base, data, rgb_of(argb)); });
   for (const Gradient *g : {paints.fill(), paints.outline()})
     if (g && g->num_stops) addcolour(base, data, rgb_of(g->average()));
 }
@@ -61,7 +66,10 @@ void count_text(char *&at, const char *end, ULONG n, const char *one, const char
 void describe_approximations(DrawingData *data) {
   char *at = data->dd_ApproximatedText, *const end = at + sizeof data->dd_ApproximatedText - 1;
   const ULONG gradients = data->dd_GradientsApproximated, groups = data->dd_GroupsFolded;
-  if (gradients) count_text(at, end, gradients, " gradient as its average colour", " gradients as their average colours");
+  if (gradients && data->dd_ShapesBanded)
+    count_text(at, end, gradients, " gradient as bands of colour", " gradients as bands of colour");
+  else if (gradients)
+    count_text(at, end, gradients, " gradient as its average colour", " gradients as their average colours");
   if (gradients && groups) append(at, end, ", ");
   if (groups) count_text(at, end, groups, " group's opacity folded into its shapes", " groups' opacity folded into their shapes");
   *at = 0;
@@ -115,7 +123,7 @@ ULONG write(ClassBase *base, Class *cl, Object *o, struct dtWrite *msg) {
   // the FORM's size, written when the FORM is closed.
   ULONG result = 0;
   data->dd_NumApproximated = 0;
-  data->dd_GradientsApproximated = data->dd_GroupsFolded = 0;
+  data->dd_GradientsApproximated = data->dd_GroupsFolded = data->dd_ShapesBanded = 0;
   if (iffparse->PushChunk(iff, ID_DR2D, ID_FORM, IFFSIZE_UNKNOWN) == 0) {
     const bool headers = write_headers(base, data, iff);
     result = render_object(base, data, nullptr, iff) && headers ? 1 : 0;

@@ -280,10 +280,32 @@ TEST(GradientSave, SvgGetsGradientElementsInDrawingUnitsAndGroups) {
   EXPECT_NE(doc.find("</g>\n<path fill=\"#808080\""), std::string::npos) << "the colour record ends the gradient";
 }
 
-TEST(GradientSave, Dr2dSavesAGradientAsItsAverageAndFoldsGroupOpacityAndSaysSo) {
+namespace {
+
+// The colours (0xRRGGBB) of the fills of a saved file's polygons, in order, from its ATTRs
+// and CMAP; NONE for a polygon without fill.
+std::vector<ULONG> polygon_fills(const drawing_test::SavedFile &f) {
+  const std::vector<UBYTE> &cmap = f.find("CMAP")->data;
+  std::vector<ULONG> fills;
+  ULONG fill = NONE;
+  for (const drawing_test::SavedChunk &c : f.chunks) {
+    if (c.id == "ATTR") {
+      const size_t i = size_t(c.data[4] << 8 | c.data[5]) * 3;
+      fill = c.data[0] == 1 && i + 2 < cmap.size() ? ULONG(cmap[i] << 16 | cmap[i + 1] << 8 | cmap[i + 2]) : NONE;
+    }
+    if (c.id == "CPLY" || c.id == "OPLY") fills.push_back(fill);
+  }
+  return fills;
+}
+
+}  // namespace
+
+TEST(GradientSave, Dr2dCutsAGradientIntoBandsFoldsGroupOpacityAndSaysSo) {
   FakeSystem sys;
   TestDrawing d{{0, 0, 100, 100}, {0, 0, 100, 100}};
   d.data.dd_Faithful = TRUE;
+  // Black to blue across the whole drawing, on a square of its first tenth: a few bands,
+  // bluer from left to right.
   d.colours(NONE, 0x123456);
   gradient(d, DDTGK_LINEAR, {0, 0, 100, 0}, {{0, 0xFF000000}, {1, 0xFF0000FF}});
   square(d, 0, 0, 10, 10);
@@ -293,25 +315,32 @@ TEST(GradientSave, Dr2dSavesAGradientAsItsAverageAndFoldsGroupOpacityAndSaysSo) 
   square(d, 0, 20, 10, 30);
   d.attr(DDTAT_GROUPEND, 0, 0);
   ASSERT_EQ(save_dr2d(sys, d), 1u);
-  const drawing_test::SavedFile f = drawing_test::decode_saved(sys.file);
-  // The palette holds the gradient's average (0x000080), not the stand-in colour alone.
-  const std::vector<UBYTE> &cmap = f.find("CMAP")->data;
-  bool average = false;
-  for (size_t i = 0; i + 2 < cmap.size(); i += 3) average = average || (cmap[i] == 0 && cmap[i + 1] == 0 && cmap[i + 2] == 0x80);
-  EXPECT_TRUE(average);
-  // The last ATTR before the second shape's polygon has no fill.
-  const drawing_test::SavedChunk *last_attr = nullptr;
-  int polygons = 0;
-  for (const drawing_test::SavedChunk &c : f.chunks) {
-    if (c.id == "ATTR") last_attr = &c;
-    if (c.id == "CPLY" && ++polygons == 2) break;
+  const std::vector<ULONG> fills = polygon_fills(drawing_test::decode_saved(sys.file));
+  ASSERT_GE(fills.size(), 4u);
+  for (size_t i = 0; i + 2 < fills.size(); i++) {
+    EXPECT_EQ(fills[i] & 0xFFFF00, 0u) << i;
+    EXPECT_LT(fills[i], fills[i + 1]) << "bluer to the right";
   }
-  ASSERT_NE(last_attr, nullptr);
-  EXPECT_EQ(last_attr->data[0], 0) << "FillType: no fill";
+  EXPECT_LT(fills[fills.size() - 2], 0x40u);
+  EXPECT_EQ(fills.back(), NONE) << "the group's shape: no fill";
   IPTR text = 0;
   opGet get = {OM_GET, DDTA_Approximated, &text};
   ASSERT_EQ(getattr(fake_class(), d.object(), &get), 1u);
   ASSERT_NE(text, 0u);
   EXPECT_STREQ(reinterpret_cast<const char *>(text),
-               "1 gradient as its average colour, 1 group's opacity folded into its shapes");
+               "1 gradient as bands of colour, 1 group's opacity folded into its shapes");
+}
+
+TEST(GradientSave, Dr2dBandsOfARadialGradientFollowItsRings) {
+  FakeSystem sys;
+  TestDrawing d{{0, 0, 100, 100}, {0, 0, 100, 100}};
+  d.data.dd_Faithful = TRUE;
+  d.colours(NONE, GREY);
+  gradient(d, DDTGK_RADIAL, {50, 50, 50, 50, 50, 0}, {{0, 0xFFFFFFFF}, {1, 0xFF000000}});
+  square(d, 0, 0, 100, 100);
+  ASSERT_EQ(save_dr2d(sys, d), 1u);
+  const std::vector<ULONG> fills = polygon_fills(drawing_test::decode_saved(sys.file));
+  ASSERT_GE(fills.size(), 10u);
+  EXPECT_GT(fills.front() & 0xFF, 0xF0u) << "white at the centre";
+  EXPECT_EQ(fills.back(), 0u) << "black past the circle";
 }
