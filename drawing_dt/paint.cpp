@@ -89,23 +89,26 @@ bool PaintRecords::take(const ddtAttr &a) {
       g.kind = kind == DDTGK_RADIAL ? DDTGK_RADIAL : DDTGK_LINEAR;
       g.spread = spread == DDTGS_REFLECT || spread == DDTGS_REPEAT ? spread : DDTGS_PAD;
       (outline ? outline_on_ : fill_on_) = true;
-      reading_ = &g;
+      reading_ = outline ? 1 : 0;
       return true;
     }
-    case DDTAT_GRADIENTGEOMETRY:
-      if (reading_ && reading_->num_values + 2 <= Gradient::MAX_VALUES && reading_->num_stops == 0) {
-        reading_->values[reading_->num_values++] = float_bits(a.ddta_Data);
-        reading_->values[reading_->num_values++] = float_bits(a.ddta_Data2);
+    case DDTAT_GRADIENTGEOMETRY: {
+      Gradient *g = reading_ >= 0 ? &slots_[reading_] : nullptr;
+      if (g && g->num_values + 2 <= Gradient::MAX_VALUES && g->num_stops == 0) {
+        g->values[g->num_values++] = float_bits(a.ddta_Data);
+        g->values[g->num_values++] = float_bits(a.ddta_Data2);
       }
       return true;
-    case DDTAT_GRADIENTSTOP:
-      if (reading_ && reading_->num_stops < Gradient::MAX_STOPS)
-        reading_->stops[reading_->num_stops++] = {float_bits(a.ddta_Data), a.ddta_Data2};
+    }
+    case DDTAT_GRADIENTSTOP: {
+      Gradient *g = reading_ >= 0 ? &slots_[reading_] : nullptr;
+      if (g && g->num_stops < Gradient::MAX_STOPS) g->stops[g->num_stops++] = {float_bits(a.ddta_Data), a.ddta_Data2};
       return true;
+    }
     case DDTAT_COLOURS:
       fill_on_ = outline_on_ = false;
       break;
   }
-  reading_ = nullptr;
+  reading_ = -1;
   return false;
 }

@@ -40,7 +40,7 @@ class PaintRecords {
 
  private:
   Gradient slots_[2];  // fill, outline
-  Gradient *reading_ = nullptr;
+  int reading_ = -1;   // the slot whose records are being read, or -1
   bool fill_on_ = false, outline_on_ = false;
 };
 
