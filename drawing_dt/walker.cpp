@@ -16,6 +16,13 @@
 // read: drawn, each colour is blended by its opacity (RPTAG_PenOpacity), saved, a colour less
 // than half opaque is left out of the ATTR.
 //
+// A faithful walk also reads gradients and groups. Drawn, a gradient in force paints its
+// fills or outlines per pixel through the RastPort's paint (RPTAG_Paint), and a group with
+// less than full opacity is a layer of the RastPort (RPTAG_BeginLayer, RPTAG_EndLayer).
+// Saved, a shape filled by a gradient is cut into bands of its colours (the average colour
+// stands for an outline's gradient, and for a fill's whose cut costs too much), and a
+// group's opacity goes into the opacity of every shape inside it.
+//
 // The platform's drawing counts the area fills that AreaDraw cut short (its vector list
 // full) in the object's dd_DrawnCut, and the points offered to the largest of them in
 // dd_DrawnCutPoints, both counted afresh by every draw.
@@ -23,8 +30,8 @@
 #include <cmath>
 #include "chunks.h"
 #include "drawing.h"
-#include "geometry.h"
 #include "bands.h"
+#include "geometry.h"
 #include "nonzero_union.h"
 #include "paint.h"
 #include "stroke.h"

@@ -122,7 +122,13 @@
 // in place of the colour in force, until the next DDTAT_COLOURS record. A loader sends the
 // colour record first, its colour standing in for the gradient (the average of its stops,
 // say), so that the platform's drawing, which passes these records over, still draws the
-// shapes in a colour near the gradient's.
+// shapes in a colour near the gradient's. Drawn, each pixel takes the gradient's colour at its
+// centre, its opacity times that of the opacity record in force (on a RastPort whose bitmap
+// blends, RPTAG_Paint; elsewhere the colour record's colour). Saved as SVG, it is a
+// <linearGradient> or <radialGradient> in drawing units; saved as DR2D, which has none, a
+// filled shape is cut into bands of the gradient's colours (in its own colour when that
+// would take too many bands or points), an outline takes the average of the stops, and
+// DDTA_Approximated says so.
 //
 // DDTAT_GRADIENT: ddta_Data is the kind (bits 0-7: DDTGK_LINEAR or DDTGK_RADIAL), the
 // spread past its ends (bits 8-15: DDTGS_PAD, DDTGS_REFLECT or DDTGS_REPEAT) and what it
