@@ -1,6 +1,7 @@
 // Gradients and groups: drawn per pixel and as layers by the faithful walker into a real
 // smooth bitmap of the host, passed over by the platform's walker, and saved as SVG and DR2D.
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -230,6 +231,21 @@ TEST(GroupPixels, ADrawingThatEndsInsideAGroupStillBlendsIt) {
   EXPECT_EQ(p.rp.BitMap, p.bm);
 }
 
+TEST(GroupPixels, GroupsPastTheLayerDepthAreDrawnStraightAndAllEnd) {
+  // 40 nested groups, each a little translucent: the 32 outermost blend, the rest are drawn
+  // straight into the layer under them.
+  Pixels p;
+  for (int i = 0; i < 40; i++) p.d.attr(DDTAT_GROUP, 254, 0);
+  p.d.colours(NONE, BLACK);
+  square(p.d, 10, 10, 60, 60);
+  for (int i = 0; i < 40; i++) p.d.attr(DDTAT_GROUPEND, 0, 0);
+  p.draw();
+  const double kept = 255.0 * (1.0 - std::pow(254.0 / 255.0, 32));
+  EXPECT_NEAR(p.grey(20, 20), kept, 3);
+  EXPECT_EQ(p.rp.BitMap, p.bm);
+  EXPECT_EQ(p.rp.Layers, nullptr);
+}
+
 TEST(GroupPixels, ALayerCoversOnlyTheBandDrawn) {
   // The bitmap is the band of rows 50 to 99 of a taller picture: the group's layer is that
   // band, and the shapes in it land in the band's rows.
@@ -329,6 +345,20 @@ TEST(GradientSave, Dr2dCutsAGradientIntoBandsFoldsGroupOpacityAndSaysSo) {
   ASSERT_NE(text, 0u);
   EXPECT_STREQ(reinterpret_cast<const char *>(text),
                "1 gradient as bands of colour, 1 group's opacity folded into its shapes");
+}
+
+TEST(GradientSave, ASaveWithNothingApproximatedSaysNothing) {
+  FakeSystem sys;
+  TestDrawing d{{0, 0, 100, 100}, {0, 0, 100, 100}};
+  d.data.dd_Faithful = TRUE;
+  d.attr(DDTAT_GROUP, 255, 0).colours(NONE, GREY);
+  square(d, 0, 0, 10, 10);
+  d.attr(DDTAT_GROUPEND, 0, 0);
+  ASSERT_EQ(save_dr2d(sys, d), 1u);
+  IPTR text = 1;
+  opGet get = {OM_GET, DDTA_Approximated, &text};
+  ASSERT_EQ(getattr(fake_class(), d.object(), &get), 1u);
+  EXPECT_EQ(text, 0u);
 }
 
 TEST(GradientSave, Dr2dBandsOfARadialGradientFollowItsRings) {
