@@ -22,6 +22,7 @@ ULONG getattr(Class *cl, Object *o, struct opGet *msg) {
     case DDTA_DrawnCut: value = data->dd_DrawnCut; break;
     case DDTA_DrawnCutPoints: value = data->dd_DrawnCutPoints; break;
     case DDTA_ColoursApproximated: value = data->dd_NumApproximated; break;
+    case DDTA_Approximated: value = reinterpret_cast<IPTR>(data->dd_ApproximatedNote); break;
     default: return 0;
   }
   *msg->opg_Storage = value;

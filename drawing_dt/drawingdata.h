@@ -57,6 +57,13 @@ struct DrawingData {
   // One save of a large palette: the palette indices sorted by cells of 16 x 16 x 16
   // colours (dd_NearCells[c] to dd_NearCells[c + 1] in dd_NearEntries), for finding nearest
   // colours without a scan of the whole palette; in the pool, given back after the save.
+  // The last save as DR2D: gradients saved as the nearest DR2D can hold, groups whose
+  // opacity went into their shapes, and DDTA_Approximated's text about them (NULL: none).
+  ULONG dd_GradientsApproximated;
+  ULONG dd_ShapesBanded;      // of the shapes those gradients fill, those cut into bands
+  ULONG dd_GroupsFolded;
+  char dd_ApproximatedText[128];
+  STRPTR dd_ApproximatedNote;
   ULONG *dd_NearCells;
   UWORD *dd_NearEntries;
   LONG dd_NearCount;

@@ -12,9 +12,14 @@
 // written as the platform draws it: each part of a filled shape up to a close is filled on
 // its own by the parity rule, and only the first part after a colour record is outlined;
 // every outline is one pixel wide at any scale.
+//
+// A faithful drawing's gradients become <linearGradient> and <radialGradient> elements in
+// drawing units (gradientUnits="userSpaceOnUse"), each written just before the first path it
+// paints, and its groups <g> elements with their opacity.
 #include "decimal.h"
 #include "drawing.h"
 #include "geometry.h"
+#include "paint.h"
 
 namespace {
 
@@ -53,6 +58,11 @@ struct SvgOut {
 struct SvgWalk {
   SvgOut out;
   bool faithful;
+  PaintRecords paints;        // faithful: the gradients in force
+  ULONG gradients = 0;        // gradient elements written, for their ids
+  bool fill_written = false, outline_written = false;  // the gradients in force have elements
+  ULONG fill_id = 0, outline_id = 0;
+  ULONG groups = 0;           // <g> elements open
   ULONG fill = DRAWING_NOCOLOUR;
   ULONG outline = DRAWING_NOCOLOUR;
   float width = 1.0f;         // from the last line width record, in drawing units; a walk starts at one
@@ -64,7 +74,86 @@ struct SvgWalk {
   FPoint current = {0.0f, 0.0f};
   FPoint start = {0.0f, 0.0f};  // of the current subpath
 
-  bool filled() const { return fill != DRAWING_NOCOLOUR; }
+  bool filled() const { return fill != DRAWING_NOCOLOUR || (faithful && paints.fill()); }
+  bool outlined() const { return outline != DRAWING_NOCOLOUR || (faithful && paints.outline()); }
+
+  void paint_url(ULONG id) {
+    char buf[16];
+    out.text("url(#g");
+    out.text(buf, decimal(buf, id));
+    out.text(")");
+  }
+  // id digits into buf, their count.
+  static LONG decimal(char *buf, ULONG v) {
+    char digits[12];
+    int k = 0;
+    for (ULONG n = v; k == 0 || n; n /= 10) digits[k++] = char('0' + n % 10);
+    LONG length = 0;
+    while (k) buf[length++] = digits[--k];
+    return length;
+  }
+
+  // Writes the element of a gradient; its id number.
+  ULONG gradient(const Gradient &g) {
+    const ULONG id = ++gradients;
+    char buf[16];
+    const bool radial = g.kind == DDTGK_RADIAL;
+    out.text(radial ? "<radialGradient id=\"g" : "<linearGradient id=\"g");
+    out.text(buf, decimal(buf, id));
+    out.text("\" gradientUnits=\"userSpaceOnUse");
+    static const char *const LINEAR[] = {"x1", "y1", "x2", "y2"};
+    static const char *const RADIAL[] = {"cx", "cy", "fx", "fy", "r", "fr"};
+    for (ULONG i = 0; i < g.points(); i++) {
+      out.text("\" ");
+      out.text(radial ? RADIAL[i] : LINEAR[i]);
+      out.text("=\"");
+      out.number(i < g.num_values ? g.values[i] : 0.0f);
+    }
+    if (g.spread != DDTGS_PAD) out.text(g.spread == DDTGS_REFLECT ? "\" spreadMethod=\"reflect" : "\" spreadMethod=\"repeat");
+    float m[6];
+    g.matrix(m);
+    if (m[0] != 1.0f || m[1] != 0.0f || m[2] != 0.0f || m[3] != 1.0f || m[4] != 0.0f || m[5] != 0.0f) {
+      out.text("\" gradientTransform=\"matrix(");
+      for (int i = 0; i < 6; i++) {
+        if (i) out.text(" ");
+        out.number(m[i]);
+      }
+      out.text(")");
+    }
+    out.text("\">\n");
+    for (ULONG k = 0; k < g.num_stops; k++) {
+      out.text("<stop offset=\"");
+      out.number(g.stops[k].gs_Offset);
+      out.text("\" stop-color=\"");
+      out.colour(rgb_of(g.stops[k].gs_Colour));
+      if (opacity_of(g.stops[k].gs_Colour) < 255) {
+        out.text("\" stop-opacity=\"");
+        out.number(float(opacity_of(g.stops[k].gs_Colour)) / 255.0f);
+      }
+      out.text("\"/>\n");
+    }
+    out.text(radial ? "</radialGradient>\n" : "</linearGradient>\n");
+    return id;
+  }
+
+  // A group: a <g>, with its opacity when it is not opaque.
+  void group(const ddtAttr &a) {
+    end_path();
+    if (a.ddta_Type == DDTAT_GROUP) {
+      const ULONG opacity = a.ddta_Data < 255 ? a.ddta_Data : 255;
+      if (opacity < 255) {
+        out.text("<g opacity=\"");
+        out.number(float(opacity) / 255.0f);
+        out.text("\">\n");
+      } else {
+        out.text("<g>\n");
+      }
+      groups++;
+    } else if (groups) {
+      out.text("</g>\n");
+      groups--;
+    }
+  }
   // A faithful drawing's outlines are as wide as their width record says, in drawing units,
   // and scale with the drawing; a width that is no number or infinite keeps the hairline.
   bool sized() const { return width >= 0.0f && width <= 3.4028235e38f; }
@@ -73,11 +162,17 @@ struct SvgWalk {
     if (open) return;
     open = true;
     const ULONG stroke = (faithful || !filled() || outline_next) ? outline : DRAWING_NOCOLOUR;
+    const Gradient *fill_paint = faithful ? paints.fill() : nullptr;
+    const Gradient *stroke_paint = faithful ? paints.outline() : nullptr;
+    if (fill_paint && !fill_written) fill_id = gradient(*fill_paint), fill_written = true;
+    if (stroke_paint && !outline_written) outline_id = gradient(*stroke_paint), outline_written = true;
     out.text("<path fill=\"");
-    out.colour(fill);
+    if (fill_paint) paint_url(fill_id);
+    else out.colour(fill);
     if (filled()) out.text(nonzero ? "\" fill-rule=\"nonzero" : "\" fill-rule=\"evenodd");
     out.text("\" stroke=\"");
-    out.colour(stroke);
+    if (stroke_paint) paint_url(outline_id);
+    else out.colour(stroke);
     if (faithful && sized()) {
       // Also without an outline, so that the width record reads back with the shape.
       out.text("\" stroke-width=\"");
@@ -156,6 +251,16 @@ struct SvgWalk {
   }
 
   void attribute(const ddtAttr &a) {
+    if (faithful && (a.ddta_Type == DDTAT_GROUP || a.ddta_Type == DDTAT_GROUPEND)) {
+      paints.take(a);  // ends a gradient's records
+      group(a);
+      return;
+    }
+    if (faithful && paints.take(a)) {
+      end_path();
+      if (a.ddta_Type == DDTAT_GRADIENT) ((a.ddta_Data & DDTGF_OUTLINE) ? outline_written : fill_written) = false;
+      return;
+    }
     if (a.ddta_Type == DDTAT_COLOURS) {
       end_path();
       outline = a.ddta_Data;
@@ -216,6 +321,7 @@ ULONG save_svg(ClassBase *base, const DrawingData *data, bool faithful, BPTR fil
     else if (obj->do_Kind == DRAWOBJ_POLY) w.step(*static_cast<const ddtPolygon *>(obj->do_Data));
   }
   w.end_path();  // a shape never ended
+  while (w.groups) w.group({DDTM_ADDATTR, DDTAT_GROUPEND, 0, 0});  // nor its groups
   w.out.text("</svg>\n");
   // The handle buffers: a write that fails on its way to the file shows only here.
   if (w.out.ok && !base->IDOS->FlushFile(file)) w.out.ok = false;

@@ -16,6 +16,13 @@
 // read: drawn, each colour is blended by its opacity (RPTAG_PenOpacity), saved, a colour less
 // than half opaque is left out of the ATTR.
 //
+// A faithful walk also reads gradients and groups. Drawn, a gradient in force paints its
+// fills or outlines per pixel through the RastPort's paint (RPTAG_Paint), and a group with
+// less than full opacity is a layer of the RastPort (RPTAG_BeginLayer, RPTAG_EndLayer).
+// Saved, a shape filled by a gradient is cut into bands of its colours (the average colour
+// stands for an outline's gradient, and for a fill's whose cut costs too much), and a
+// group's opacity goes into the opacity of every shape inside it.
+//
 // The platform's drawing counts the area fills that AreaDraw cut short (its vector list
 // full) in the object's dd_DrawnCut, and the points offered to the largest of them in
 // dd_DrawnCutPoints, both counted afresh by every draw.
@@ -23,8 +30,10 @@
 #include <cmath>
 #include "chunks.h"
 #include "drawing.h"
+#include "bands.h"
 #include "geometry.h"
 #include "nonzero_union.h"
+#include "paint.h"
 #include "stroke.h"
 
 namespace {
@@ -59,6 +68,13 @@ struct Walk {
   const MinNode *last_step = nullptr;
   bool closed = false;           // faithful save mode: the last subpath pending was closed
   Stroker stroker{0.0f, nullptr, nullptr};  // faithful draw mode: the outline of a shape
+  PaintRecords paints;           // faithful: the gradients in force
+  std::vector<bool> groups;      // faithful draw mode: groups open, and whether each made a layer
+  std::vector<ULONG> group_opacities;  // faithful save mode: of the groups open, what was in force before
+  ULONG group_opacity = 255;     // faithful save mode: the groups' opacities multiplied
+  bool attr_pending = false;     // faithful save mode: a gradient changed the colours to save
+  ULONG gradients_saved = 0, groups_folded = 0;  // faithful save mode: what DR2D cannot hold
+  ULONG banded = 0;              // faithful save mode: shapes cut into bands
   ULONG fill = DRAWING_NOCOLOUR;
   ULONG outline = DRAWING_NOCOLOUR;
   FPoint current = {0.0f, 0.0f};
@@ -73,8 +89,9 @@ struct Walk {
   const MinNode *union_first = nullptr, *union_last = nullptr;  // faithful save: a nonzero shape
   FPoint union_current = {0.0f, 0.0f}, union_start = {0.0f, 0.0f};  // where it began
 
-  bool filled() const { return fill != DRAWING_NOCOLOUR; }
-  bool outlined() const { return outline != DRAWING_NOCOLOUR; }
+  // A gradient in force paints a faithful shape whatever the colour record said.
+  bool filled() const { return fill != DRAWING_NOCOLOUR || (faithful && paints.fill()); }
+  bool outlined() const { return outline != DRAWING_NOCOLOUR || (faithful && paints.outline()); }
   // Draw mode: the outline's width in pixels across x and across y.
   float pixels_x() const { return width * std::fabs(scale.x); }
   float pixels_y() const { return width * std::fabs(scale.y); }
@@ -131,6 +148,33 @@ void tell_rule(Walk &w, ULONG rule) {
   if (rule == w.told_rule) return;
   w.base->IGraphics->SetRPAttrs(w.rp, RPTAG_FillRule, rule == DDTFR_NONZERO ? RPFR_NONZERO : RPFR_EVENODD, TAG_DONE);
   w.told_rule = rule;
+}
+
+// A gradient for the next fill (RPTAG_Paint), mapped to pixels as the points are; NULL
+// gives the pen's colour back. False, telling nothing, for no gradient.
+bool tell_paint(Walk &w, const Gradient *g) {
+  if (!g) {
+    w.base->IGraphics->SetRPAttrs(w.rp, RPTAG_Paint, (ULONG)0, TAG_DONE);
+    return false;
+  }
+  const float pre[6] = {w.scale.x, 0.0f, 0.0f, w.scale.y, float(w.data->dd_Box.Left), float(w.data->dd_Box.Top)};
+  const GradientPaint paint = g->host_paint(pre);
+  w.base->IGraphics->SetRPAttrs(w.rp, RPTAG_Paint, &paint, TAG_DONE);
+  return true;
+}
+
+// Groups drawn: each a layer of the RastPort (RPTAG_BeginLayer), blended once at its end.
+// An opaque group looks the same drawn straight, and makes no layer.
+void begin_group(Walk &w, ULONG opacity) {
+  const bool layer = opacity < 255;
+  if (layer) w.base->IGraphics->SetRPAttrs(w.rp, RPTAG_BeginLayer, opacity, TAG_DONE);
+  w.groups.push_back(layer);
+}
+
+void end_group(Walk &w) {
+  if (w.groups.empty()) return;  // an end without a beginning
+  if (w.groups.back()) w.base->IGraphics->SetRPAttrs(w.rp, RPTAG_EndLayer, (ULONG)0, TAG_DONE);
+  w.groups.pop_back();
 }
 
 // The points of a curve from the pen at p0 to the step's end, cut by the tolerance for an
@@ -225,7 +269,9 @@ void outline_shape(Walk &w, const MinNode *node, const MinNode *last) {
     if (node == last) break;
   }
   tell_rule(w, DDTFR_NONZERO);
+  const bool painted = tell_paint(w, w.paints.outline());
   w.base->IGraphics->AreaEnd(w.rp);
+  if (painted) tell_paint(w, nullptr);
 }
 
 // A faithful shape ends: its subpaths are filled together by the rule in force, then
@@ -236,7 +282,9 @@ void finish_shape(Walk &w, const MinNode *last) {
   w.fill_open = false;
   if (w.area_pending) {
     tell_rule(w, w.rule);
+    const bool painted = tell_paint(w, w.paints.fill());
     w.base->IGraphics->AreaEnd(w.rp);
+    if (painted) tell_paint(w, nullptr);
     w.area_pending = false;
   }
   if (!node || !w.outlined()) return;
@@ -366,9 +414,23 @@ bool save_colours(Walk &w) {
   auto *block = static_cast<UBYTE *>(w.base->IExec->AllocVecTags(ATTR_BLOCK_SIZE, AVT_ClearWithValue, 0, TAG_DONE));
   if (!block) return false;
   // DR2D knows no transparency: what is less than half opaque is left out, the rest opaque.
-  const bool clear_outline = w.faithful && w.outline_opacity < 128, clear_fill = w.faithful && w.fill_opacity < 128;
-  Dr2dAttr attr = attr_for_colours(w.base, w.data, clear_outline ? DRAWING_NOCOLOUR : w.outline,
-                                   clear_fill ? DRAWING_NOCOLOUR : w.fill);
+  // A gradient is saved as the average of its stops, a group's opacity as part of its shapes'.
+  ULONG fill = w.fill, outline = w.outline, fill_opacity = w.fill_opacity, outline_opacity = w.outline_opacity;
+  if (w.faithful) {
+    auto average = [&](const Gradient *g, ULONG &colour, ULONG &opacity) {
+      if (!g) return;
+      const ULONG argb = g->average();
+      colour = g->num_stops ? rgb_of(argb) : DRAWING_NOCOLOUR;
+      opacity = opacity * opacity_of(argb) / 255;
+    };
+    average(w.paints.fill(), fill, fill_opacity);
+    average(w.paints.outline(), outline, outline_opacity);
+    fill_opacity = fill_opacity * w.group_opacity / 255;
+    outline_opacity = outline_opacity * w.group_opacity / 255;
+  }
+  const bool clear_outline = w.faithful && outline_opacity < 128, clear_fill = w.faithful && fill_opacity < 128;
+  Dr2dAttr attr = attr_for_colours(w.base, w.data, clear_outline ? DRAWING_NOCOLOUR : outline,
+                                   clear_fill ? DRAWING_NOCOLOUR : fill);
   // The width in saved units, whatever it is: a width of a unit or less scales like any
   // other, so that the file draws its outlines as wide as the drawing did.
   if (w.faithful && std::isfinite(w.width) && w.width >= 0.0f) attr.EdgeThick = w.width * (w.scale.x + w.scale.y) / 2;
@@ -381,6 +443,24 @@ bool save_colours(Walk &w) {
   }
   if (!written) w.write_failed = true;
   w.base->IExec->FreeVec(block);
+  return true;
+}
+
+// A group in a faithful save: DR2D has none, so its opacity goes into each shape's (the
+// colours in force are saved again when that changes what is saved). False when memory
+// for an ATTR runs out.
+bool save_group(Walk &w, const ddtAttr &a) {
+  const ULONG before = w.group_opacity;
+  if (a.ddta_Type == DDTAT_GROUP) {
+    const ULONG opacity = std::min<ULONG>(a.ddta_Data, 255);
+    w.group_opacities.push_back(before);
+    w.group_opacity = before * opacity / 255;
+    if (opacity < 255) w.groups_folded++;
+  } else if (!w.group_opacities.empty()) {
+    w.group_opacity = w.group_opacities.back();
+    w.group_opacities.pop_back();
+  }
+  if (w.coloured && w.group_opacity != before) return save_colours(w);
   return true;
 }
 
@@ -517,8 +597,60 @@ void replay_waiting(Walk &w) {
   for_each_waiting(w, [&](const ddtPolygon &s) { save_replayed(w, s); });
 }
 
+// A faithful save of a shape filled by a gradient: DR2D has none, so the shape is cut into
+// bands of the gradient's colours, each filled alone, then outlined as it is. When the cut
+// costs too much it is saved in the colour that stands for the gradient.
+bool save_bands(Walk &w) {
+  const FPoint current = w.current, start = w.start;
+  std::vector<Band> bands;
+  bool ok = true;
+  const ULONG outline = w.outline, fill = w.fill;
+  const Gradient *gradient = w.paints.fill();
+  if (!gradient_bands(waiting_polygons(w), w.rule == DDTFR_NONZERO, *gradient, bands)) {
+    replay_waiting(w);
+  } else {
+    w.banded++;
+    PaintRecords none;
+    const PaintRecords paints = w.paints;
+    w.paints = none;  // each band in its own colour
+    w.outline = DRAWING_NOCOLOUR;
+    const ULONG fill_opacity = w.fill_opacity;
+    for (const Band &band : bands) {
+      w.fill = rgb_of(band.argb);
+      w.fill_opacity = fill_opacity * opacity_of(band.argb) / 255;
+      if (!(ok = save_colours(w))) break;
+      for (const Outline &o : band.outlines) {
+        for (size_t i = 0; i < o.size(); i++)
+          save_replayed(w, {DDTM_ADDPOLY, ULONG(i ? DDTP_LINE : DDTP_MOVE), o[i].x, o[i].y, 0, 0, 0, 0});
+        save_replayed(w, {DDTM_ADDPOLY, DDTP_CLOSE, 0, 0, 0, 0, 0, 0});
+      }
+      save_replayed(w, {DDTM_ADDPOLY, DDTP_END, 0, 0, 0, 0, 0, 0});
+    }
+    w.fill_opacity = fill_opacity;
+    w.paints = paints;
+    if (ok && (outline != DRAWING_NOCOLOUR || paints.outline())) {  // the outline alone
+      w.outline = outline;
+      w.fill = DRAWING_NOCOLOUR;
+      PaintRecords outline_only = paints;
+      outline_only.drop_fill();
+      w.paints = outline_only;
+      ok = save_colours(w);
+      if (ok) replay_waiting(w);
+      w.paints = paints;
+    }
+    w.outline = outline;
+    w.fill = fill;
+    if (ok) ok = save_colours(w);  // the colours in force again, for what follows
+  }
+  w.current = current;
+  w.start = start;
+  w.union_first = w.union_last = nullptr;
+  return ok;
+}
+
 // Saves the waiting shape; false when the memory for an ATTR cannot be had.
 bool save_nonzero(Walk &w) {
+  if (w.faithful && w.paints.fill() && w.paints.fill()->num_stops) return save_bands(w);
   const FPoint current = w.current, start = w.start;
   std::vector<Outline> joined;
   bool ok = true;
@@ -556,8 +688,9 @@ bool save_nonzero(Walk &w) {
 // with the shape at its end).
 bool hold_step(Walk &w, const MinNode *node, const ddtPolygon &s) {
   if (!w.union_first) {
-    if (!w.faithful || w.rule != DDTFR_NONZERO || !w.filled() || w.fill_opacity < 128 || s.ddtp_Type == DDTP_END)
-      return false;
+    const bool banded = w.faithful && w.paints.fill() && w.paints.fill()->num_stops;
+    if (!w.faithful || !w.filled() || s.ddtp_Type == DDTP_END) return false;
+    if (!banded && (w.rule != DDTFR_NONZERO || w.fill_opacity < 128)) return false;
     w.union_first = node;
     w.union_current = w.current;
     w.union_start = w.start;
@@ -607,12 +740,32 @@ bool walk_record(Walk &w, const MinNode *node) {
   if (obj->do_Kind == DRAWOBJ_ATTR) {
     const auto *attr = static_cast<const ddtAttr *>(obj->do_Data);
     const bool colours = attr->ddta_Type == DDTAT_COLOURS;
+    const bool paint = attr->ddta_Type >= DDTAT_GRADIENT && attr->ddta_Type <= DDTAT_GRADIENTSTOP;
+    const bool group = attr->ddta_Type == DDTAT_GROUP || attr->ddta_Type == DDTAT_GROUPEND;
     const bool faithful_only = attr->ddta_Type == DDTAT_LINEWIDTH || attr->ddta_Type == DDTAT_OPACITY ||
-                               attr->ddta_Type == DDTAT_FILLRULE;
-    if (!colours && !(w.faithful && faithful_only)) return true;
+                               attr->ddta_Type == DDTAT_FILLRULE || paint || group;
+    if (!colours && !(w.faithful && faithful_only)) {
+      if (w.faithful) w.paints.take(*attr);  // ends a gradient's records
+      return true;
+    }
     // A faithful shape is drawn (or saved) in the colours, width and opacity it began with.
     if (w.shape) finish_shape(w, w.last_step);
     if (w.union_first && !save_nonzero(w)) return false;
+    if (w.faithful && w.paints.take(*attr)) {
+      // A gradient's paint: in save mode the colours saved before the next step stand for it.
+      if (w.rp && !w.iff && w.coloured) draw_colours(w);
+      if (w.iff) {
+        w.attr_pending = true;
+        if (attr->ddta_Type == DDTAT_GRADIENT) w.gradients_saved++;
+      }
+      return true;
+    }
+    if (group) {
+      if (w.iff) return save_group(w, *attr);
+      if (attr->ddta_Type == DDTAT_GROUP) begin_group(w, std::min<ULONG>(attr->ddta_Data, 255));
+      else end_group(w);
+      return true;
+    }
     if (attr->ddta_Type == DDTAT_LINEWIDTH) {
       line_width(w, attr->ddta_Data);
       return true;
@@ -633,6 +786,11 @@ bool walk_record(Walk &w, const MinNode *node) {
   } else if (obj->do_Kind == DRAWOBJ_POLY) {
     const auto *step = static_cast<const ddtPolygon *>(obj->do_Data);
     if (w.iff) {
+      if (w.attr_pending) {
+        w.attr_pending = false;
+        if (w.union_first && !save_nonzero(w)) return false;
+        if (!save_colours(w)) return false;
+      }
       if (!hold_step(w, node, *step)) save_step(w, *step);
     } else {
       draw_step(w, node, *step);
@@ -671,9 +829,13 @@ LONG render_object(ClassBase *base, DrawingData *data, struct RastPort *rp, stru
     if (result && w.union_first && !save_nonzero(w)) result = 0;  // a nonzero shape never ended
     if (result) write_points(w, w.faithful ? shape_chunk(w) : ID_OPLY);  // a path never ended
     if (w.write_failed) result = 0;  // the file lacks a chunk: the save failed
+    data->dd_GradientsApproximated = w.gradients_saved;
+    data->dd_ShapesBanded = w.banded;
+    data->dd_GroupsFolded = w.groups_folded;
     base->IExec->FreeVec(w.points);
   } else {
     if (w.shape) finish_shape(w, w.last_step);  // a faithful shape never ended
+    while (!w.groups.empty()) end_group(w);     // nor its groups
     if (w.area_pending) count_area(w);           // a platform's fill never made
     pen_opacity(w, 255);  // the RastPort is left drawing opaque and even-odd, as it came
     tell_rule(w, DDTFR_EVENODD);

@@ -1,8 +1,11 @@
 // DTM_WRITE: the drawing as an IFF DR2D file on the message's file handle. The FORM and the
 // header chunks are written here, the ATTR, CPLY and OPLY chunks by the walker.
+#include <initializer_list>
 #include "chunks.h"
 #include "drawing.h"
 #include "geometry.h"
+#include "bands.h"
+#include "paint.h"
 
 namespace {
 
@@ -15,16 +18,62 @@ bool write_chunk(ClassBase *base, IFFHandle *iff, LONG id, LONG size, const void
   return base->IIFFParse->PopChunk(iff) == 0 && written;
 }
 
-// The palette gets the colours of the colour records, in order of first use, fill first.
+// The colours that stand for the gradients in force, once their records have been read:
+// the bands' colours of a fill, and the average of each (an outline's, and a fill's that
+// costs too much to cut).
+void add_gradient_colours(ClassBase *base, DrawingData *data, const PaintRecords &paints) {
+  if (const Gradient *g = paints.fill(); g && g->num_stops)
+    band_colours(*g, [&](ULONG argb) { addcolour(base, data, rgb_of(argb)); });
+  for (const Gradient *g : {paints.fill(), paints.outline()})
+    if (g && g->num_stops) addcolour(base, data, rgb_of(g->average()));
+}
+
+// The palette gets the colours of the colour records, in order of first use, fill first (and
+// in a faithful drawing those that stand for its gradients).
 void fill_palette(ClassBase *base, DrawingData *data) {
+  PaintRecords paints;
+  bool reading = false;  // a gradient's records
   for (MinNode *node = base->IExec->GetHead(&data->dd_Objects); node; node = base->IExec->GetSucc(node)) {
     const auto *obj = reinterpret_cast<const DrawObject *>(node);
     if (obj->do_Kind != DRAWOBJ_ATTR) continue;
     const auto *attr = static_cast<const ddtAttr *>(obj->do_Data);
+    if (data->dd_Faithful) {
+      const bool gradient = paints.take(*attr);
+      if (reading && !gradient) add_gradient_colours(base, data, paints);
+      reading = gradient;
+    }
     if (attr->ddta_Type != DDTAT_COLOURS) continue;
     if (attr->ddta_Data2 != DRAWING_NOCOLOUR) addcolour(base, data, attr->ddta_Data2);
     if (attr->ddta_Data != DRAWING_NOCOLOUR) addcolour(base, data, attr->ddta_Data);
   }
+  if (reading) add_gradient_colours(base, data, paints);
+}
+
+// DDTA_Approximated: "2 gradients as their average colour, 1 group's opacity folded into
+// its shapes", or NULL.
+void append(char *&at, const char *end, const char *text) {
+  while (*text && at < end) *at++ = *text++;
+}
+
+void count_text(char *&at, const char *end, ULONG n, const char *one, const char *many) {
+  char digits[12];
+  int k = 0;
+  for (ULONG v = n; k == 0 || v; v /= 10) digits[k++] = char('0' + v % 10);
+  while (k && at < end) *at++ = digits[--k];
+  append(at, end, n == 1 ? one : many);
+}
+
+void describe_approximations(DrawingData *data) {
+  char *at = data->dd_ApproximatedText, *const end = at + sizeof data->dd_ApproximatedText - 1;
+  const ULONG gradients = data->dd_GradientsApproximated, groups = data->dd_GroupsFolded;
+  if (gradients && data->dd_ShapesBanded)
+    count_text(at, end, gradients, " gradient as bands of colour", " gradients as bands of colour");
+  else if (gradients)
+    count_text(at, end, gradients, " gradient as its average colour", " gradients as their average colours");
+  if (gradients && groups) append(at, end, ", ");
+  if (groups) count_text(at, end, groups, " group's opacity folded into its shapes", " groups' opacity folded into their shapes");
+  *at = 0;
+  data->dd_ApproximatedNote = gradients || groups ? data->dd_ApproximatedText : nullptr;
 }
 
 // Chunks that cannot be opened are left out and the others still written; false when any
@@ -74,12 +123,14 @@ ULONG write(ClassBase *base, Class *cl, Object *o, struct dtWrite *msg) {
   // the FORM's size, written when the FORM is closed.
   ULONG result = 0;
   data->dd_NumApproximated = 0;
+  data->dd_GradientsApproximated = data->dd_GroupsFolded = data->dd_ShapesBanded = 0;
   if (iffparse->PushChunk(iff, ID_DR2D, ID_FORM, IFFSIZE_UNKNOWN) == 0) {
     const bool headers = write_headers(base, data, iff);
     result = render_object(base, data, nullptr, iff) && headers ? 1 : 0;
     if (iffparse->PopChunk(iff) != 0) result = 0;
   }
   forget_approximations(base, data);
+  describe_approximations(data);
   iffparse->CloseIFF(iff);
   iffparse->FreeIFF(iff);
   return result;

@@ -18,6 +18,7 @@ static bool Intersect(const Box &a, const Box &b, Box *out) {
 Target::Target(const RastPort *rp) {
   if (!rp || !rp->BitMap || !rp->BitMap->Pixels) return;
   bm_ = rp->BitMap;
+  paint_ = rp->Paint;
   const Box bitmap{0, int(bm_->TopRow), int(bm_->Width) - 1, int(bm_->TopRow) + int(bm_->Height) - 1};
   const Layer *layer = rp->Layer;
   if (!layer) {

@@ -32,6 +32,8 @@ class Target {
   bool Empty() const { return count_ == 0; }
   bool Smooth() const { return bm_ && (bm_->Flags & BMF_ANTIALIAS); }
   const Box &Bounds() const { return bounds_; }  // encloses all clip rectangles
+  // The RastPort's paint (RPTAG_Paint), or NULL for its pen colour.
+  const SmoothPaint *Paint() const { return paint_; }
   int OffsetX() const { return dx_; }
   int OffsetY() const { return dy_; }
 
@@ -57,6 +59,7 @@ class Target {
   ULONG *Row(int y) const { return bm_->Pixels + size_t(y - bm_->TopRow) * (bm_->BytesPerRow / 4); }
 
   BitMap *bm_ = nullptr;
+  const SmoothPaint *paint_ = nullptr;
   int dx_ = 0, dy_ = 0;
   Box bounds_{0, 0, -1, -1};
   // Most drawing has one or a few rectangles: keep those inline, spill beyond.

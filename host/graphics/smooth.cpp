@@ -29,6 +29,7 @@
 #endif
 
 #include "raster.h"
+#include "smooth_paint.h"
 
 namespace host::gfx {
 
@@ -149,6 +150,23 @@ inline ULONG Cover(ULONG pixel, ULONG colour, unsigned a, unsigned opacity) {
   return ULONG(total) << 24 | Mix(pixel, colour, weight);
 }
 
+// Pixels a to b of a row painted by a gradient (RPTAG_Paint) instead of one colour: each
+// pixel's colour from the paint, its share alpha and the pen's opacity as for a colour.
+void PaintPart(const Target &t, const SmoothPaint &paint, ULONG *row, int y, int a, int b, unsigned alpha,
+               unsigned opacity) {
+  if (paint.none) return;
+  thread_local std::vector<ULONG> colours;
+  colours.resize(size_t(b - a + 1));
+  paint.colours.Row(y - t.OffsetY(), a - t.OffsetX(), b - t.OffsetX(), colours.data());
+  for (int i = a; i <= b; i++) {
+    const ULONG c = colours[size_t(i - a)];
+    const unsigned o = Div255(opacity * (c >> 24));
+    if (o == 0) continue;
+    if (alpha >= 255) row[i] = 0xFF000000u | (o == 255 ? c : Mix(row[i], c, o));
+    else row[i] = Cover(row[i], c & 0x00FFFFFFu, alpha, o);
+  }
+}
+
 }  // namespace
 
 void FillSmooth(const Target &t, const PointF *points, const int *ends, int polygons, ULONG pixel, bool nonzero) {
@@ -233,7 +251,8 @@ void FillSmooth(const Target &t, const PointF *points, const int *ends, int poly
       const unsigned alpha = unsigned(c * 255.0f + 0.5f);
       if (alpha)
         t.ForEachPart(y, x + lo, run + lo, [&](ULONG *row, int a, int b) {
-          if (alpha >= 255 && opacity == 255) std::fill(row + a, row + b + 1, solid);
+          if (const SmoothPaint *paint = t.Paint()) PaintPart(t, *paint, row, y, a, b, alpha, opacity);
+          else if (alpha >= 255 && opacity == 255) std::fill(row + a, row + b + 1, solid);
           else if (alpha >= 255)
             for (int i = a; i <= b; i++) row[i] = 0xFF000000u | Mix(row[i], colour, opacity);
           else

@@ -9,6 +9,31 @@ void Emitter::size(double width, double height) {
   sink_.size({DDTM_SETSIZE, 0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height)});
 }
 
+namespace {
+ULONG bits(float v) {
+  ULONG b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+}  // namespace
+
+// A gradient's records: its head, its values two by two, its stops.
+void Emitter::gradient(const GradientRecords &g, bool outline) {
+  sink_.attr({DDTM_ADDATTR, DDTAT_GRADIENT, g.head | (outline ? ULONG{DDTGF_OUTLINE} : 0), ULONG(g.stops.size())});
+  for (size_t i = 0; i + 1 < g.values.size(); i += 2)
+    sink_.attr({DDTM_ADDATTR, DDTAT_GRADIENTGEOMETRY, bits(g.values[i]), bits(g.values[i + 1])});
+  for (const GradientRecords::Stop &s : g.stops) sink_.attr({DDTM_ADDATTR, DDTAT_GRADIENTSTOP, bits(s.offset), s.argb});
+}
+
+void Emitter::end_group() {
+  if (!pending_groups_.empty()) {
+    pending_groups_.pop_back();
+  } else if (open_groups_) {
+    open_groups_--;
+    sink_.attr({DDTM_ADDATTR, DDTAT_GROUPEND, 0, 0});
+  }
+}
+
 bool Emitter::shape(const Path &path, const Matrix &m, const ShapeStyle &style) {
   // Every point mapped first: a shape is sent whole or not at all.
   points_.clear();
@@ -22,6 +47,9 @@ bool Emitter::shape(const Path &path, const Matrix &m, const ShapeStyle &style) 
       points_.push_back(y);
     }
   }
+  for (uint32_t opacity : pending_groups_) sink_.attr({DDTM_ADDATTR, DDTAT_GROUP, opacity, 0});
+  open_groups_ += pending_groups_.size();
+  pending_groups_.clear();
   if (style.stroke != DRAWING_NOCOLOUR && style.width != width_) {
     width_ = style.width;
     ddtAttr a = {DDTM_ADDATTR, DDTAT_LINEWIDTH, 0, 0};
@@ -41,6 +69,8 @@ bool Emitter::shape(const Path &path, const Matrix &m, const ShapeStyle &style) 
     sink_.attr({DDTM_ADDATTR, DDTAT_FILLRULE, nonzero_ ? ULONG{DDTFR_NONZERO} : ULONG{DDTFR_EVENODD}, 0});
   }
   sink_.attr({DDTM_ADDATTR, DDTAT_COLOURS, style.stroke, style.fill});
+  if (style.fill_gradient && style.fill != DRAWING_NOCOLOUR) gradient(*style.fill_gradient, false);
+  if (style.stroke_gradient && style.stroke != DRAWING_NOCOLOUR) gradient(*style.stroke_gradient, true);
   ddtPolygon step = {DDTM_ADDPOLY, 0, 0, 0, 0, 0, 0, 0};
   float *const fields[6] = {&step.ddtp_PosX,  &step.ddtp_PosY,  &step.ddtp_PosX2,
                             &step.ddtp_PosY2, &step.ddtp_PosX3, &step.ddtp_PosY3};

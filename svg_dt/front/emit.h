@@ -4,6 +4,7 @@
 #include <cstdint>
 #include "front.h"
 #include "geometry.h"
+#include "paint.h"
 
 namespace front {
 
@@ -13,6 +14,9 @@ struct ShapeStyle {
   uint32_t stroke_alpha = 255, fill_alpha = 255;  // 0 to 255
   float width = 1.0f;
   bool nonzero = true;
+  // Gradients that paint the fill or the outline in place of its colour (which stands for
+  // them where gradients are not drawn); their opacity is their stops', times the alpha above.
+  const GradientRecords *fill_gradient = nullptr, *stroke_gradient = nullptr;
 };
 
 class Emitter {
@@ -22,6 +26,10 @@ class Emitter {
   // Sends the shape with its points mapped by m; false, sending nothing, when a mapped
   // point is not a finite float.
   bool shape(const Path &path, const Matrix &m, const ShapeStyle &style);
+  // A group drawn as one picture and blended by its opacity (0 to 255), and its end. A
+  // group is sent with the first shape inside it: one without shapes sends nothing.
+  void begin_group(uint32_t opacity) { pending_groups_.push_back(opacity); }
+  void end_group();
 
  private:
   Sink &sink_;
@@ -30,6 +38,9 @@ class Emitter {
   uint32_t stroke_alpha_ = 255, fill_alpha_ = 255;
   bool nonzero_ = false;
   std::vector<float> points_;
+  void gradient(const GradientRecords &g, bool outline);
+  std::vector<uint32_t> pending_groups_;  // begun, and not sent yet
+  size_t open_groups_ = 0;                // sent, and not ended yet
 };
 
 }  // namespace front

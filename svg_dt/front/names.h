@@ -24,7 +24,9 @@ namespace front {
   X(transform, "transform") X(viewBox, "viewBox")                                              \
   X(preserveAspectRatio, "preserveAspectRatio") X(href, "href") X(offset, "offset")            \
   X(type, "type") X(media, "media") X(systemLanguage, "systemLanguage")                        \
-  X(requiredFeatures, "requiredFeatures") X(requiredExtensions, "requiredExtensions")
+  X(requiredFeatures, "requiredFeatures") X(requiredExtensions, "requiredExtensions")          \
+  X(fx, "fx") X(fy, "fy") X(fr, "fr") X(gradientUnits, "gradientUnits")                       \
+  X(gradientTransform, "gradientTransform") X(spreadMethod, "spreadMethod")
 
 // Style properties, which are also presentation attributes. X(id, "name", inherited)
 #define FRONT_PROPERTIES(X)                                                                    \

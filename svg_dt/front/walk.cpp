@@ -45,7 +45,9 @@ class Walker {
     Matrix t;
     if (parse_transform(doc_.attr(0, Name::transform), t)) m = m * t;
     note_effects(s);
-    children(0, s, m, vp, s.opacity);
+    if (s.opacity < 1) emit_.begin_group(alpha_byte(s.opacity));
+    children(0, s, m, vp, 1.0);
+    if (s.opacity < 1) emit_.end_group();
   }
 
  private:
@@ -75,8 +77,14 @@ class Walker {
     }
     depth_++;
     const Style s = compute_style(doc_, e, parent);
-    const double group_opacity = opacity * s.opacity;
-    if (!s.display_none) draw(e, kind, s, m, vp, group_opacity);
+    // An element with children is drawn as a group when it is translucent, so that its
+    // children do not show through each other; a shape folds its opacity into its paint.
+    const bool container = kind == Elem::g || kind == Elem::a || kind == Elem::svg || kind == Elem::switch_ ||
+                           kind == Elem::use;
+    const bool group = container && s.opacity < 1 && !s.display_none;
+    if (group) emit_.begin_group(alpha_byte(s.opacity));
+    if (!s.display_none) draw(e, kind, s, m, vp, group ? opacity : opacity * s.opacity);
+    if (group) emit_.end_group();
     depth_--;
   }
 
@@ -162,7 +170,10 @@ class Walker {
           if (kind == Elem::svg) m = m * Matrix::translate(length_or(doc_, target, Name::x, vp.width, 0),
                                                            length_or(doc_, target, Name::y, vp.height, 0));
           note_effects(symbol_style);
-          viewport(target, symbol_style, m, vp, opacity * symbol_style.opacity, e);
+          const bool group = symbol_style.opacity < 1;
+          if (group) emit_.begin_group(alpha_byte(symbol_style.opacity));
+          viewport(target, symbol_style, m, vp, group ? opacity : opacity * symbol_style.opacity, e);
+          if (group) emit_.end_group();
         }
         depth_--;
       }
@@ -183,19 +194,37 @@ class Walker {
       sink_.diagnostic(Diagnostic::marker, "markers are not drawn");
     ShapeStyle out;
     out.nonzero = s.nonzero;
-    const SolidPaint fill = paints_.resolve(s.fill, s), stroke = paints_.resolve(s.stroke, s);
-    out.fill_alpha = alpha_byte(fill.alpha * s.fill_opacity * opacity);
-    out.stroke_alpha = alpha_byte(stroke.alpha * s.stroke_opacity * opacity);
-    if (fill.rgb != DRAWING_NOCOLOUR && out.fill_alpha > 0) out.fill = fill.rgb;
+    const ShapePaint fill = paints_.resolve(s.fill, s), stroke = paints_.resolve(s.stroke, s);
+    // A gradient's records, with its stand-in colour; its stops carry their own opacity.
+    const Box box = fill.gradient != kNone || stroke.gradient != kNone ? path_bounds(path_) : Box();
+    bool fill_painted = fill.solid.rgb != DRAWING_NOCOLOUR, stroke_painted = stroke.solid.rgb != DRAWING_NOCOLOUR;
+    if (fill.gradient != kNone) {
+      fill_painted = paints_.records(fill.gradient, m, box, vp, fill_gradient_);
+      if (fill_painted) out.fill_gradient = &fill_gradient_;
+    }
+    if (stroke.gradient != kNone) {
+      stroke_painted = paints_.records(stroke.gradient, m, box, vp, stroke_gradient_);
+      if (stroke_painted) out.stroke_gradient = &stroke_gradient_;
+    }
+    // Fill and outline both translucent through the shape's opacity: the outline would show
+    // the fill through it, so the shape is a group of its own.
+    const bool group = opacity < 1 && fill_painted && stroke_painted;
+    if (group) {
+      emit_.begin_group(alpha_byte(opacity));
+      opacity = 1;
+    }
+    out.fill_alpha = alpha_byte((out.fill_gradient ? 1.0f : fill.solid.alpha) * s.fill_opacity * opacity);
+    out.stroke_alpha = alpha_byte((out.stroke_gradient ? 1.0f : stroke.solid.alpha) * s.stroke_opacity * opacity);
+    if (fill_painted && fill.solid.alpha > 0 && out.fill_alpha > 0) out.fill = fill.solid.rgb;
     // An outline as wide as its width in user units after the transform: scaled by the
     // square root of the area scale.
     const double width = user_units(s.stroke_width, vp.diagonal()) * std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
     out.width = static_cast<float>(width);
-    if (stroke.rgb != DRAWING_NOCOLOUR && out.stroke_alpha > 0 && width > 0 && std::isfinite(out.width))
-      out.stroke = stroke.rgb;
-    if (out.fill == DRAWING_NOCOLOUR && out.stroke == DRAWING_NOCOLOUR) return;
-    if (!emit_.shape(path_, m, out))
+    if (stroke_painted && stroke.solid.alpha > 0 && out.stroke_alpha > 0 && width > 0 && std::isfinite(out.width))
+      out.stroke = stroke.solid.rgb;
+    if ((out.fill != DRAWING_NOCOLOUR || out.stroke != DRAWING_NOCOLOUR) && !emit_.shape(path_, m, out))
       sink_.diagnostic(Diagnostic::bad_path, "a shape with a point out of range is not drawn");
+    if (group) emit_.end_group();
   }
 
   const Document &doc_;
@@ -208,6 +237,7 @@ class Walker {
   int depth_ = 0;
   bool stopped_ = false;
   Path path_;
+  GradientRecords fill_gradient_, stroke_gradient_;
 };
 
 }  // namespace

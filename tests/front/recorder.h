@@ -45,6 +45,31 @@ struct Recorder : front::Sink {
       }
       case DDTAT_OPACITY: add("opacity " + std::to_string(r.ddta_Data) + " " + std::to_string(r.ddta_Data2)); break;
       case DDTAT_FILLRULE: add(r.ddta_Data == DDTFR_NONZERO ? "nonzero" : "evenodd"); break;
+      case DDTAT_GRADIENT: {
+        const ULONG spread = (r.ddta_Data >> 8) & 0xFF;
+        add(std::string(r.ddta_Data & DDTGF_OUTLINE ? "outline " : "fill ") +
+            ((r.ddta_Data & 0xFF) == DDTGK_RADIAL ? "radial" : "linear") +
+            (spread == DDTGS_REFLECT ? " reflect" : spread == DDTGS_REPEAT ? " repeat" : " pad") + " " +
+            std::to_string(r.ddta_Data2));
+        break;
+      }
+      case DDTAT_GRADIENTGEOMETRY: {
+        float a, b;
+        std::memcpy(&a, &r.ddta_Data, sizeof a);
+        std::memcpy(&b, &r.ddta_Data2, sizeof b);
+        add("(" + num(a) + " " + num(b) + ")");
+        break;
+      }
+      case DDTAT_GRADIENTSTOP: {
+        float o;
+        std::memcpy(&o, &r.ddta_Data, sizeof o);
+        char argb[16];
+        std::snprintf(argb, sizeof argb, "%08x", static_cast<unsigned>(r.ddta_Data2));
+        add("stop " + num(o) + " " + argb);
+        break;
+      }
+      case DDTAT_GROUP: add("group " + std::to_string(r.ddta_Data)); break;
+      case DDTAT_GROUPEND: add("group end"); break;
       default: add("attr?"); break;
     }
   }

@@ -23,14 +23,15 @@ TEST(Records, ShapesAndTheirAttributes) {
        doc("<rect width=\"10\" height=\"5\"/>"),
        "size 0 100 0 100; nonzero; colours none 000000; M 0 0; L 10 0; L 10 5; L 0 5; Z; E"},
       {"width and opacity sent when they change, not again",
-       doc("<g stroke=\"red\" stroke-width=\"2\" fill=\"none\" opacity=\"0.5\">"
+       doc("<g stroke=\"red\" stroke-width=\"2\" fill=\"none\" stroke-opacity=\"0.5\">"
            "<line x1=\"1\" y1=\"2\" x2=\"3\" y2=\"4\"/><line x2=\"1\" y2=\"1\"/></g>"),
        "size 0 100 0 100; width 2; opacity 128 255; colours ff0000 none; M 1 2; L 3 4; E; "
        "colours ff0000 none; M 0 0; L 1 1; E"},
-      {"fill and stroke opacity times group opacity",
+      {"translucent groups are groups, nested; fill and stroke opacity stay the shape's",
        doc("<g opacity=\"0.5\"><g opacity=\"0.5\"><rect width=\"1\" height=\"1\" fill-opacity=\"0.5\" stroke=\"blue\""
            " stroke-opacity=\"100%\"/></g></g>"),
-       "size 0 100 0 100; opacity 64 32; nonzero; colours 0000ff 000000; M 0 0; L 1 0; L 1 1; L 0 1; Z; E"},
+       "size 0 100 0 100; group 128; group 128; opacity 255 128; nonzero; colours 0000ff 000000; "
+       "M 0 0; L 1 0; L 1 1; L 0 1; Z; E; group end; group end"},
       {"even-odd fill rule",
        doc("<path d=\"M0 0H4V4z\" fill-rule=\"evenodd\"/>"),
        "size 0 100 0 100; colours none 000000; M 0 0; L 4 0; L 4 4; Z; E"},
@@ -80,17 +81,82 @@ TEST(Records, PaintsAndFallbacks) {
       {"currentColor from the color property where it is used",
        doc("<g color=\"red\" fill=\"currentColor\"><rect width=\"1\" height=\"1\" color=\"#00f\"/></g>"),
        "size 0 100 0 100; nonzero; colours none 0000ff; M 0 0; L 1 0; L 1 1; L 0 1; Z; E"},
-      {"a gradient paints as the average of its stops, opacity included",
+      {"a gradient: the average of its stops stands for it, the stops carry their opacity",
        doc("<linearGradient id=\"g\"><stop offset=\"0\" stop-color=\"#ff0000\"/>"
            "<stop offset=\"1\" stop-color=\"#0000ff\" stop-opacity=\"0\"/></linearGradient>"
            "<rect width=\"1\" height=\"1\" fill=\"url(#g)\"/>"),
-       "size 0 100 0 100; opacity 255 128; nonzero; colours none 800080; M 0 0; L 1 0; L 1 1; L 0 1; Z; E"},
+       "size 0 100 0 100; nonzero; colours none 800080; fill linear pad 2; (0 0); (1 0); (1 0); (0 1); (0 0); "
+       "stop 0 ffff0000; stop 1 000000ff; M 0 0; L 1 0; L 1 1; L 0 1; Z; E"},
       {"stops through an href chain",
        doc("<linearGradient id=\"a\"><stop stop-color=\"lime\"/></linearGradient>"
            "<radialGradient id=\"b\" xlink:href=\"#a\"/><rect width=\"1\" height=\"1\" fill=\"url(#b)\"/>"),
-       "size 0 100 0 100; nonzero; colours none 00ff00; M 0 0; L 1 0; L 1 1; L 0 1; Z; E"},
+       "size 0 100 0 100; nonzero; colours none 00ff00; fill radial pad 1; (0.5 0.5); (0.5 0.5); (0.5 0); "
+       "(1 0); (0 1); (0 0); stop 0 ff00ff00; M 0 0; L 1 0; L 1 1; L 0 1; Z; E"},
       {"a gradient without stops paints nothing",
        doc("<linearGradient id=\"g\"/><rect width=\"1\" height=\"1\" fill=\"url(#g)\"/>"), "size 0 100 0 100"},
+  });
+}
+
+TEST(Records, GradientsResolvedToDrawingUnits) {
+  const std::string stops = "<stop stop-color=\"#000\"/><stop offset=\"100%\" stop-color=\"#fff\"/>";
+  const std::string square = " M 0 0; L 10 0; L 10 10; L 0 10; Z; E";
+  check({
+      {"user space: percentages of the viewport, the transform and the spread",
+       doc("<linearGradient id=\"g\" gradientUnits=\"userSpaceOnUse\" x1=\"10%\" x2=\"50\" "
+           "gradientTransform=\"translate(5 0)\" spreadMethod=\"repeat\">" + stops + "</linearGradient>"
+           "<rect width=\"10\" height=\"10\" fill=\"url(#g)\"/>"),
+       "size 0 100 0 100; nonzero; colours none 808080; fill linear repeat 2; (10 0); (50 0); (1 0); (0 1); (5 0); "
+       "stop 0 ff000000; stop 1 ffffffff;" + square},
+      {"the bounding box and the shape's transform; stops clamped, offsets from percentages",
+       doc("<linearGradient id=\"g\" x1=\"0.5\" y2=\"1\"><stop offset=\"-1\" stop-color=\"red\"/>"
+           "<stop offset=\"150%\" stop-color=\"blue\"/></linearGradient>"
+           "<rect x=\"2\" y=\"4\" width=\"4\" height=\"2\" fill=\"url(#g)\" transform=\"scale(2)\"/>"),
+       "size 0 100 0 100; nonzero; colours none 800080; fill linear pad 2; (0.5 0); (1 1); (8 0); (0 4); (4 8); "
+       "stop 0 ffff0000; stop 1 ff0000ff; M 4 8; L 12 8; L 12 12; L 4 12; Z; E"},
+      {"attributes through an href chain, each from the first gradient that has it",
+       doc("<linearGradient id=\"a\" x1=\"3\" x2=\"7\" gradientUnits=\"userSpaceOnUse\" spreadMethod=\"reflect\">" +
+           stops + "</linearGradient><linearGradient id=\"b\" xlink:href=\"#a\" x2=\"9\"/>"
+           "<rect width=\"10\" height=\"10\" fill=\"url(#b)\"/>"),
+       "size 0 100 0 100; nonzero; colours none 808080; fill linear reflect 2; (3 0); (9 0); (1 0); (0 1); (0 0); "
+       "stop 0 ff000000; stop 1 ffffffff;" + square},
+      {"radial: the focus defaults to the centre, fr to 0; a focus outside the circle moves onto it",
+       doc("<radialGradient id=\"a\" gradientUnits=\"userSpaceOnUse\" cx=\"5\" cy=\"5\" r=\"4\">" + stops +
+           "</radialGradient><radialGradient id=\"b\" xlink:href=\"#a\" fx=\"15\" fr=\"1\"/>"
+           "<rect width=\"10\" height=\"10\" fill=\"url(#a)\" stroke=\"url(#b)\"/>"),
+       "size 0 100 0 100; nonzero; colours 808080 808080; fill radial pad 2; (5 5); (5 5); (4 0); (1 0); (0 1); "
+       "(0 0); stop 0 ff000000; stop 1 ffffffff; outline radial pad 2; (5 5); (9 5); (4 1); (1 0); (0 1); (0 0); "
+       "stop 0 ff000000; stop 1 ffffffff;" + square},
+      {"stop colours: currentColor, inherit, stop-opacity",
+       doc("<linearGradient id=\"g\" color=\"lime\" stop-color=\"blue\"><stop stop-color=\"currentColor\"/>"
+           "<stop offset=\"1\" stop-color=\"inherit\" stop-opacity=\"0.5\"/></linearGradient>"
+           "<rect width=\"10\" height=\"10\" fill=\"url(#g)\"/>"),
+       "size 0 100 0 100; nonzero; colours none 008080; fill linear pad 2; (0 0); (1 0); (10 0); (0 10); (0 0); "
+       "stop 0 ff00ff00; stop 1 800000ff;" + square},
+      {"the bounding box of a shape without height paints nothing",
+       doc("<linearGradient id=\"g\">" + stops + "</linearGradient>"
+           "<line x2=\"10\" stroke=\"url(#g)\" fill=\"none\"/>"),
+       "size 0 100 0 100"},
+  });
+}
+
+TEST(Records, GroupOpacity) {
+  const std::string square = "M 0 0; L 1 0; L 1 1; L 0 1; Z; E";
+  check({
+      {"a shape with fill or outline alone folds its opacity in",
+       doc("<rect width=\"1\" height=\"1\" opacity=\"0.5\"/>"),
+       "size 0 100 0 100; opacity 255 128; nonzero; colours none 000000; " + square},
+      {"a shape with both is a group of its own",
+       doc("<rect width=\"1\" height=\"1\" opacity=\"0.5\" stroke=\"red\"/>"),
+       "size 0 100 0 100; group 128; nonzero; colours ff0000 000000; " + square + "; group end"},
+      {"a translucent <use> and symbol are groups",
+       doc("<symbol id=\"s\" opacity=\"0.5\"><rect width=\"1\" height=\"1\"/></symbol>"
+           "<use xlink:href=\"#s\" opacity=\"0.5\"/>"),
+       "size 0 100 0 100; group 128; group 128; nonzero; colours none 000000; " + square +
+           "; group end; group end"},
+      {"a group with nothing drawn in it sends nothing; the root is a group",
+       doc("<g opacity=\"0.5\"><rect width=\"0\" height=\"1\"/></g><rect width=\"1\" height=\"1\"/>",
+           "width=\"100\" height=\"100\" opacity=\"0.25\""),
+       "size 0 100 0 100; group 64; nonzero; colours none 000000; " + square + "; group end"},
   });
 }
 
@@ -103,9 +169,9 @@ TEST(Records, DiagnosticsCountWhatIsNotDrawn) {
           "<path d=\"M0 0L1 1\" stroke=\"red\" marker-end=\"url(#m)\"/><path d=\"M0 0L1e400 1\"/>");
   records_of(svg, &r);
   using D = front::Diagnostic;
-  const std::map<D, int> expected = {{D::text, 2},   {D::image, 1},  {D::gradient, 1}, {D::pattern, 1},
-                                     {D::clip_path, 1}, {D::mask, 1}, {D::filter, 1},   {D::marker, 1},
-                                     {D::bad_path, 1}};
+  // Gradients are drawn: not listed.
+  const std::map<D, int> expected = {{D::text, 2},      {D::image, 1}, {D::pattern, 1}, {D::clip_path, 1},
+                                     {D::mask, 1},      {D::filter, 1}, {D::marker, 1}, {D::bad_path, 1}};
   EXPECT_EQ(r.diagnostics, expected);
   EXPECT_NE(r.records.find("colours none ff0000"), std::string::npos);  // the pattern's fallback
 }

@@ -23,6 +23,7 @@ std::string slurp(const std::filesystem::path &p) {
 struct Checker : front::Sink {
   int sizes = 0, shapes = 0;
   bool in_shape = false;
+  bool stepped = false;  // a step of the shape has come
   std::vector<std::string> faults;
   std::vector<std::pair<ULONG, ULONG>> colours;  // stroke, fill of each shape
   std::vector<std::vector<float>> points;        // the coordinates of each shape
@@ -32,9 +33,13 @@ struct Checker : front::Sink {
     if (!std::isfinite(r.ddts_Right) || !std::isfinite(r.ddts_Bottom)) faults.push_back("size not finite");
   }
   void attr(const ddtAttr &r) override {
-    if (in_shape) faults.push_back("attribute inside a shape");
+    // A shape's gradients follow its colours, before its steps.
+    const bool gradient = r.ddta_Type >= DDTAT_GRADIENT && r.ddta_Type <= DDTAT_GRADIENTSTOP;
+    if (in_shape && (stepped || !gradient)) faults.push_back("attribute inside a shape");
+    if (!in_shape && gradient) faults.push_back("gradient outside a shape");
     if (r.ddta_Type == DDTAT_COLOURS) {
       in_shape = true;
+      stepped = false;
       shapes++;
       colours.push_back({r.ddta_Data, r.ddta_Data2});
       points.emplace_back();
@@ -42,6 +47,7 @@ struct Checker : front::Sink {
   }
   void poly(const ddtPolygon &r) override {
     if (!in_shape) faults.push_back("step outside a shape");
+    stepped = true;
     if (r.ddtp_Type == DDTP_END) {
       in_shape = false;
       return;

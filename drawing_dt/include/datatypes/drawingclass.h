@@ -83,6 +83,12 @@
 // the colours the drawing uses). 0 when every colour was saved as it is.
 #define DDTA_ColoursApproximated (0x80001000u + 0x808)
 
+// OM_GET: STRPTR, what the last DTM_WRITE could not save as it is and saved as the closest
+// thing DR2D holds, as one line for people ("2 gradients as bands of colour, 1 group's
+// opacity folded into its shapes"); NULL when it saved everything as it is. Valid until the
+// next DTM_WRITE or the object's end.
+#define DDTA_Approximated (0x80001000u + 0x810)
+
 // Colour attribute type: ddta_Data is the outline colour, ddta_Data2 the fill colour.
 #define DDTAT_COLOURS 0
 // Line width attribute type: ddta_Data holds the width in drawing units as the bits of an
@@ -109,6 +115,54 @@
 #define DDTAT_FILLRULE 3
 #define DDTFR_EVENODD 0
 #define DDTFR_NONZERO 1
+
+// Gradient paint, types 8 to 10 (only a faithful drawing reads them). A gradient is one
+// DDTAT_GRADIENT record followed at once by its DDTAT_GRADIENTGEOMETRY records and then its
+// DDTAT_GRADIENTSTOP records; it paints the fills (or the outlines) of the shapes that follow
+// in place of the colour in force, until the next DDTAT_COLOURS record. A loader sends the
+// colour record first, its colour standing in for the gradient (the average of its stops,
+// say), so that the platform's drawing, which passes these records over, still draws the
+// shapes in a colour near the gradient's. Drawn, each pixel takes the gradient's colour at its
+// centre, its opacity times that of the opacity record in force (on a RastPort whose bitmap
+// blends, RPTAG_Paint; elsewhere the colour record's colour). Saved as SVG, it is a
+// <linearGradient> or <radialGradient> in drawing units; saved as DR2D, which has none, a
+// filled shape is cut into bands of the gradient's colours (in its own colour when that
+// would take too many bands or points), an outline takes the average of the stops, and
+// DDTA_Approximated says so.
+//
+// DDTAT_GRADIENT: ddta_Data is the kind (bits 0-7: DDTGK_LINEAR or DDTGK_RADIAL), the
+// spread past its ends (bits 8-15: DDTGS_PAD, DDTGS_REFLECT or DDTGS_REPEAT) and what it
+// paints (bit 16: DDTGF_OUTLINE, else the fill); ddta_Data2 is the number of stops that
+// follow. Other kinds and spreads count as linear and pad.
+#define DDTAT_GRADIENT 8
+#define DDTGK_LINEAR 0
+#define DDTGK_RADIAL 1
+#define DDTGS_PAD 0
+#define DDTGS_REFLECT 1
+#define DDTGS_REPEAT 2
+#define DDTGF_OUTLINE 0x10000
+// DDTAT_GRADIENTGEOMETRY: two values, ddta_Data and ddta_Data2, each the bits of an IEEE
+// single, in drawing units, in this order: a linear gradient's (x1, y1), (x2, y2): the
+// points of offsets 0 and 1; a radial gradient's (cx, cy), (fx, fy), (r, fr): the circle of
+// offset 1 and the focal circle of offset 0. Then, for either kind, the gradient's transform
+// (a, b), (c, d), (e, f): a point (x, y) of the gradient is drawn at (a x + c y + e,
+// b x + d y + f). Values not sent are 0, and the transform the identity.
+#define DDTAT_GRADIENTGEOMETRY 9
+// DDTAT_GRADIENTSTOP: ddta_Data is the stop's offset (the bits of an IEEE single, from 0 to
+// 1; a stop's offset below the one before it counts as that one), ddta_Data2 its colour as
+// 0xAARRGGBB, AA how opaque (255: opaque). A gradient keeps its first 256 stops; one without
+// stops paints nothing, one with a single stop paints its colour.
+#define DDTAT_GRADIENTSTOP 10
+// Groups, types 11 and 12 (only a faithful drawing reads them). DDTAT_GROUP begins a group:
+// the shapes up to the matching DDTAT_GROUPEND are drawn together and then blended over what
+// lies under them as one picture, ddta_Data from 0 (clear) to 255 (opaque; larger values
+// count as 255), so that shapes of the group that overlap do not show through each other;
+// ddta_Data2 is 0. Groups nest; a drawing that ends inside groups ends them. The paint, line
+// width, opacity and fill rule in force pass into and out of a group unchanged. Saved as DR2D
+// (no groups there), a group's opacity is folded into the opacity of each shape inside it;
+// saved as SVG, it is a <g opacity>.
+#define DDTAT_GROUP 11
+#define DDTAT_GROUPEND 12
 
 // Path step types.
 #define DDTP_LINE 0

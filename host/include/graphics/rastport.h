@@ -28,6 +28,8 @@ struct RastPort {
   ULONG OPenColor;
   UBYTE PenClear;   // 255 minus RPTAG_PenOpacity, so that a cleared RastPort draws opaque
   UBYTE FillRule;   // RPTAG_FillRule
+  struct SmoothPaint *Paint;    // RPTAG_Paint: the host's copy, or NULL for the A-pen
+  struct LayerStack *Layers;    // RPTAG_BeginLayer: the layers begun and not yet ended
 };
 
 // Flags of a RastPort.
@@ -52,6 +54,23 @@ enum : ULONG {
   // where the outlines wind round a point; on a smooth bitmap a pixel is covered by
   // min(1, |winding|) of its area). Other values count as RPFR_EVENODD.
   RPTAG_FillRule = 0x80000F01u,
+  // This host's own: what area fills and lines paint into a smooth bitmap in place of the
+  // A-pen's colour: ti_Data points at a struct GradientPaint (graphics/paint.h), which the
+  // host copies (the caller's may go at once), or is NULL for the A-pen again. Each pixel
+  // gets the gradient's colour at its centre, its opacity times the pen opacity. Other
+  // bitmaps are drawn in the A-pen's colour whatever it says. A RastPort holding a paint
+  // holds memory of the host's: set it back to NULL when done.
+  RPTAG_Paint = 0x80000F10u,
+  // This host's own: begins a layer (ti_Data its opacity, 0 to 255; larger values count as
+  // 255). What is drawn through the RastPort until the matching RPTAG_EndLayer (ti_Data
+  // unused) goes into a picture of its own, which the end blends over what lay under it by
+  // the opacity, as one picture, so shapes inside that overlap do not show through each
+  // other. The layer covers the rows and columns the RastPort may draw into (its bitmap or
+  // band, within its layer's clip); layers nest up to 32 deep, and deeper ones (or one the
+  // memory cannot hold) are drawn straight into the picture under them, as opaque. End every
+  // layer begun before the bitmap is read or freed.
+  RPTAG_BeginLayer = 0x80000F11u,
+  RPTAG_EndLayer = 0x80000F12u,
 };
 enum : ULONG { RPFR_EVENODD = 0, RPFR_NONZERO = 1 };
 
