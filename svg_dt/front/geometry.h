@@ -93,4 +93,12 @@ void marker_vertices(const Path &path, std::vector<Vertex> &out);
 // directions in and out, or whichever of them there is.
 double auto_angle(const Vertex &v);
 
+// The part of a path (mapped by m) inside a convex polygon, as closed polygons of lines in
+// the polygon's coordinates, curves cut into straight pieces: how a filled shape is clipped
+// to a viewport that may be turned. Empty when nothing is inside.
+void clip_to_convex(const Path &path, const Matrix &m, const std::vector<Point> &clip, Path &out);
+// Whether every point of the path mapped by m (control points included, so that curves are
+// inside too) lies within the convex polygon.
+bool inside_convex(const Path &path, const Matrix &m, const std::vector<Point> &clip);
+
 }  // namespace front

@@ -1,4 +1,5 @@
 // Where markers go on a path: its vertices and the directions into and out of each.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include "geometry.h"
@@ -71,6 +72,101 @@ void marker_vertices(const Path &path, std::vector<Vertex> &out) {
   if (!out.empty()) {
     out.front().kind = Vertex::start;
     if (out.size() > 1) out.back().kind = Vertex::end;
+  }
+}
+
+namespace {
+
+// Twice the signed area of a polygon: its sense of turning.
+double turning(const std::vector<Point> &poly) {
+  double a = 0;
+  for (size_t i = 0; i < poly.size(); i++) {
+    const Point &u = poly[i], &v = poly[(i + 1) % poly.size()];
+    a += u.x * v.y - v.x * u.y;
+  }
+  return a;
+}
+
+// Which side of the edge a to b a point lies on, as the polygon's inside is positive.
+double side(Point a, Point b, Point p, double sense) { return ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)) * sense; }
+
+// Straight pieces per cubic when a filled shape is clipped.
+constexpr int kClipCurvePieces = 16;
+
+}  // namespace
+
+bool inside_convex(const Path &path, const Matrix &m, const std::vector<Point> &clip) {
+  const double sense = turning(clip) < 0 ? -1 : 1;
+  for (const Step &s : path) {
+    const int n = s.kind == Step::curve ? 3 : s.kind == Step::close ? 0 : 1;
+    for (int k = 0; k < n; k++) {
+      const Point p = apply(m, s.p[k]);
+      for (size_t i = 0; i < clip.size(); i++)
+        if (side(clip[i], clip[(i + 1) % clip.size()], p, sense) < 0) return false;
+    }
+  }
+  return true;
+}
+
+void clip_to_convex(const Path &path, const Matrix &m, const std::vector<Point> &clip, Path &out) {
+  out.clear();
+  // The subpaths as polygons (every subpath of a fill is closed).
+  std::vector<std::vector<Point>> polygons;
+  Point current, start;
+  for (const Step &s : path) {
+    switch (s.kind) {
+      case Step::move:
+        current = start = s.p[0];
+        polygons.push_back({apply(m, current)});
+        break;
+      case Step::line:
+        if (polygons.empty()) polygons.push_back({apply(m, current)});
+        current = s.p[0];
+        polygons.back().push_back(apply(m, current));
+        break;
+      case Step::curve: {
+        if (polygons.empty()) polygons.push_back({apply(m, current)});
+        const Point p0 = current;
+        for (int i = 1; i <= kClipCurvePieces; i++) {
+          const double t = double(i) / kClipCurvePieces, u = 1 - t;
+          const Point q = {u * u * u * p0.x + 3 * u * u * t * s.p[0].x + 3 * u * t * t * s.p[1].x + t * t * t * s.p[2].x,
+                           u * u * u * p0.y + 3 * u * u * t * s.p[0].y + 3 * u * t * t * s.p[1].y + t * t * t * s.p[2].y};
+          polygons.back().push_back(apply(m, q));
+        }
+        current = s.p[2];
+        break;
+      }
+      case Step::close:
+        current = start;
+        polygons.push_back({apply(m, current)});
+        break;
+    }
+  }
+  const double sense = turning(clip) < 0 ? -1 : 1;
+  std::vector<Point> next;
+  for (std::vector<Point> poly : polygons) {
+    // Sutherland and Hodgman: the polygon cut by each edge of the clip in turn.
+    for (size_t i = 0; i < clip.size() && poly.size() > 2; i++) {
+      const Point a = clip[i], b = clip[(i + 1) % clip.size()];
+      next.clear();
+      for (size_t j = 0; j < poly.size(); j++) {
+        const Point p = poly[j], q = poly[(j + 1) % poly.size()];
+        const double sp = side(a, b, p, sense), sq = side(a, b, q, sense);
+        if (sp >= 0) next.push_back(p);
+        if ((sp >= 0) != (sq >= 0)) {
+          const double t = sp / (sp - sq);
+          next.push_back({p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t});
+        }
+      }
+      poly.swap(next);
+    }
+    // A corner of the clip on the polygon's edge comes out twice: once is enough.
+    poly.erase(std::unique(poly.begin(), poly.end(), [](Point a, Point b) { return a.x == b.x && a.y == b.y; }),
+               poly.end());
+    if (poly.size() < 3) continue;
+    out.push_back({Step::move, {poly[0]}});
+    for (size_t j = 1; j < poly.size(); j++) out.push_back({Step::line, {poly[j]}});
+    out.push_back({Step::close, {}});
   }
 }
 

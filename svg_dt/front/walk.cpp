@@ -202,7 +202,10 @@ class Walker {
     out.cap = s.cap;
     out.join = s.join;
     out.miterlimit = s.miterlimit;
-    if (out.fill != DRAWING_NOCOLOUR || out.stroke != DRAWING_NOCOLOUR) {
+    if ((out.fill != DRAWING_NOCOLOUR || out.stroke != DRAWING_NOCOLOUR) && !clip_.empty() &&
+        !inside_convex(path_, m, clip_)) {
+      clipped(e, s, m, vp, out);
+    } else if (out.fill != DRAWING_NOCOLOUR || out.stroke != DRAWING_NOCOLOUR) {
       if (out.stroke != DRAWING_NOCOLOUR && dashed(e, s, vp)) {
         // The fill takes the whole path, the outline its dashes.
         ShapeStyle fill_only = out, stroke_only = out;
@@ -217,6 +220,26 @@ class Walker {
     }
     if (s.markers && (kind == Elem::path || kind == Elem::line || kind == Elem::polyline || kind == Elem::polygon))
       markers(s, m, opacity, user_width);
+  }
+
+  // A shape of a marker that reaches past the marker's viewport: its fill cut to the viewport;
+  // its outline, which a cut would change, drawn whole and said to be.
+  void clipped(uint32_t e, const Style &s, const Matrix &m, const Viewport &vp, const ShapeStyle &out) {
+    if (out.fill != DRAWING_NOCOLOUR) {
+      Path inside;
+      clip_to_convex(path_, m, clip_, inside);
+      ShapeStyle fill_only = out;
+      fill_only.stroke = DRAWING_NOCOLOUR;
+      if (!inside.empty() && !emit_.shape(inside, Matrix(), fill_only))
+        sink_.diagnostic(Diagnostic::bad_path, "a shape with a point out of range is not drawn");
+    }
+    if (out.stroke == DRAWING_NOCOLOUR) return;
+    sink_.diagnostic(Diagnostic::marker, "a marker's outline is not clipped to its viewport");
+    ShapeStyle stroke_only = out;
+    stroke_only.fill = DRAWING_NOCOLOUR;
+    const Path &outline = dashed(e, s, vp) ? dashes_ : path_;
+    if (!outline.empty() && !emit_.shape(outline, m, stroke_only))
+      sink_.diagnostic(Diagnostic::bad_path, "a shape with a point out of range is not drawn");
   }
 
   // The dashes of the shape's path into dashes_; false when its outline is solid. Lengths
@@ -283,11 +306,22 @@ class Walker {
                    Matrix{std::cos(radians), std::sin(radians), -std::sin(radians), std::cos(radians), 0, 0} *
                    Matrix::scale(scale, scale) * Matrix::translate(-ref.x, -ref.y) * inner;
     const Style marker_style = style_at(doc_, marker);
+    // Unless its overflow is visible, the marker is clipped to its viewport, which may be
+    // turned: a convex quadrilateral in the drawing's units.
+    const std::vector<Point> saved_clip = clip_;
+    if (!marker_style.overflow_visible) {
+      const Matrix viewport = m * Matrix::translate(v.at.x, v.at.y) *
+                              Matrix{std::cos(radians), std::sin(radians), -std::sin(radians), std::cos(radians), 0, 0} *
+                              Matrix::scale(scale, scale) * Matrix::translate(-ref.x, -ref.y);
+      clip_ = {apply(viewport, {0, 0}), apply(viewport, {width, 0}), apply(viewport, {width, height}),
+               apply(viewport, {0, height})};
+    }
     use_stack_.push_back(marker);
     const Path saved = path_;
     children(marker, marker_style, place, content, opacity);
     path_ = saved;
     use_stack_.pop_back();
+    clip_ = saved_clip;
   }
 
   const Document &doc_;
@@ -303,6 +337,7 @@ class Walker {
   Path dashes_;
   std::vector<double> dash_lengths_;
   size_t dash_count_ = 0;  // dashes sent so far
+  std::vector<Point> clip_;  // a marker's viewport, in the drawing's units; empty: none
 };
 
 // An angle in degrees (deg, grad, rad and turn read too); 0 when it cannot be read.

@@ -204,3 +204,25 @@ TEST(Strokes, MarkersThatDrawThemselvesAreRefused) {
              &r);
   EXPECT_EQ(r.diagnostics[front::Diagnostic::use_cycle], 1);
 }
+
+TEST(Strokes, AMarkerIsClippedToItsViewportUnlessItsOverflowIsVisible) {
+  // A triangle reaching past a marker viewport of 10 by 10 at (20, 20).
+  const std::string content = "markerWidth=\"10\" markerHeight=\"10\" markerUnits=\"userSpaceOnUse\">"
+                              "<path d=\"M0 0L20 20L0 15z\" fill=\"green\"";
+  const std::string path = "<path d=\"M0 0L20 20\" marker-end=\"url(#m)\"/>";
+  const std::string head = "size 0 100 0 100; nonzero; colours none 000000; M 0 0; L 20 20; E; ";
+  check({
+      {"the fill cut to the viewport", doc("<marker id=\"m\" " + content + "/></marker>" + path),
+       head + "colours none 008000; M 20 20; L 30 30; L 20 30; Z; E"},
+      {"overflow visible: whole", doc("<marker id=\"m\" overflow=\"visible\" " + content + "/></marker>" + path),
+       head + "colours none 008000; M 20 20; L 40 40; L 20 35; Z; E"},
+      {"turned with orient: the viewport turns too",
+       doc("<marker id=\"m\" orient=\"90\" " + content + "/></marker>" + path),
+       head + "colours none 008000; M 20 20; L 10 30; L 10 20; Z; E"},
+  });
+  // An outline is not cut: drawn whole, and said to be.
+  front_test::Recorder r;
+  records_of(doc("<marker id=\"m\" " + content + " stroke=\"red\"/></marker>" + path), &r);
+  EXPECT_EQ(r.diagnostics[front::Diagnostic::marker], 1);
+  EXPECT_NE(r.records.find("colours ff0000 none; M 20 20; L 40 40; L 20 35; Z; E"), std::string::npos) << r.records;
+}
