@@ -55,8 +55,10 @@ struct ClassSink : front::Sink {
     if (k >= static_cast<size_t>(front::Diagnostic::count)) return;
     counts[k]++;
     total++;
+    // A detail that names the element follows as it is ("<text id="t1">"), a reason in brackets.
     if (listed++ < kListedDiagnostics)
-      base->IExec->DebugPrintF("[svg.dt] not drawn: %s (%s)\n", kWords[k].one, detail ? detail : "");
+      base->IExec->DebugPrintF(detail && detail[0] == '<' ? "[svg.dt] not drawn: %s %s\n" : "[svg.dt] not drawn: %s (%s)\n",
+                               kWords[k].one, detail ? detail : "");
   }
 };
 

@@ -57,6 +57,9 @@ inline constexpr int kPropertyCount = 0 FRONT_PROPERTIES(FRONT_COUNT);
 inline constexpr bool is_property(Name n) { return static_cast<int>(n) < kPropertyCount; }
 bool is_inherited(Name property);
 
+// The name of an element id ("?" for unknown).
+std::string_view element_name(Elem id);
+
 // The id of a name (case-sensitive, as XML is), or unknown.
 Elem element_id(std::string_view name);
 Name name_id(std::string_view name);

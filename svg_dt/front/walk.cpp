@@ -2,6 +2,7 @@
 #include "walk.h"
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <vector>
 #include "emit.h"
 #include "geometry.h"
@@ -51,7 +52,7 @@ class Walker {
     if (s.display_none) return;
     Matrix t;
     if (parse_transform(doc_.attr(0, Name::transform), t)) m = m * t;
-    note_effects(s);
+    note_effects(0, s);
     children(0, s, m, vp, s.opacity);
   }
 
@@ -61,11 +62,19 @@ class Walker {
       element(c, s, m, vp, opacity);
   }
 
+  // A diagnostic about an element, which it names as the document does: <rect id="a">.
+  void note(Diagnostic kind, uint32_t e) {
+    std::string what = "<" + std::string(element_name(doc_.nodes[e].kind));
+    const std::string_view id = doc_.attr(e, Name::id);
+    if (!id.empty()) what += " id=\"" + std::string(id.substr(0, 100)) + "\"";
+    sink_.diagnostic(kind, (what + ">").c_str());
+  }
+
   // What an element asks for that is not drawn yet.
-  void note_effects(const Style &s) {
-    if (s.clip_path) sink_.diagnostic(Diagnostic::clip_path, "a clip path is not applied");
-    if (s.mask) sink_.diagnostic(Diagnostic::mask, "a mask is not applied");
-    if (s.filter) sink_.diagnostic(Diagnostic::filter, "a filter is not applied");
+  void note_effects(uint32_t e, const Style &s) {
+    if (s.clip_path) note(Diagnostic::clip_path, e);
+    if (s.mask) note(Diagnostic::mask, e);
+    if (s.filter) note(Diagnostic::filter, e);
   }
 
   void element(uint32_t e, const Style &parent, const Matrix &m, const Viewport &vp, double opacity) {
@@ -101,7 +110,7 @@ class Walker {
   void draw(uint32_t e, Elem kind, const Style &s, Matrix m, Viewport vp, double opacity) {
     Matrix t;
     if (parse_transform(doc_.attr(e, Name::transform), t)) m = m * t;
-    note_effects(s);
+    note_effects(e, s);
     switch (kind) {
       case Elem::g:
       case Elem::a: children(e, s, m, vp, opacity); break;
@@ -114,8 +123,8 @@ class Walker {
           }
         break;
       case Elem::use: use(e, s, m, vp, opacity); break;
-      case Elem::text: sink_.diagnostic(Diagnostic::text, "text is not drawn"); break;
-      case Elem::image: sink_.diagnostic(Diagnostic::image, "an image is not drawn"); break;
+      case Elem::text: note(Diagnostic::text, e); break;
+      case Elem::image: note(Diagnostic::image, e); break;
       default: shape(e, kind, s, m, vp, opacity); break;
     }
   }
@@ -149,7 +158,7 @@ class Walker {
     for (uint32_t open : use_stack_) cycle = cycle || open == target;
     for (uint32_t p = e; p != kNone && !cycle; p = doc_.nodes[p].parent) cycle = p == target;
     if (cycle) {
-      sink_.diagnostic(Diagnostic::use_cycle, "a <use> refers to itself");
+      note(Diagnostic::use_cycle, e);
       return;
     }
     if (use_stack_.size() >= static_cast<size_t>(limits::kUseDepth)) {
@@ -168,7 +177,7 @@ class Walker {
           if (kind == Elem::svg && parse_transform(doc_.attr(target, Name::transform), t)) m = m * t;
           if (kind == Elem::svg) m = m * Matrix::translate(length_or(doc_, target, Name::x, vp.width, 0),
                                                            length_or(doc_, target, Name::y, vp.height, 0));
-          note_effects(symbol_style);
+          note_effects(target, symbol_style);
           viewport(target, symbol_style, m, vp, opacity * symbol_style.opacity, e);
         }
         depth_--;
@@ -183,7 +192,7 @@ class Walker {
     if (s.hidden) return;
     bool bad = false;
     if (!shape_path(doc_, e, vp, path_, bad)) {
-      if (bad) sink_.diagnostic(Diagnostic::bad_path, "a path with a number out of range is not drawn");
+      if (bad) note(Diagnostic::bad_path, e);
       return;
     }
     ShapeStyle out;

@@ -122,8 +122,14 @@ TEST_F(Document, WhatIsNotDrawnIsOneLineCountedByKindAndADebugLineEach) {
     }
     EXPECT_EQ(lines, counted) << debug;
   }
-  ASSERT_EQ(read(doc("<text>a</text>")), 0);
-  EXPECT_NE(debug.find("[svg.dt] not drawn: text element ("), std::string::npos) << debug;
+  // Elements are named as the document names them; other things say why.
+  debug.clear();
+  ASSERT_EQ(read(doc("<text id=\"t1\">a</text><g clip-path=\"url(#c)\"/>"
+                     "<pattern id=\"p\"/><rect width=\"1\" height=\"1\" fill=\"url(#p)\"/>")),
+            0);
+  EXPECT_NE(debug.find("[svg.dt] not drawn: text element <text id=\"t1\">\n"), std::string::npos) << debug;
+  EXPECT_NE(debug.find("[svg.dt] not drawn: clip path <g>\n"), std::string::npos) << debug;
+  EXPECT_NE(debug.find("[svg.dt] not drawn: pattern ("), std::string::npos) << debug;
 }
 
 TEST_F(Document, ErrorsAreTheClassesOwnCodes) {
