@@ -14,7 +14,8 @@
 // opacity. A save writes one polygon chunk per shape, its closed subpaths ended by explicit
 // points back to their starts, with the line width in each ATTR; and opacity records are
 // read: drawn, each colour is blended by its opacity (RPTAG_PenOpacity), saved, a colour less
-// than half opaque is left out of the ATTR.
+// than half opaque is left out of the ATTR. Line style records (caps, joins, mitre limit)
+// shape the outlines drawn; a save keeps butt ends and mitres, which DR2D has alone.
 //
 // A faithful walk also reads gradients and groups. Drawn, a gradient in force paints its
 // fills or outlines per pixel through the RastPort's paint (RPTAG_Paint), and a group with
@@ -57,6 +58,9 @@ struct Walk {
   ULONG fill_opacity = 255, outline_opacity = 255;  // faithful: from the opacity record in force
   ULONG pen_opacity = 255;       // faithful draw mode: what the RastPort was last given
   ULONG rule = DDTFR_EVENODD;    // faithful: the fill rule in force
+  Stroker::Cap cap = Stroker::BUTT;      // faithful: the line style in force
+  Stroker::Join join = Stroker::MITRE;
+  float mitre_limit = Stroker::MITRE_LIMIT;
   ULONG told_rule = DDTFR_EVENODD;  // faithful draw mode: what the RastPort was last given
   bool fill_open = false;        // faithful draw mode: a polygon of the fill is being gathered
   bool stroke_mapped = false;    // faithful draw mode: the outline is stroked in pixels
@@ -257,6 +261,8 @@ void outline_shape(Walk &w, const MinNode *node, const MinNode *last) {
   const float area = w.stroke_mapped ? 1.0f : std::fabs(w.scale.x * w.scale.y);
   w.stroker = Stroker(w.stroke_mapped ? 1.0f : w.width, outline_piece, &w, unit > 0.0f ? 1e-4f / unit : 1e-4f,
                       area > 0.0f ? (1.0f / 64) / area : 0.0f);
+  // Round caps and joins are cut as finely as curves are.
+  w.stroker.style(w.cap, w.join, w.mitre_limit, unit > 0.0f ? CURVE_TOLERANCE / unit : CURVE_TOLERANCE);
   w.stroker.move(stroke_point(w, w.shape_current));
   FPoint current = w.shape_current, start = w.shape_start;
   for (;; node = w.base->IExec->GetSucc(const_cast<MinNode *>(node))) {
@@ -268,6 +274,7 @@ void outline_shape(Walk &w, const MinNode *node, const MinNode *last) {
     }
     if (node == last) break;
   }
+  w.stroker.finish();
   tell_rule(w, DDTFR_NONZERO);
   const bool painted = tell_paint(w, w.paints.outline());
   w.base->IGraphics->AreaEnd(w.rp);
@@ -734,6 +741,15 @@ void fill_rule(Walk &w, ULONG rule) {
   if (rule == DDTFR_EVENODD || rule == DDTFR_NONZERO) w.rule = rule;
 }
 
+// A line style record: caps, joins and mitre limit of the outlines that follow.
+void line_style(Walk &w, const ddtAttr &attr) {
+  const ULONG cap = attr.ddta_Data & 0xff, join = (attr.ddta_Data >> 8) & 0xff;
+  w.cap = cap == DDTLC_ROUND ? Stroker::ROUND_CAP : cap == DDTLC_SQUARE ? Stroker::SQUARE : Stroker::BUTT;
+  w.join = join == DDTLJ_ROUND ? Stroker::ROUND_JOIN : join == DDTLJ_BEVEL ? Stroker::BEVEL : Stroker::MITRE;
+  const float limit = float_bits(attr.ddta_Data2);
+  w.mitre_limit = limit >= 1.0f ? limit : 1.0f;  // also NaN
+}
+
 // False when save mode runs out of memory.
 bool walk_record(Walk &w, const MinNode *node) {
   const auto *obj = reinterpret_cast<const DrawObject *>(node);
@@ -743,7 +759,8 @@ bool walk_record(Walk &w, const MinNode *node) {
     const bool paint = attr->ddta_Type >= DDTAT_GRADIENT && attr->ddta_Type <= DDTAT_GRADIENTSTOP;
     const bool group = attr->ddta_Type == DDTAT_GROUP || attr->ddta_Type == DDTAT_GROUPEND;
     const bool faithful_only = attr->ddta_Type == DDTAT_LINEWIDTH || attr->ddta_Type == DDTAT_OPACITY ||
-                               attr->ddta_Type == DDTAT_FILLRULE || paint || group;
+                               attr->ddta_Type == DDTAT_FILLRULE || attr->ddta_Type == DDTAT_LINESTYLE ||
+                               paint || group;
     if (!colours && !(w.faithful && faithful_only)) {
       if (w.faithful) w.paints.take(*attr);  // ends a gradient's records
       return true;
@@ -776,6 +793,10 @@ bool walk_record(Walk &w, const MinNode *node) {
     }
     if (attr->ddta_Type == DDTAT_FILLRULE) {
       fill_rule(w, attr->ddta_Data);
+      return true;
+    }
+    if (attr->ddta_Type == DDTAT_LINESTYLE) {
+      line_style(w, *attr);
       return true;
     }
     w.fill = attr->ddta_Data2;

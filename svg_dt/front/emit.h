@@ -5,6 +5,7 @@
 #include "front.h"
 #include "geometry.h"
 #include "paint.h"
+#include "style.h"
 
 namespace front {
 
@@ -17,6 +18,9 @@ struct ShapeStyle {
   // Gradients that paint the fill or the outline in place of its colour (which stands for
   // them where gradients are not drawn); their opacity is their stops', times the alpha above.
   const GradientRecords *fill_gradient = nullptr, *stroke_gradient = nullptr;
+  Style::Cap cap = Style::butt;
+  Style::Join join = Style::miter;
+  float miterlimit = 4.0f;
 };
 
 class Emitter {
@@ -37,6 +41,8 @@ class Emitter {
   float width_ = 1.0f;
   uint32_t stroke_alpha_ = 255, fill_alpha_ = 255;
   bool nonzero_ = false;
+  ULONG line_style_ = DDTL_STYLE(DDTLC_BUTT, DDTLJ_MITRE);
+  float miterlimit_ = 4.0f;
   std::vector<float> points_;
   void gradient(const GradientRecords &g, bool outline);
   std::vector<uint32_t> pending_groups_;  // begun, and not sent yet

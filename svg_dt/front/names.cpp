@@ -35,6 +35,14 @@ const Table properties{kProperties};
 }  // namespace
 
 bool is_inherited(Name property) { return is_property(property) && kInherited[static_cast<int>(property)]; }
+std::string_view element_name(Elem id) {
+#define FRONT_ELEM_NAME(id, text) text,
+  static constexpr std::string_view kNames[] = {FRONT_ELEMENTS(FRONT_ELEM_NAME) "?"};
+#undef FRONT_ELEM_NAME
+  const auto i = static_cast<size_t>(id);
+  return i < sizeof kNames / sizeof kNames[0] ? kNames[i] : "?";
+}
+
 Elem element_id(std::string_view name) { return elements.find(name, Elem::unknown); }
 Name name_id(std::string_view name) { return names.find(name, Name::unknown); }
 Name property_id(std::string_view name) { return properties.find(name, Name::unknown); }

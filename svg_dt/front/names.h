@@ -26,7 +26,9 @@ namespace front {
   X(type, "type") X(media, "media") X(systemLanguage, "systemLanguage")                        \
   X(requiredFeatures, "requiredFeatures") X(requiredExtensions, "requiredExtensions")          \
   X(fx, "fx") X(fy, "fy") X(fr, "fr") X(gradientUnits, "gradientUnits")                       \
-  X(gradientTransform, "gradientTransform") X(spreadMethod, "spreadMethod")
+  X(gradientTransform, "gradientTransform") X(spreadMethod, "spreadMethod") \
+  X(pathLength, "pathLength") X(markerWidth, "markerWidth") X(markerHeight, "markerHeight")    \
+  X(markerUnits, "markerUnits") X(refX, "refX") X(refY, "refY") X(orient, "orient")
 
 // Style properties, which are also presentation attributes. X(id, "name", inherited)
 #define FRONT_PROPERTIES(X)                                                                    \
@@ -37,7 +39,11 @@ namespace front {
   X(stop_color, "stop-color", false) X(stop_opacity, "stop-opacity", false)                    \
   X(clip_path, "clip-path", false) X(mask, "mask", false) X(filter, "filter", false)           \
   X(marker_start, "marker-start", true) X(marker_mid, "marker-mid", true)                      \
-  X(marker_end, "marker-end", true)
+  X(marker_end, "marker-end", true)                                                           \
+  X(stroke_dasharray, "stroke-dasharray", true) X(stroke_dashoffset, "stroke-dashoffset", true) \
+  X(stroke_linecap, "stroke-linecap", true) X(stroke_linejoin, "stroke-linejoin", true)        \
+  X(stroke_miterlimit, "stroke-miterlimit", true) X(vector_effect, "vector-effect", false)     \
+  X(overflow, "overflow", false)
 
 #define FRONT_ID(id, ...) id,
 enum class Elem : uint8_t { FRONT_ELEMENTS(FRONT_ID) unknown };
@@ -52,6 +58,9 @@ inline constexpr int kPropertyCount = 0 FRONT_PROPERTIES(FRONT_COUNT);
 
 inline constexpr bool is_property(Name n) { return static_cast<int>(n) < kPropertyCount; }
 bool is_inherited(Name property);
+
+// The name of an element id ("?" for unknown).
+std::string_view element_name(Elem id);
 
 // The id of a name (case-sensitive, as XML is), or unknown.
 Elem element_id(std::string_view name);
