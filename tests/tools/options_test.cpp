@@ -265,6 +265,18 @@ TEST_F(Options, PicturesKeepTransparencyOrTakeTheBackgroundGiven) {
       }
     }
   }
+  // A gradient is as opaque as its stops on a transparent picture, in its own colours.
+  std::ofstream(path("gradient.svg"))
+      << "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='10'><defs>"
+         "<linearGradient id='g'><stop offset='0' stop-color='#00ff00'/>"
+         "<stop offset='1' stop-color='#00ff00' stop-opacity='0.5'/></linearGradient></defs>"
+         "<rect width='20' height='10' fill='url(#g)'/></svg>";
+  ASSERT_EQ(drawdt("render " + path("gradient.svg") + " -o " + path("g.png")).status, 0);
+  Picture gradient;
+  ASSERT_TRUE(read_png(path("g.png"), gradient));
+  EXPECT_EQ(gradient.raw[5 * 20 + 0] & 0xFFFFFF, 0x00FF00u);
+  EXPECT_GT(gradient.alpha(0, 5), 240u);
+  EXPECT_NEAR(gradient.alpha(19, 5), 131, 4);
   // --classic draws on white, as the platform does; -b still gives a background.
   Picture classic;
   ASSERT_TRUE(render("--classic", classic));
