@@ -26,4 +26,11 @@ inline constexpr size_t kSelectorSteps = 50'000'000;
 inline constexpr size_t kBlockDeclarations = 256;
 inline constexpr size_t kSheetDeclarations = 4'000'000;
 
+// Characters of text drawn over the whole document; what follows is not drawn (with a
+// diagnostic). Glyph outlines are read once per font whatever the size, so a huge font
+// size costs no more than a small one.
+inline constexpr size_t kTextCharacters = 1'000'000;
+// Path steps in one shape of text: longer runs of glyphs are sent as several shapes.
+inline constexpr size_t kTextShapeSteps = 65536;
+
 }  // namespace front::limits

@@ -53,7 +53,7 @@ void inherit(Style &s, const Style &parent, Name property) {
     case Name::clip_path: s.clip_path = parent.clip_path; break;
     case Name::mask: s.mask = parent.mask; break;
     case Name::filter: s.filter = parent.filter; break;
-    default: break;  // markers: kept as one flag, already the parent's
+    default: inherit_text_property(s.text, parent.text, property); break;  // markers: already the parent's
   }
 }
 
@@ -102,6 +102,7 @@ Style compute_style(const Document &doc, uint32_t e, const Style &parent) {
   s.stop_color = initial.stop_color;
   s.stop_opacity = initial.stop_opacity;
   s.clip_path = s.mask = s.filter = false;
+  reset_text_style(s.text);
   bool marker[3] = {parent.markers, parent.markers, parent.markers};
   bool marker_set = false;
 
@@ -150,7 +151,7 @@ Style compute_style(const Document &doc, uint32_t e, const Style &parent) {
       case Name::marker_start: marker[0] = names_element(v), marker_set = true; break;
       case Name::marker_mid: marker[1] = names_element(v), marker_set = true; break;
       case Name::marker_end: marker[2] = names_element(v), marker_set = true; break;
-      default: break;
+      default: apply_text_property(doc, s.text, parent.text, d.property, v); break;
     }
   }
   if (marker_set) s.markers = marker[0] || marker[1] || marker[2];

@@ -8,6 +8,7 @@
 #include "paint.h"
 #include "style.h"
 #include "switch.h"
+#include "text_layout.h"
 
 namespace front {
 namespace {
@@ -46,6 +47,9 @@ class Walker {
     if (parse_transform(doc_.attr(0, Name::transform), t)) m = m * t;
     note_effects(s);
     children(0, s, m, vp, s.opacity);
+    if (text_.no_font) sink_.diagnostic(Diagnostic::text, "text is not drawn: there is no font");
+    if (text_.past_limit) sink_.diagnostic(Diagnostic::text, "text past the limit of characters is not drawn");
+    if (text_.elements) sink_.text_drawn(text_.elements, text_.glyphs);
   }
 
  private:
@@ -107,7 +111,7 @@ class Walker {
           }
         break;
       case Elem::use: use(e, s, m, vp, opacity); break;
-      case Elem::text: sink_.diagnostic(Diagnostic::text, "text is not drawn"); break;
+      case Elem::text: text(e, s, m, vp, opacity); break;
       case Elem::image: sink_.diagnostic(Diagnostic::image, "an image is not drawn"); break;
       default: shape(e, kind, s, m, vp, opacity); break;
     }
@@ -181,6 +185,28 @@ class Walker {
     }
     if (s.markers && (kind == Elem::path || kind == Elem::line || kind == Elem::polyline || kind == Elem::polygon))
       sink_.diagnostic(Diagnostic::marker, "markers are not drawn");
+    paint(path_, s, m, vp, opacity);
+  }
+
+  // Glyph outlines, painted as shapes are; glyphs are drawn nonzero.
+  void text(uint32_t e, const Style &s, const Matrix &m, const Viewport &vp, double opacity) {
+    struct Painter : TextPainter {
+      Walker &w;
+      const Matrix &m;
+      const Viewport &vp;
+      double opacity;
+      Painter(Walker &walker, const Matrix &matrix, const Viewport &viewport, double o)
+          : w(walker), m(matrix), vp(viewport), opacity(o) {}
+      void paint(const Path &path, const Style &style) override {
+        Style glyphs = style;
+        glyphs.nonzero = true;
+        w.paint(path, glyphs, m, vp, opacity);
+      }
+    } painter(*this, m, vp, opacity);
+    draw_text(doc_, e, s, vp, painter, text_);
+  }
+
+  void paint(const Path &path, const Style &s, const Matrix &m, const Viewport &vp, double opacity) {
     ShapeStyle out;
     out.nonzero = s.nonzero;
     const SolidPaint fill = paints_.resolve(s.fill, s), stroke = paints_.resolve(s.stroke, s);
@@ -194,7 +220,7 @@ class Walker {
     if (stroke.rgb != DRAWING_NOCOLOUR && out.stroke_alpha > 0 && width > 0 && std::isfinite(out.width))
       out.stroke = stroke.rgb;
     if (out.fill == DRAWING_NOCOLOUR && out.stroke == DRAWING_NOCOLOUR) return;
-    if (!emit_.shape(path_, m, out))
+    if (!emit_.shape(path, m, out))
       sink_.diagnostic(Diagnostic::bad_path, "a shape with a point out of range is not drawn");
   }
 
@@ -208,6 +234,7 @@ class Walker {
   int depth_ = 0;
   bool stopped_ = false;
   Path path_;
+  TextCounts text_;
 };
 
 }  // namespace

@@ -103,7 +103,8 @@ TEST(Records, DiagnosticsCountWhatIsNotDrawn) {
           "<path d=\"M0 0L1 1\" stroke=\"red\" marker-end=\"url(#m)\"/><path d=\"M0 0L1e400 1\"/>");
   records_of(svg, &r);
   using D = front::Diagnostic;
-  const std::map<D, int> expected = {{D::text, 2},   {D::image, 1},  {D::gradient, 1}, {D::pattern, 1},
+  // Text is drawn, so it is not listed.
+  const std::map<D, int> expected = {{D::image, 1},  {D::gradient, 1}, {D::pattern, 1},
                                      {D::clip_path, 1}, {D::mask, 1}, {D::filter, 1},   {D::marker, 1},
                                      {D::bad_path, 1}};
   EXPECT_EQ(r.diagnostics, expected);
