@@ -314,34 +314,103 @@ class Layout {
     }
   }
 
-  // A run of characters of one span, split by the face that has each.
-  void shape_run(size_t begin, size_t end, double &pen_x, double &pen_y, double line_y) {
-    const TextSpan &span = spans_[chars_[begin].span];
-    size_t i = begin;
-    while (i < end) {
-      Face *face = span.fonts->face_for(chars_[i].c);
-      size_t j = i + 1;
-      while (j < end) {
-        const char32_t c = chars_[j].c;
-        const auto cat = hb_unicode_general_category(hb_unicode_funcs_get_default(), c);
-        const bool joins = c == ' ' || cat == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK ||
-                           cat == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK ||
-                           cat == HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK || c == 0x200D || c == 0x200C;
-        if (!joins && span.fonts->face_for(c) != face) break;
-        j++;
-      }
-      shape(face, i, j, span, pen_x, pen_y, line_y);
-      i = j;
-    }
+  // A piece of a chunk shaped at once: one span, one face, one script, one direction.
+  struct Item {
+    size_t begin, end;
+    Face *face;
+    hb_script_t script;
+    bool rtl;
+  };
+
+  static bool is_mark(char32_t c) {
+    const auto cat = hb_unicode_general_category(hb_unicode_funcs_get_default(), c);
+    return cat == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK || cat == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK ||
+           cat == HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK || c == 0x200D || c == 0x200C;
   }
 
-  void shape(Face *face, size_t begin, size_t end, const TextSpan &span, double &pen_x, double &pen_y, double line_y) {
+  // The characters of a chunk as items in the order they are set, left to right. Each
+  // character's direction is its script's; characters of no script (spaces, punctuation)
+  // take the direction around them when both sides agree, else the text's. Runs of
+  // right-to-left items are set in reverse, as a plain form of the bidirectional order.
+  std::vector<Item> items(size_t begin, size_t end) const {
+    hb_unicode_funcs_t *u = hb_unicode_funcs_get_default();
+    const bool base_rtl = spans_[0].style.text.rtl;
+    const size_t n = end - begin;
+    std::vector<hb_script_t> script(n);
+    std::vector<int8_t> dir(n, 0);  // 1 right to left, -1 left to right, 0 open
+    for (size_t k = 0; k < n; k++) {
+      script[k] = hb_unicode_script(u, chars_[begin + k].c);
+      if (script[k] == HB_SCRIPT_COMMON || script[k] == HB_SCRIPT_INHERITED || script[k] == HB_SCRIPT_UNKNOWN) continue;
+      dir[k] = hb_script_get_horizontal_direction(script[k]) == HB_DIRECTION_RTL ? 1 : -1;
+    }
+    // Marks follow their base; other open characters take the agreeing sides' direction.
+    for (size_t k = 0; k < n; k++) {
+      if (dir[k] != 0) continue;
+      if (k > 0 && (script[k] == HB_SCRIPT_INHERITED || is_mark(chars_[begin + k].c))) {
+        dir[k] = dir[k - 1], script[k] = script[k - 1];
+        continue;
+      }
+      size_t m = k;
+      while (m < n && dir[m] == 0) m++;
+      const int8_t before = k > 0 ? dir[k - 1] : 0, after = m < n ? dir[m] : 0;
+      const int8_t d = before == after && before != 0 ? before : base_rtl ? 1 : -1;
+      for (size_t q = k; q < m; q++) {
+        dir[q] = d;
+        script[q] = k > 0 && dir[k - 1] == d ? script[k - 1] : m < n && dir[m] == d ? script[m] : HB_SCRIPT_COMMON;
+      }
+    }
+    std::vector<Item> out;
+    for (size_t k = 0; k < n;) {
+      const size_t i = begin + k;
+      const TextSpan &span = spans_[chars_[i].span];
+      Face *face = span.fonts->face_for(chars_[i].c);
+      size_t m = k + 1;
+      while (m < n && chars_[begin + m].span == chars_[i].span && dir[m] == dir[k] && script[m] == script[k] &&
+             (chars_[begin + m].c == ' ' || is_mark(chars_[begin + m].c) || span.fonts->face_for(chars_[begin + m].c) == face))
+        m++;
+      out.push_back({i, begin + m, face, script[k], dir[k] > 0});
+      k = m;
+    }
+    // Visual order: in left-to-right text each run of right-to-left items turns round; in
+    // right-to-left text the whole chunk does, and then each run of left-to-right items
+    // turns back.
+    auto reverse_runs = [&](bool rtl) {
+      for (size_t k = 0; k < out.size();) {
+        if (out[k].rtl != rtl) {
+          k++;
+          continue;
+        }
+        size_t m = k;
+        while (m < out.size() && out[m].rtl == rtl) m++;
+        std::reverse(out.begin() + static_cast<long>(k), out.begin() + static_cast<long>(m));
+        k = m;
+      }
+    };
+    if (base_rtl) {
+      std::reverse(out.begin(), out.end());
+      reverse_runs(false);
+    } else {
+      reverse_runs(true);
+    }
+    return out;
+  }
+
+  void shape(const Item &item, double &pen_x, double &pen_y) {
+    Face *face = item.face;
+    const size_t begin = item.begin, end = item.end;
+    const TextSpan &span = spans_[chars_[begin].span];
     hb_buffer_t *buf = hb_buffer_create();
-    for (size_t k = begin; k < end; k++) hb_buffer_add(buf, chars_[k].c, static_cast<unsigned>(k));
-    hb_buffer_set_content_type(buf, HB_BUFFER_CONTENT_TYPE_UNICODE);
+    // The text around the item goes in as context, for joining and contextual forms
+    // across a change of style.
+    if (codepoints_.size() != chars_.size()) {
+      codepoints_.resize(chars_.size());
+      for (size_t k = 0; k < chars_.size(); k++) codepoints_[k] = chars_[k].c;
+    }
+    hb_buffer_add_codepoints(buf, codepoints_.data(), static_cast<int>(codepoints_.size()), static_cast<unsigned>(begin),
+                             static_cast<int>(end - begin));
+    hb_buffer_set_script(buf, item.script);
+    hb_buffer_set_direction(buf, item.rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
     hb_buffer_guess_segment_properties(buf);
-    if (hb_buffer_get_script(buf) == HB_SCRIPT_COMMON || hb_buffer_get_script(buf) == HB_SCRIPT_INHERITED)
-      hb_buffer_set_direction(buf, span.style.text.rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
     hb_feature_t features[1];
     unsigned nfeatures = 0;
     if (span.style.text.small_caps) hb_feature_from_string("smcp", -1, &features[nfeatures++]);
@@ -374,7 +443,6 @@ class Layout {
       p.pen_y = pen_y;
       p.advance = pos[g].x_advance * scale;
       p.rotate = std::isnan(rotate_[c]) ? 0 : rotate_[c];
-      (void)line_y;
       placed_.push_back(p);
       pen_x += p.advance;
       pen_y -= pos[g].y_advance * scale;
@@ -405,13 +473,7 @@ class Layout {
       while (j < n && std::isnan(x_[j]) && std::isnan(y_[j]) && spans_[chars_[j].span].path == path) j++;
       Chunk chunk{placed_.size(), 0, path};
       const double start_x = pen_x;
-      size_t k = i;
-      while (k < j) {
-        size_t m = k + 1;
-        while (m < j && chars_[m].span == chars_[k].span) m++;
-        shape_run(k, m, pen_x, pen_y, pen_y);
-        k = m;
-      }
+      for (const Item &item : items(i, j)) shape(item, pen_x, pen_y);
       chunk.end = placed_.size();
       double advance = pen_x - start_x;
       advance += adjust_length(chunk, i, j);
@@ -576,6 +638,7 @@ class Layout {
   std::vector<double> x_, y_, dx_, dy_, rotate_;
   std::vector<Placed> placed_;
   std::vector<Chunk> chunks_;
+  std::vector<uint32_t> codepoints_;
 };
 
 }  // namespace

@@ -239,6 +239,28 @@ TEST_F(Text, HebrewIsSetRightToLeft) {
   const Shapes r = read_shapes(text("x=\"350\" y=\"50\" font-family=\"DejaVu Sans\" font-size=\"20\" direction=\"rtl\"",
                                     "\u05E9\u05DC\u05D5\u05DD"));
   expect_points(all_moves(r), sans.line(visual, 350 - sans.width(visual, 20), 50, 20, false), "anchored at the right");
+  // Within left-to-right text the Hebrew word turns round; the spaces stay where they are.
+  const Shapes mixed = read_shapes(text("x=\"0\" y=\"50\" font-family=\"DejaVu Sans\" font-size=\"20\"",
+                                        "ll \u05E9\u05DC\u05D5\u05DD ll"));
+  std::vector<Point> want = sans.line(U"ll ", 0, 50, 20);
+  double x = sans.width(U"ll ", 20);
+  for (Point p : sans.line(visual, x, 50, 20, false)) want.push_back(p);
+  x += sans.width(visual, 20);
+  for (Point p : sans.line(U" ll", x, 50, 20)) want.push_back(p);
+  expect_points(all_moves(mixed), want, "mixed directions");
+}
+
+TEST_F(Text, ArabicLettersJoin) {
+  // Beh beh beh: initial, medial and final forms, not the isolated letter three times.
+  const std::u32string word = U"\u0628\u0628\u0628";
+  const Shapes s = read_shapes(text("x=\"0\" y=\"50\" font-family=\"DejaVu Sans\" font-size=\"20\"", "\u0628\u0628\u0628"));
+  EXPECT_EQ(s.glyphs, 3u);
+  const std::vector<Point> isolated = sans.line(word, 0, 50, 20, false);
+  const std::vector<Point> got = all_moves(s);
+  bool differs = got.size() != isolated.size();
+  for (size_t i = 0; !differs && i < got.size(); i++)
+    differs = std::fabs(got[i].x - isolated[i].x) > 0.01 || std::fabs(got[i].y - isolated[i].y) > 0.01;
+  EXPECT_TRUE(differs) << "joined forms";
 }
 
 TEST_F(Text, CombiningMarksAndMissingGlyphsAreDrawn) {
