@@ -6,7 +6,11 @@
 #include <datatypes/drawingclass.h>
 #include <cstring>
 #include <bit>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
+#include "front/front.h"
 #include "commands.h"
 #include "options.h"
 #include "drawing_notes.h"
@@ -53,6 +57,23 @@ Counts count_colours(Session &s, Object *o) {
   return c;
 }
 
+// The text of an SVG document as the front end lays it out: <text> elements and glyphs.
+struct TextCount : front::Sink {
+  size_t elements = 0, glyphs = 0;
+  void size(const ddtSize &) override {}
+  void attr(const ddtAttr &) override {}
+  void poly(const ddtPolygon &) override {}
+  void diagnostic(front::Diagnostic, const char *) override {}
+  void text_drawn(size_t e, size_t g) override { elements = e, glyphs = g; }
+};
+
+bool count_text(const std::string &path, TextCount &count) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return front::read(bytes.data(), bytes.size(), front::Options(), count).ok();
+}
+
 // Describes one drawing on standard output; the exit status it gives: 1 when it cannot be
 // opened, or when its file is cut short (unless --partial).
 int describe_drawing(const std::string &arg, const Options &opt) {
@@ -90,6 +111,11 @@ int describe_drawing(const std::string &arg, const Options &opt) {
     std::printf(" (drawing units; 1 or less is a hairline)\n");
   }
   if (c.opacityRecords) std::printf("opacity records: %ld\n", c.opacityRecords);
+  TextCount text;
+  const char *id = OCLASS(o)->cl_ID;
+  if (id && std::strcmp(id, "svg.datatype") == 0 && count_text(in.path(), text) && text.elements)
+    std::printf("text:           %zu %s, %zu %s\n", text.elements, text.elements == 1 ? "element" : "elements",
+                text.glyphs, text.glyphs == 1 ? "glyph" : "glyphs");
   if (!notes.notDrawn.empty()) std::printf("not drawn:      %s\n", notes.notDrawn.c_str());
   if (notes.cutShort) {
     std::printf("cut short:      yes, the file ends before its drawing does\n");
