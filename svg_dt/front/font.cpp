@@ -24,6 +24,8 @@ namespace {
 constexpr size_t kFamilies = 16, kFamilyLength = 256;
 // Faces a request falls back through.
 constexpr int kFallbackFaces = 24;
+// Font sets kept between documents.
+constexpr size_t kKeptSets = 1024;
 
 // The default family: what a document that names none is drawn with.
 constexpr std::string_view kDefaultFamilies = "Times New Roman, serif";
@@ -205,11 +207,32 @@ Face *Fonts::face(const std::string &file, int index) {
   return slot.get();
 }
 
-FontSet &Fonts::match(const FontRequest &request) {
+FontSet::~FontSet() {
+  for (Entry &e : entries)
+    if (e.charset) FcCharSetDestroy(static_cast<FcCharSet *>(e.charset));
+}
+
+void Fonts::trim() {
+  if (impl_->sets.size() > kKeptSets) impl_->sets.clear();
+}
+
+FontSet &Fonts::match(const FontRequest &asked, size_t &lookups) {
+  auto key_of = [](const FontRequest &r) {
+    const std::string_view families = r.families.empty() ? kDefaultFamilies : r.families;
+    std::string key(families.substr(0, kFamilies * kFamilyLength));
+    return key + '\n' + std::to_string(r.weight) + ' ' + std::to_string(r.slant) + ' ' + std::to_string(r.stretch);
+  };
+  FontRequest request = asked;
+  std::string key = key_of(request);
+  if (!impl_->sets.count(key)) {
+    if (lookups == 0) {
+      request = FontRequest();
+      key = key_of(request);
+    } else {
+      lookups--;
+    }
+  }
   const std::string_view families = request.families.empty() ? kDefaultFamilies : request.families;
-  std::string key(families.substr(0, kFamilies * kFamilyLength));
-  key += '\n' + std::to_string(request.weight) + ' ' + std::to_string(request.slant) + ' ' +
-         std::to_string(request.stretch);
   std::unique_ptr<FontSet> &set = impl_->sets[key];
   if (set) return *set;
   set = std::make_unique<FontSet>();

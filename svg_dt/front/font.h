@@ -39,6 +39,10 @@ struct Face {
 // The faces a request falls back through, the best match first.
 class FontSet {
  public:
+  FontSet() = default;
+  FontSet(const FontSet &) = delete;
+  FontSet &operator=(const FontSet &) = delete;
+  ~FontSet();
   // The first face that has the character, or the best match when none has it; nullptr
   // only when the machine has no font at all.
   Face *face_for(char32_t c);
@@ -63,8 +67,12 @@ struct FontRequest {
 
 class Fonts {
  public:
-  // The faces to try for a request.
-  FontSet &match(const FontRequest &request);
+  // The faces to try for a request. A request new to the process takes one of lookups;
+  // when none are left, the default font is used instead.
+  FontSet &match(const FontRequest &request, size_t &lookups);
+  // Forgets the font sets (not the faces) when there are many: between documents only,
+  // since it ends every FontSet.
+  void trim();
   // The time that setting up fontconfig took, in seconds (once per process).
   double setup_seconds() const { return setup_seconds_; }
 

@@ -49,10 +49,12 @@ struct Placed {
 struct Chunk {
   size_t begin, end;  // placed glyphs
   int path;
+  size_t chars_begin, chars_end;
 };
 
 // A flattened path with the distance along it at every point.
 struct Guide {
+  double start = 0;  // startOffset
   std::vector<Point> points;
   std::vector<double> at;
   std::vector<bool> jump;  // a move: no length from the previous point
@@ -164,6 +166,11 @@ class Layout {
     if (chars_.empty()) return;
     counts_.elements++;
     if (!resolve_fonts()) return;
+    for (uint32_t k = 0; k < spans_.size(); k++) {
+      const Elem kind = doc_.nodes[spans_[k].element].kind;
+      if ((kind == Elem::text || kind == Elem::tspan) && doc_.has(spans_[k].element, Name::textLength)) lengths_.push_back(k);
+      if (spans_[k].style.text.decoration) decorated_.push_back(k);
+    }
     positions();
     place();
     draw();
@@ -184,7 +191,7 @@ class Layout {
       if (s.display_none) continue;
       int path = spans_[static_cast<size_t>(span)].path;
       if (kind == Elem::textPath) {
-        path = text_path(c);
+        path = text_path(c, s);
         if (path < 0) continue;  // a text path on nothing draws nothing
       }
       const int index = static_cast<int>(spans_.size());
@@ -214,7 +221,7 @@ class Layout {
     });
   }
 
-  int text_path(uint32_t e) {
+  int text_path(uint32_t e, const Style &style) {
     const uint32_t target = doc_.reference(doc_.attr(e, Name::href));
     if (target == kNone || doc_.nodes[target].kind != Elem::path) return -1;
     Path path;
@@ -225,6 +232,8 @@ class Layout {
         for (Point &p : s.p) p = apply(t, p);
     Guide g = flatten(path);
     if (g.length() <= 0) return -1;
+    const std::vector<double> offset = length_list(doc_.attr(e, Name::startOffset), style.text.size, g.length(), 1);
+    g.start = offset.empty() ? 0 : offset[0];
     guides_.push_back(std::move(g));
     return static_cast<int>(guides_.size() - 1);
   }
@@ -232,7 +241,10 @@ class Layout {
   bool resolve_fonts() {
     for (TextSpan &s : spans_) {
       const TextStyle &t = s.style.text;
-      s.fonts = &fonts_.match({doc_.str(t.family), t.weight, t.slant, t.stretch});
+      size_t left = limits::kFontLookups - std::min(counts_.font_lookups, limits::kFontLookups);
+      const size_t before = left;
+      s.fonts = &fonts_.match({doc_.str(t.family), t.weight, t.slant, t.stretch}, left);
+      counts_.font_lookups += before - left;
       s.face = s.fonts->primary();
       if (!s.face) {
         counts_.no_font = true;
@@ -465,13 +477,13 @@ class Layout {
       // first) to the next such.
       const int path = spans_[chars_[i].span].path;
       if (path >= 0 && (i == 0 || spans_[chars_[i - 1].span].path != path)) {
-        pen_x = start_offset(path), pen_y = 0;
+        pen_x = guides_[static_cast<size_t>(path)].start, pen_y = 0;
       }
       if (!std::isnan(x_[i])) pen_x = path >= 0 ? x_[i] : x_[i];
       if (!std::isnan(y_[i]) && path < 0) pen_y = y_[i];
       size_t j = i + 1;
       while (j < n && std::isnan(x_[j]) && std::isnan(y_[j]) && spans_[chars_[j].span].path == path) j++;
-      Chunk chunk{placed_.size(), 0, path};
+      Chunk chunk{placed_.size(), 0, path, i, j};
       const double start_x = pen_x;
       for (const Item &item : items(i, j)) shape(item, pen_x, pen_y);
       chunk.end = placed_.size();
@@ -490,25 +502,15 @@ class Layout {
     }
   }
 
-  double start_offset(int path) {
-    for (const TextSpan &s : spans_)
-      if (s.path == path && doc_.nodes[s.element].kind == Elem::textPath) {
-        const std::vector<double> v =
-            length_list(doc_.attr(s.element, Name::startOffset), s.style.text.size, guides_[static_cast<size_t>(path)].length(), 1);
-        return v.empty() ? 0 : v[0];
-      }
-    return 0;
-  }
-
   // textLength on an element whose characters lie in this chunk: their advances are
   // stretched (lengthAdjust spacingAndGlyphs) or spaced out to the length. What the chunk
   // grows by.
   double adjust_length(const Chunk &chunk, size_t first, size_t end) {
     double grown = 0;
-    for (const TextSpan &s : spans_) {
-      const Elem kind = doc_.nodes[s.element].kind;
-      if (kind != Elem::text && kind != Elem::tspan) continue;
+    for (const uint32_t si : lengths_) {
+      const TextSpan &s = spans_[si];
       if (s.first < first || s.end > end || s.first >= s.end) continue;
+      if (!spend(chunk.end - chunk.begin)) break;
       const std::vector<double> v = length_list(doc_.attr(s.element, Name::textLength), s.style.text.size, vp_.width, 1);
       if (v.empty() || !(v[0] >= 0)) continue;
       double lo = INFINITY, hi = -INFINITY;
@@ -566,10 +568,12 @@ class Layout {
     return true;
   }
 
-  void decorations(const Chunk &chunk, bool before, std::vector<std::pair<uint32_t, Path>> &out) const {
+  void decorations(const Chunk &chunk, bool before, std::vector<std::pair<uint32_t, Path>> &out) {
     if (chunk.path >= 0) return;  // along a path only the glyphs are drawn
-    for (uint32_t si = 0; si < spans_.size(); si++) {
+    for (const uint32_t si : decorated_) {
       const TextSpan &s = spans_[si];
+      if (s.first >= chunk.chars_end || s.end <= chunk.chars_begin) continue;
+      if (!spend(chunk.end - chunk.begin)) break;
       const uint8_t bits = s.style.text.decoration & (before ? TextStyle::underline | TextStyle::overline : TextStyle::line_through);
       if (!bits || s.style.hidden) continue;
       size_t g = chunk.begin;
@@ -639,6 +643,14 @@ class Layout {
   std::vector<Placed> placed_;
   std::vector<Chunk> chunks_;
   std::vector<uint32_t> codepoints_;
+  std::vector<uint32_t> lengths_, decorated_;  // spans with textLength, with decorations
+  size_t work_ = 0;
+  // Glyphs looked at again for textLength and decorations: past the bound, nested
+  // elements over long lines are left as they are, so that the work stays in proportion.
+  bool spend(size_t glyphs) {
+    work_ += glyphs;
+    return work_ <= limits::kTextRevisits;
+  }
 };
 
 }  // namespace
@@ -651,6 +663,7 @@ void draw_text(const Document &doc, uint32_t e, const Style &style, const Viewpo
   }
   std::unique_lock<std::mutex> lock;
   Fonts &f = fonts(lock);
+  if (counts.elements == 0) f.trim();  // before the document's first text
   Layout(doc, vp, painter, counts, f).run(e, style);
 }
 

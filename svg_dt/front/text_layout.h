@@ -19,6 +19,7 @@ struct TextCounts {
   size_t elements = 0;    // <text> elements laid out
   size_t glyphs = 0;      // glyphs placed
   size_t characters = 0;  // characters read, against the limit
+  size_t font_lookups = 0;  // font requests new to the process, against the limit
   bool no_font = false;   // the machine has no font: nothing could be drawn
   bool past_limit = false;
 };

@@ -388,4 +388,18 @@ TEST_F(Text, BoundedInCharactersAndSize) {
   }
 }
 
+TEST_F(Text, NewFontLookupsPerDocumentAreBounded) {
+  // Past the bound, a family list new to the process is drawn in the default font, so that
+  // thousands of made-up names cost no more than a few.
+  std::string many;
+  for (size_t i = 0; i < front::limits::kFontLookups; i++)
+    many += "<text font-family=\"Bounded " + std::to_string(i) + ", serif\">x</text>";
+  const std::string last = "<text font-family=\"Bounded last, DejaVu Sans Mono\">x</text>";
+  const std::string records = records_of(doc(many + last));
+  const std::string alone = records_of(doc("<text>x</text>"));
+  const std::string tail = alone.substr(alone.find("colours"));  // the last shape
+  EXPECT_EQ(records.substr(records.size() - tail.size()), tail);
+  EXPECT_NE(records_of(doc(last)), alone) << "on its own the family is found";
+}
+
 }  // namespace
