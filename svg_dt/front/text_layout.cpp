@@ -50,6 +50,7 @@ struct Chunk {
   size_t begin, end;  // placed glyphs
   int path;
   size_t chars_begin, chars_end;
+  bool vertical = false;
 };
 
 // A flattened path with the distance along it at every point.
@@ -332,7 +333,14 @@ class Layout {
     Face *face;
     hb_script_t script;
     bool rtl;
+    bool upright = false;  // in vertical text: set upright, one under the other
   };
+
+  // Scripts whose characters stand upright in vertical text; others lie on their side.
+  static bool stands_upright(hb_script_t s) {
+    return s == HB_SCRIPT_HAN || s == HB_SCRIPT_HIRAGANA || s == HB_SCRIPT_KATAKANA || s == HB_SCRIPT_HANGUL ||
+           s == HB_SCRIPT_BOPOMOFO || s == HB_SCRIPT_YI;
+  }
 
   static bool is_mark(char32_t c) {
     const auto cat = hb_unicode_general_category(hb_unicode_funcs_get_default(), c);
@@ -380,7 +388,7 @@ class Layout {
       while (m < n && chars_[begin + m].span == chars_[i].span && dir[m] == dir[k] && script[m] == script[k] &&
              (chars_[begin + m].c == ' ' || is_mark(chars_[begin + m].c) || span.fonts->face_for(chars_[begin + m].c) == face))
         m++;
-      out.push_back({i, begin + m, face, script[k], dir[k] > 0});
+      out.push_back({i, begin + m, face, script[k], dir[k] > 0, vertical_ && stands_upright(script[k])});
       k = m;
     }
     // Visual order: in left-to-right text each run of right-to-left items turns round; in
@@ -398,7 +406,9 @@ class Layout {
         k = m;
       }
     };
-    if (base_rtl) {
+    if (vertical_) {
+      // Top to bottom in logical order.
+    } else if (base_rtl) {
       std::reverse(out.begin(), out.end());
       reverse_runs(false);
     } else {
@@ -421,7 +431,7 @@ class Layout {
     hb_buffer_add_codepoints(buf, codepoints_.data(), static_cast<int>(codepoints_.size()), static_cast<unsigned>(begin),
                              static_cast<int>(end - begin));
     hb_buffer_set_script(buf, item.script);
-    hb_buffer_set_direction(buf, item.rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    hb_buffer_set_direction(buf, item.upright ? HB_DIRECTION_TTB : item.rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
     hb_buffer_guess_segment_properties(buf);
     hb_feature_t features[1];
     unsigned nfeatures = 0;
@@ -450,19 +460,35 @@ class Layout {
       p.glyph = info[g].codepoint;
       p.span = chars_[c].span;
       p.cluster = c;
-      p.x = pen_x + pos[g].x_offset * scale;
-      p.y = pen_y - pos[g].y_offset * scale + spans_[p.span].y_offset;
-      p.pen_y = pen_y;
-      p.advance = pos[g].x_advance * scale;
       p.rotate = std::isnan(rotate_[c]) ? 0 : rotate_[c];
+      p.pen_y = pen_y;
+      if (item.upright) {
+        // Shaped top to bottom: the offsets put the glyph's top centre on the pen.
+        p.x = pen_x + pos[g].x_offset * scale;
+        p.y = pen_y - pos[g].y_offset * scale;
+        p.advance = -pos[g].y_advance * scale;
+        pen_y += p.advance;
+      } else if (vertical_) {
+        // On its side, a quarter turn clockwise, centred on the line.
+        p.x = pen_x - (face->ascent - face->descent) / 2 * scale + pos[g].y_offset * scale;
+        p.y = pen_y + pos[g].x_offset * scale;
+        p.advance = pos[g].x_advance * scale;
+        p.rotate += 90;
+        pen_y += p.advance;
+      } else {
+        p.x = pen_x + pos[g].x_offset * scale;
+        p.y = pen_y - pos[g].y_offset * scale + spans_[p.span].y_offset;
+        p.advance = pos[g].x_advance * scale;
+        pen_x += p.advance;
+        pen_y -= pos[g].y_advance * scale;
+      }
       placed_.push_back(p);
-      pen_x += p.advance;
-      pen_y -= pos[g].y_advance * scale;
       if (g + 1 == count || info[g + 1].cluster != c)
         for (size_t k = c; k < ce; k++) {
           const TextStyle &t = spans_[chars_[k].span].style.text;
-          pen_x += t.letter_spacing;
-          if (chars_[k].c == ' ') pen_x += t.word_spacing;
+          double &along = vertical_ ? pen_y : pen_x;
+          along += t.letter_spacing;
+          if (chars_[k].c == ' ') along += t.word_spacing;
         }
     }
     hb_buffer_destroy(buf);
@@ -479,24 +505,26 @@ class Layout {
       if (path >= 0 && (i == 0 || spans_[chars_[i - 1].span].path != path)) {
         pen_x = guides_[static_cast<size_t>(path)].start, pen_y = 0;
       }
-      if (!std::isnan(x_[i])) pen_x = path >= 0 ? x_[i] : x_[i];
+      if (!std::isnan(x_[i])) pen_x = x_[i];
       if (!std::isnan(y_[i]) && path < 0) pen_y = y_[i];
       size_t j = i + 1;
       while (j < n && std::isnan(x_[j]) && std::isnan(y_[j]) && spans_[chars_[j].span].path == path) j++;
       Chunk chunk{placed_.size(), 0, path, i, j};
-      const double start_x = pen_x;
+      vertical_ = spans_[0].style.text.vertical && path < 0;
+      const double start_x = pen_x, start_y = pen_y;
       for (const Item &item : items(i, j)) shape(item, pen_x, pen_y);
       chunk.end = placed_.size();
-      double advance = pen_x - start_x;
-      advance += adjust_length(chunk, i, j);
+      double advance = vertical_ ? pen_y - start_y : pen_x - start_x;
+      if (!vertical_) advance += adjust_length(chunk, i, j);
       // The anchor of the chunk's first character's element; right to left text starts
       // at its right end.
       TextStyle::Anchor anchor = spans_[chars_[i].span].style.text.anchor;
-      if (spans_[0].style.text.rtl && anchor != TextStyle::middle)
+      if (!vertical_ && spans_[0].style.text.rtl && anchor != TextStyle::middle)
         anchor = anchor == TextStyle::start ? TextStyle::end : TextStyle::start;
       const double shift = anchor == TextStyle::middle ? -advance / 2 : anchor == TextStyle::end ? -advance : 0;
-      for (size_t g = chunk.begin; g < chunk.end; g++) placed_[g].x += shift;
-      pen_x += shift;
+      for (size_t g = chunk.begin; g < chunk.end; g++) (vertical_ ? placed_[g].y : placed_[g].x) += shift;
+      (vertical_ ? pen_y : pen_x) += shift;
+      chunk.vertical = vertical_;
       chunks_.push_back(chunk);
       i = j;
     }
@@ -569,7 +597,7 @@ class Layout {
   }
 
   void decorations(const Chunk &chunk, bool before, std::vector<std::pair<uint32_t, Path>> &out) {
-    if (chunk.path >= 0) return;  // along a path only the glyphs are drawn
+    if (chunk.path >= 0 || chunk.vertical) return;  // along a path or a column only the glyphs are drawn
     for (const uint32_t si : decorated_) {
       const TextSpan &s = spans_[si];
       if (s.first >= chunk.chars_end || s.end <= chunk.chars_begin) continue;
@@ -643,6 +671,7 @@ class Layout {
   std::vector<Placed> placed_;
   std::vector<Chunk> chunks_;
   std::vector<uint32_t> codepoints_;
+  bool vertical_ = false;  // the chunk being set runs top to bottom
   std::vector<uint32_t> lengths_, decorated_;  // spans with textLength, with decorations
   size_t work_ = 0;
   // Glyphs looked at again for textLength and decorations: past the bound, nested

@@ -80,6 +80,8 @@ class TestFont {
   bool ok() const { return face_ != nullptr; }
   const std::string &family() const { return family_; }
   double em() const { return face_->units_per_EM; }
+  double ascent() const { return face_->ascender; }
+  double descent() const { return -face_->descender; }
   unsigned glyph(char32_t c) const { return FT_Get_Char_Index(face_, c); }
   double advance(unsigned g) const {
     FT_Load_Glyph(face_, g, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING);
@@ -385,6 +387,28 @@ TEST_F(Text, BoundedInCharactersAndSize) {
   for (const char *size : {"1e9", "1e30", "1e300"}) {
     Shapes h = read_shapes(doc(std::string("<text font-size=\"") + size + "\">x</text>"));
     EXPECT_TRUE(!h.shapes.empty() || h.diagnostics[front::Diagnostic::bad_path] == 1) << size;
+  }
+}
+
+TEST_F(Text, VerticalTextRunsDownItsColumn) {
+  // Latin letters lie on their side, a quarter turn clockwise, centred on the column at x,
+  // one after the other down from y by their advances; the column is anchored along y.
+  const double s = 20 / sans.em(), centre = (sans.ascent() - sans.descent()) / 2 * s;
+  const struct {
+    const char *anchor;
+    double shift;
+  } cases[] = {{"start", 0}, {"end", -(sans.advance(sans.glyph('l')) * 2 * s)}};
+  for (const auto &c : cases) {
+    const Shapes v = read_shapes(text(std::string("x=\"50\" y=\"20\" writing-mode=\"tb\" font-family=\"DejaVu Sans\" "
+                                                  "font-size=\"20\" text-anchor=\"") + c.anchor + "\"",
+                                      "ll"));
+    std::vector<Point> want;
+    double y = 20 + c.shift;
+    for (int i = 0; i < 2; i++) {
+      for (Point p : sans.starts(sans.glyph('l'))) want.push_back({50 - centre + p.y * s, y + p.x * s});
+      y += sans.advance(sans.glyph('l')) * s;
+    }
+    expect_points(all_moves(v), want, c.anchor);
   }
 }
 
