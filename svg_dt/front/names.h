@@ -24,7 +24,9 @@ namespace front {
   X(transform, "transform") X(viewBox, "viewBox")                                              \
   X(preserveAspectRatio, "preserveAspectRatio") X(href, "href") X(offset, "offset")            \
   X(type, "type") X(media, "media") X(systemLanguage, "systemLanguage")                        \
-  X(requiredFeatures, "requiredFeatures") X(requiredExtensions, "requiredExtensions")
+  X(requiredFeatures, "requiredFeatures") X(requiredExtensions, "requiredExtensions")          \
+  X(pathLength, "pathLength") X(markerWidth, "markerWidth") X(markerHeight, "markerHeight")    \
+  X(markerUnits, "markerUnits") X(refX, "refX") X(refY, "refY") X(orient, "orient")
 
 // Style properties, which are also presentation attributes. X(id, "name", inherited)
 #define FRONT_PROPERTIES(X)                                                                    \
@@ -35,7 +37,11 @@ namespace front {
   X(stop_color, "stop-color", false) X(stop_opacity, "stop-opacity", false)                    \
   X(clip_path, "clip-path", false) X(mask, "mask", false) X(filter, "filter", false)           \
   X(marker_start, "marker-start", true) X(marker_mid, "marker-mid", true)                      \
-  X(marker_end, "marker-end", true)
+  X(marker_end, "marker-end", true)                                                           \
+  X(stroke_dasharray, "stroke-dasharray", true) X(stroke_dashoffset, "stroke-dashoffset", true) \
+  X(stroke_linecap, "stroke-linecap", true) X(stroke_linejoin, "stroke-linejoin", true)        \
+  X(stroke_miterlimit, "stroke-miterlimit", true) X(vector_effect, "vector-effect", false)     \
+  X(overflow, "overflow", false)
 
 #define FRONT_ID(id, ...) id,
 enum class Elem : uint8_t { FRONT_ELEMENTS(FRONT_ID) unknown };
