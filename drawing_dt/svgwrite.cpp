@@ -8,7 +8,9 @@
 //
 // A faithful drawing writes one path per shape, filled by the parity rule with every
 // subpath together, and outlined as wide as its line width record, its fill-opacity and
-// stroke-opacity those of its opacity record. The classic drawing is
+// stroke-opacity those of its opacity record, its stroke-linecap, stroke-linejoin and
+// stroke-miterlimit those of its line style record (written where they differ from
+// SVG's butt, miter and 4, which are also where a walk starts). The classic drawing is
 // written as the platform draws it: each part of a filled shape up to a close is filled on
 // its own by the parity rule, and only the first part after a colour record is outlined;
 // every outline is one pixel wide at any scale.
@@ -58,6 +60,8 @@ struct SvgWalk {
   float width = 1.0f;         // from the last line width record, in drawing units; a walk starts at one
   ULONG fill_opacity = 255, outline_opacity = 255;  // faithful: from the last opacity record
   bool nonzero = false;       // faithful: the last fill rule record said DDTFR_NONZERO
+  ULONG cap = DDTLC_BUTT, join = DDTLJ_MITRE;  // faithful: from the last line style record
+  float mitre_limit = 4.0f;
   bool outline_next = true;   // classic: the next part is outlined (until a filled part closes)
   bool open = false;          // a <path> element has been started and not ended
   bool first = false;         // no command written yet in the open path
@@ -93,8 +97,20 @@ struct SvgWalk {
       out.text("\" stroke-opacity=\"");
       out.number(float(outline_opacity) / 255.0f);
     }
+    if (faithful) line_style();
     out.text("\" d=\"");
     first = true;
+  }
+
+  void line_style() {
+    if (cap == DDTLC_ROUND) out.text("\" stroke-linecap=\"round");
+    if (cap == DDTLC_SQUARE) out.text("\" stroke-linecap=\"square");
+    if (join == DDTLJ_ROUND) out.text("\" stroke-linejoin=\"round");
+    if (join == DDTLJ_BEVEL) out.text("\" stroke-linejoin=\"bevel");
+    if (mitre_limit != 4.0f) {
+      out.text("\" stroke-miterlimit=\"");
+      out.number(mitre_limit);
+    }
   }
 
   void command(const char *c) {
@@ -171,6 +187,14 @@ struct SvgWalk {
     } else if (a.ddta_Type == DDTAT_FILLRULE && faithful && (a.ddta_Data == DDTFR_EVENODD || a.ddta_Data == DDTFR_NONZERO)) {
       end_path();
       nonzero = a.ddta_Data == DDTFR_NONZERO;
+    } else if (a.ddta_Type == DDTAT_LINESTYLE && faithful) {
+      end_path();
+      // As the walk reads it: an unknown cap or join is butt or mitre, a limit below 1 is 1.
+      const ULONG c = a.ddta_Data & 0xff, j = (a.ddta_Data >> 8) & 0xff;
+      cap = c == DDTLC_ROUND || c == DDTLC_SQUARE ? c : ULONG{DDTLC_BUTT};
+      join = j == DDTLJ_ROUND || j == DDTLJ_BEVEL ? j : ULONG{DDTLJ_MITRE};
+      const float limit = float_bits(a.ddta_Data2);
+      mitre_limit = limit >= 1.0f && limit <= 3.4028235e38f ? limit : limit >= 1.0f ? 3.4028235e38f : 1.0f;
     }
   }
 };

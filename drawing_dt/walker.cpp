@@ -14,7 +14,8 @@
 // opacity. A save writes one polygon chunk per shape, its closed subpaths ended by explicit
 // points back to their starts, with the line width in each ATTR; and opacity records are
 // read: drawn, each colour is blended by its opacity (RPTAG_PenOpacity), saved, a colour less
-// than half opaque is left out of the ATTR.
+// than half opaque is left out of the ATTR. Line style records (caps, joins, mitre limit)
+// shape the outlines drawn; a save keeps butt ends and mitres, which DR2D has alone.
 //
 // The platform's drawing counts the area fills that AreaDraw cut short (its vector list
 // full) in the object's dd_DrawnCut, and the points offered to the largest of them in
@@ -48,6 +49,9 @@ struct Walk {
   ULONG fill_opacity = 255, outline_opacity = 255;  // faithful: from the opacity record in force
   ULONG pen_opacity = 255;       // faithful draw mode: what the RastPort was last given
   ULONG rule = DDTFR_EVENODD;    // faithful: the fill rule in force
+  Stroker::Cap cap = Stroker::BUTT;      // faithful: the line style in force
+  Stroker::Join join = Stroker::MITRE;
+  float mitre_limit = Stroker::MITRE_LIMIT;
   ULONG told_rule = DDTFR_EVENODD;  // faithful draw mode: what the RastPort was last given
   bool fill_open = false;        // faithful draw mode: a polygon of the fill is being gathered
   bool stroke_mapped = false;    // faithful draw mode: the outline is stroked in pixels
@@ -213,6 +217,8 @@ void outline_shape(Walk &w, const MinNode *node, const MinNode *last) {
   const float area = w.stroke_mapped ? 1.0f : std::fabs(w.scale.x * w.scale.y);
   w.stroker = Stroker(w.stroke_mapped ? 1.0f : w.width, outline_piece, &w, unit > 0.0f ? 1e-4f / unit : 1e-4f,
                       area > 0.0f ? (1.0f / 64) / area : 0.0f);
+  // Round caps and joins are cut as finely as curves are.
+  w.stroker.style(w.cap, w.join, w.mitre_limit, unit > 0.0f ? CURVE_TOLERANCE / unit : CURVE_TOLERANCE);
   w.stroker.move(stroke_point(w, w.shape_current));
   FPoint current = w.shape_current, start = w.shape_start;
   for (;; node = w.base->IExec->GetSucc(const_cast<MinNode *>(node))) {
@@ -224,6 +230,7 @@ void outline_shape(Walk &w, const MinNode *node, const MinNode *last) {
     }
     if (node == last) break;
   }
+  w.stroker.finish();
   tell_rule(w, DDTFR_NONZERO);
   w.base->IGraphics->AreaEnd(w.rp);
 }
@@ -601,6 +608,15 @@ void fill_rule(Walk &w, ULONG rule) {
   if (rule == DDTFR_EVENODD || rule == DDTFR_NONZERO) w.rule = rule;
 }
 
+// A line style record: caps, joins and mitre limit of the outlines that follow.
+void line_style(Walk &w, const ddtAttr &attr) {
+  const ULONG cap = attr.ddta_Data & 0xff, join = (attr.ddta_Data >> 8) & 0xff;
+  w.cap = cap == DDTLC_ROUND ? Stroker::ROUND_CAP : cap == DDTLC_SQUARE ? Stroker::SQUARE : Stroker::BUTT;
+  w.join = join == DDTLJ_ROUND ? Stroker::ROUND_JOIN : join == DDTLJ_BEVEL ? Stroker::BEVEL : Stroker::MITRE;
+  const float limit = float_bits(attr.ddta_Data2);
+  w.mitre_limit = limit >= 1.0f ? limit : 1.0f;  // also NaN
+}
+
 // False when save mode runs out of memory.
 bool walk_record(Walk &w, const MinNode *node) {
   const auto *obj = reinterpret_cast<const DrawObject *>(node);
@@ -608,7 +624,7 @@ bool walk_record(Walk &w, const MinNode *node) {
     const auto *attr = static_cast<const ddtAttr *>(obj->do_Data);
     const bool colours = attr->ddta_Type == DDTAT_COLOURS;
     const bool faithful_only = attr->ddta_Type == DDTAT_LINEWIDTH || attr->ddta_Type == DDTAT_OPACITY ||
-                               attr->ddta_Type == DDTAT_FILLRULE;
+                               attr->ddta_Type == DDTAT_FILLRULE || attr->ddta_Type == DDTAT_LINESTYLE;
     if (!colours && !(w.faithful && faithful_only)) return true;
     // A faithful shape is drawn (or saved) in the colours, width and opacity it began with.
     if (w.shape) finish_shape(w, w.last_step);
@@ -623,6 +639,10 @@ bool walk_record(Walk &w, const MinNode *node) {
     }
     if (attr->ddta_Type == DDTAT_FILLRULE) {
       fill_rule(w, attr->ddta_Data);
+      return true;
+    }
+    if (attr->ddta_Type == DDTAT_LINESTYLE) {
+      line_style(w, *attr);
       return true;
     }
     w.fill = attr->ddta_Data2;

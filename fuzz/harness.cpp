@@ -121,11 +121,11 @@ void Fail(const char *what) {
   std::abort();
 }
 
-void DrawingRoundTrip(const uint8_t *data, size_t size) {
+void DrawingRoundTrip(const uint8_t *data, size_t size, bool faithful) {
   static const std::string in = ScratchPath(".in"), out = ScratchPath(".dr2d");
   const Libraries &l = Libs();
   WriteFile(in, data, size);
-  Object *o = l.IDataTypes->NewDTObject(in.c_str(), TAG_END);
+  Object *o = l.IDataTypes->NewDTObject(in.c_str(), DDTA_Faithful, faithful, TAG_END);
   if (!o) return;  // refused: nothing else to check
   WalkRecords(o);
   Render(o);
@@ -138,7 +138,7 @@ void DrawingRoundTrip(const uint8_t *data, size_t size) {
   const IPTR written = l.IIntuition->IDoMethodA(o, reinterpret_cast<Msg>(&writeSvg));
   if (!l.IDOS->Close(fh)) Fail("the SVG document could not be closed");
   if (!written) Fail("DDTM_WRITESVG failed");
-  Object *fromSvg = l.IDataTypes->NewDTObject(svg.c_str(), TAG_END);
+  Object *fromSvg = l.IDataTypes->NewDTObject(svg.c_str(), DDTA_Faithful, faithful, TAG_END);
   if (!fromSvg) Fail("the SVG document does not load again");
   WalkRecords(fromSvg);
   l.IDataTypes->DisposeDTObject(fromSvg);

@@ -41,6 +41,8 @@ void WriteFile(const std::string &path, const uint8_t *data, size_t size);
 
 // Loads a drawing from the bytes, walks its records, renders it into a small bitmap,
 // writes it as SVG and saves it as DR2D, and loads both files again, which must succeed.
-void DrawingRoundTrip(const uint8_t *data, size_t size);
+// A faithful drawing (DDTA_Faithful) is loaded, drawn and written as the default drawing,
+// and its SVG document loaded again as one.
+void DrawingRoundTrip(const uint8_t *data, size_t size, bool faithful = false);
 
 }  // namespace fuzz

@@ -104,6 +104,29 @@ svg_seeds = {
     "empty.svg": b"""<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"/>""",
     "broken-path.svg": b"""<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">
 <path d="M 1 1 L 2 C 3 Z z m L 1e40 -1e40 Q" fill="#abc"/></svg>""",
+    # References that loop, directly, through a group, and through a marker.
+    "use-loops.svg": b"""<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="50" height="50">
+<use id="self" xlink:href="#self"/><g id="a"><use xlink:href="#b"/></g><g id="b"><use xlink:href="#a"/><rect width="5" height="5"/></g>
+<marker id="m"><path d="M0 0L3 3" marker-end="url(#m)" stroke="red"/></marker>
+<path d="M1 1L9 9L20 2" stroke="blue" marker-start="url(#m)" marker-mid="url(#m)" marker-end="url(#m)"/></svg>""",
+    # Each level uses the one below twice: two to the power of the depth, far past any budget.
+    "deep-use-chain.svg": (b'<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="50" height="50">'
+                           b'<defs><rect id="u0" width="1" height="1" stroke="red" stroke-dasharray="0.01"/>'
+                           + b"".join(b'<g id="u%d"><use xlink:href="#u%d"/><use xlink:href="#u%d" x="1"/></g>' % (i, i - 1, i - 1)
+                                      for i in range(1, 40))
+                           + b'</defs><use xlink:href="#u39"/></svg>'),
+    # A large style sheet of many rules and long selectors over a few elements.
+    "big-sheet.svg": (b'<svg xmlns="http://www.w3.org/2000/svg" width="50" height="50"><style>'
+                      + b"".join(b"g > g ~ rect.c%d[id], * * * .k%d:first-child { fill: #%06x !important; stroke-width: %d }\n"
+                                 % (i, i, i * 2654435761 % 0xFFFFFF, i % 7) for i in range(3000))
+                      + b'</style><g><g/><rect class="c5 k9" id="r" width="10" height="10" stroke="black"'
+                        b' stroke-dasharray="1 2 3" stroke-linecap="round" stroke-linejoin="bevel"/></g></svg>'),
+    "strokes.svg": b"""<svg xmlns="http://www.w3.org/2000/svg" width="100" height="60">
+<marker id="m" viewBox="0 0 10 10" refX="5" refY="5" markerWidth="4" markerHeight="4" orient="auto-start-reverse">
+<path d="M0 0L10 5L0 10z"/></marker>
+<path d="M5 5 C 20 40 40 -20 60 30 A 10 20 30 1 0 90 50 z" fill="none" stroke="green" stroke-width="3"
+ stroke-dasharray="4 1 0.5" stroke-dashoffset="-7" stroke-linecap="square" stroke-linejoin="round"
+ stroke-miterlimit="1.5" marker="url(#m)" pathLength="10" vector-effect="non-scaling-stroke"/></svg>""",
 }
 
 iff_seeds = {

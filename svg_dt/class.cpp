@@ -167,8 +167,8 @@ void report_not_drawn(ClassBase *base, Class *cl, Object *o, const struct svgtin
   base->IIntuition->IDoSuperMethodA(cl, o, reinterpret_cast<Msg>(&set));
 }
 
-// libsvgtiny's libraries (libdom, libwapcaplet's interned strings) keep process-wide
-// state without locks of their own, so one parse runs at a time.
+// libdom and libwapcaplet's interned strings, under libsvgtiny and the front end alike, keep
+// process-wide state without locks of their own, so one parse runs at a time.
 static struct SignalSemaphore parseLock;
 
 void init_svg_class(ClassBase *base) { base->IExec->InitSemaphore(&parseLock); }
@@ -218,6 +218,16 @@ LONG load(ClassBase *base, Class *cl, Object *o, BPTR file) {
   if (LONG error = read_file(base, file, &block, &size)) return error;
 
   base->IExec->ObtainSemaphore(&parseLock);
+  // A faithful drawing is read by the front end, which draws the whole of static SVG that it
+  // can; the platform's drawing stays libsvgtiny's reading exactly.
+  if (frame::faithful(base, cl, o)) {
+    LONG width = 0, height = 0;
+    LONG error = read_document(base, cl, o, block, size, &width, &height);
+    base->IExec->FreeVec(block);
+    if (!error) error = frame::setNominalSize(base, o, width, height);
+    base->IExec->ReleaseSemaphore(&parseLock);
+    return error;
+  }
   struct svgtiny_diagram *diagram = svgtiny_create();
   if (!diagram) {
     base->IExec->ReleaseSemaphore(&parseLock);

@@ -28,6 +28,18 @@ bool Emitter::shape(const Path &path, const Matrix &m, const ShapeStyle &style) 
     std::memcpy(&a.ddta_Data, &width_, sizeof width_);
     sink_.attr(a);
   }
+  if (style.stroke != DRAWING_NOCOLOUR) {
+    const ULONG cap = style.cap == Style::round_cap ? DDTLC_ROUND : style.cap == Style::square ? DDTLC_SQUARE : DDTLC_BUTT;
+    const ULONG join = style.join == Style::round_join ? DDTLJ_ROUND : style.join == Style::bevel ? DDTLJ_BEVEL : DDTLJ_MITRE;
+    const ULONG line_style = DDTL_STYLE(cap, join);
+    if (line_style != line_style_ || style.miterlimit != miterlimit_) {
+      line_style_ = line_style;
+      miterlimit_ = style.miterlimit;
+      ddtAttr a = {DDTM_ADDATTR, DDTAT_LINESTYLE, line_style, 0};
+      std::memcpy(&a.ddta_Data2, &miterlimit_, sizeof miterlimit_);
+      sink_.attr(a);
+    }
+  }
   // The opacity of a part that is not drawn stays as it is, saving a record.
   const uint32_t stroke_alpha = style.stroke != DRAWING_NOCOLOUR ? style.stroke_alpha : stroke_alpha_;
   const uint32_t fill_alpha = style.fill != DRAWING_NOCOLOUR ? style.fill_alpha : fill_alpha_;

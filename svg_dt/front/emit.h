@@ -4,6 +4,7 @@
 #include <cstdint>
 #include "front.h"
 #include "geometry.h"
+#include "style.h"
 
 namespace front {
 
@@ -13,6 +14,9 @@ struct ShapeStyle {
   uint32_t stroke_alpha = 255, fill_alpha = 255;  // 0 to 255
   float width = 1.0f;
   bool nonzero = true;
+  Style::Cap cap = Style::butt;
+  Style::Join join = Style::miter;
+  float miterlimit = 4.0f;
 };
 
 class Emitter {
@@ -29,6 +33,8 @@ class Emitter {
   float width_ = 1.0f;
   uint32_t stroke_alpha_ = 255, fill_alpha_ = 255;
   bool nonzero_ = false;
+  ULONG line_style_ = DDTL_STYLE(DDTLC_BUTT, DDTLJ_MITRE);
+  float miterlimit_ = 4.0f;
   std::vector<float> points_;
 };
 

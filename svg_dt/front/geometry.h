@@ -29,6 +29,9 @@ struct Step {
   enum Kind : uint8_t { move, line, curve, close };
   Kind kind;
   Point p[3];  // move/line: p[0]; curve: control points p[0], p[1], end p[2]
+  // The step goes on with the segment before it (the second and later cubics of an arc): no
+  // vertex lies between them, for markers.
+  bool joined = false;
 };
 using Path = std::vector<Step>;
 
@@ -58,7 +61,36 @@ bool shape_path(const Document &doc, uint32_t e, const Viewport &vp, Path &out, 
 // The matrix that maps a viewBox into a box of width by height at (x, y) under a
 // preserveAspectRatio value; false when there is no usable viewBox.
 bool parse_view_box(std::string_view text, double box[4]);
+// A viewBox of four numbers whose width or height is not above zero: its viewport draws nothing.
+bool view_box_empty(std::string_view text);
 Matrix view_box_transform(const double view_box[4], std::string_view preserve_aspect_ratio, double x, double y,
                           double width, double height);
+
+// Dashes: the lengths of a stroke-dasharray value in user units (percentages of base), an
+// odd list repeated to make it even; false when the outline is solid ("none", a negative or
+// unreadable length, or no length above zero).
+bool parse_dash_array(std::string_view text, double percent_base, std::vector<double> &out);
+// The length of a path (of a closed subpath, its closing line included).
+double path_length(const Path &path);
+// The dashes of a path as open subpaths: the pattern starts afresh at each subpath, offset
+// into it by offset (which may be negative); a dash that runs over the start of a closed
+// subpath is one with the dash that begins it. False, with out unchanged, when there would be
+// more than max_dashes dashes: such an outline is drawn solid.
+bool dash_path(const Path &in, const std::vector<double> &dashes, double offset, size_t max_dashes, Path &out);
+
+// A vertex of a path where markers are drawn: the point, the directions of the segments
+// into and out of it (zero when there is none), and which marker it takes.
+struct Vertex {
+  enum Kind : uint8_t { start, mid, end };
+  Point at;
+  Point in, out;
+  Kind kind;
+};
+// The marker vertices of a path, in order: the first is the start, the last the end, every
+// other vertex mid (the start of each later subpath and the end of each earlier one too).
+void marker_vertices(const Path &path, std::vector<Vertex> &out);
+// The angle (degrees) of a marker with orient="auto" at a vertex: the bisector of the
+// directions in and out, or whichever of them there is.
+double auto_angle(const Vertex &v);
 
 }  // namespace front

@@ -12,6 +12,8 @@ inline constexpr int kUseDepth = 256;
 inline constexpr size_t kInstancedElements = 250000;
 // Elements open at once in the walk, <use> instances included (the walk is recursive).
 inline constexpr int kWalkDepth = 1536;
+// Dashes over the whole document: an outline that would take it past this is drawn solid.
+inline constexpr size_t kDashes = 1'000'000;
 // Gradients that inherit their stops through href.
 inline constexpr int kHrefChain = 16;
 // A gzip-compressed document expands to at most this many bytes.

@@ -25,7 +25,9 @@ namespace front {
   X(transform, "transform") X(viewBox, "viewBox")                                              \
   X(preserveAspectRatio, "preserveAspectRatio") X(href, "href") X(offset, "offset")            \
   X(type, "type") X(media, "media") X(systemLanguage, "systemLanguage")                        \
-  X(requiredFeatures, "requiredFeatures") X(requiredExtensions, "requiredExtensions")        \
+  X(requiredFeatures, "requiredFeatures") X(requiredExtensions, "requiredExtensions")          \
+  X(pathLength, "pathLength") X(markerWidth, "markerWidth") X(markerHeight, "markerHeight")    \
+  X(markerUnits, "markerUnits") X(refX, "refX") X(refY, "refY") X(orient, "orient")          \
   X(dx, "dx") X(dy, "dy") X(rotate, "rotate") X(textLength, "textLength")                      \
   X(lengthAdjust, "lengthAdjust") X(startOffset, "startOffset") X(xml_space, "xml:space")
 
@@ -39,6 +41,10 @@ namespace front {
   X(clip_path, "clip-path", false) X(mask, "mask", false) X(filter, "filter", false)           \
   X(marker_start, "marker-start", true) X(marker_mid, "marker-mid", true)                      \
   X(marker_end, "marker-end", true)                                                           \
+  X(stroke_dasharray, "stroke-dasharray", true) X(stroke_dashoffset, "stroke-dashoffset", true) \
+  X(stroke_linecap, "stroke-linecap", true) X(stroke_linejoin, "stroke-linejoin", true)        \
+  X(stroke_miterlimit, "stroke-miterlimit", true) X(vector_effect, "vector-effect", false)     \
+  X(overflow, "overflow", false)                                          \
   X(font, "font", true) X(font_family, "font-family", true) X(font_size, "font-size", true)    \
   X(font_style, "font-style", true) X(font_weight, "font-weight", true)                        \
   X(font_stretch, "font-stretch", true) X(font_variant, "font-variant", true)                  \

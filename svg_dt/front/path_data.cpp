@@ -52,6 +52,7 @@ void arc_to_cubics(Path &out, Point p0, double rx, double ry, double angle_deg, 
     const Point d0 = at(-s0, c0), d1 = at(-s1, c1);
     Step s{Step::curve, {{cx + e0.x + t * d0.x, cy + e0.y + t * d0.y}, {cx + e1.x - t * d1.x, cy + e1.y - t * d1.y}, {cx + e1.x, cy + e1.y}}};
     if (i == segments - 1) s.p[2] = p1;  // end exactly where the path says
+    s.joined = i > 0;
     out.push_back(s);
     a0 = a1;
   }

@@ -35,6 +35,15 @@ bool names_element(std::string_view text) {
   return !text.empty() && text != "none";
 }
 
+// marker-start, -mid, -end: "none", or a reference that counts only when it names a <marker>.
+void marker_reference(const Document &doc, std::string_view text, uint32_t &out) {
+  uint32_t element;
+  std::string_view rest;
+  if (text == "none") out = kNone;
+  else if (parse_url(doc, text, element, rest) && rest.empty())
+    out = element != kNone && doc.nodes[element].kind == Elem::marker ? element : kNone;
+}
+
 // "inherit": the parent's value, whatever came before it on this element.
 void inherit(Style &s, const Style &parent, Name property) {
   switch (property) {
@@ -53,7 +62,17 @@ void inherit(Style &s, const Style &parent, Name property) {
     case Name::clip_path: s.clip_path = parent.clip_path; break;
     case Name::mask: s.mask = parent.mask; break;
     case Name::filter: s.filter = parent.filter; break;
-    default: inherit_text_property(s.text, parent.text, property); break;  // markers: already the parent's
+    case Name::marker_start: s.marker_start = parent.marker_start; break;
+    case Name::marker_mid: s.marker_mid = parent.marker_mid; break;
+    case Name::marker_end: s.marker_end = parent.marker_end; break;
+    case Name::stroke_dasharray: s.dasharray = parent.dasharray; break;
+    case Name::stroke_dashoffset: s.dashoffset = parent.dashoffset; break;
+    case Name::stroke_linecap: s.cap = parent.cap; break;
+    case Name::stroke_linejoin: s.join = parent.join; break;
+    case Name::stroke_miterlimit: s.miterlimit = parent.miterlimit; break;
+    case Name::vector_effect: s.non_scaling_stroke = parent.non_scaling_stroke; break;
+    case Name::overflow: s.overflow_visible = parent.overflow_visible; break;
+    default: inherit_text_property(s.text, parent.text, property); break;
   }
 }
 
@@ -102,9 +121,9 @@ Style compute_style(const Document &doc, uint32_t e, const Style &parent) {
   s.stop_color = initial.stop_color;
   s.stop_opacity = initial.stop_opacity;
   s.clip_path = s.mask = s.filter = false;
+  s.non_scaling_stroke = initial.non_scaling_stroke;
+  s.overflow_visible = initial.overflow_visible;
   reset_text_style(s.text);
-  bool marker[3] = {parent.markers, parent.markers, parent.markers};
-  bool marker_set = false;
 
   const Node &node = doc.nodes[e];
   for (uint32_t i = node.decl_begin; i < node.decl_end; i++) {
@@ -148,13 +167,39 @@ Style compute_style(const Document &doc, uint32_t e, const Style &parent) {
       case Name::clip_path: s.clip_path = names_element(v); break;
       case Name::mask: s.mask = names_element(v); break;
       case Name::filter: s.filter = names_element(v); break;
-      case Name::marker_start: marker[0] = names_element(v), marker_set = true; break;
-      case Name::marker_mid: marker[1] = names_element(v), marker_set = true; break;
-      case Name::marker_end: marker[2] = names_element(v), marker_set = true; break;
+      case Name::marker_start: marker_reference(doc, v, s.marker_start); break;
+      case Name::marker_mid: marker_reference(doc, v, s.marker_mid); break;
+      case Name::marker_end: marker_reference(doc, v, s.marker_end); break;
+      case Name::stroke_dasharray: s.dasharray = v; break;
+      case Name::stroke_dashoffset: {
+        Length l;
+        if (parse_length(v, l)) s.dashoffset = l;
+        break;
+      }
+      case Name::stroke_linecap:
+        if (v == "butt") s.cap = Style::butt;
+        else if (v == "round") s.cap = Style::round_cap;
+        else if (v == "square") s.cap = Style::square;
+        break;
+      case Name::stroke_linejoin:
+        if (v == "miter" || v == "miter-clip" || v == "arcs") s.join = Style::miter;
+        else if (v == "round") s.join = Style::round_join;
+        else if (v == "bevel") s.join = Style::bevel;
+        break;
+      case Name::stroke_miterlimit: {
+        double limit;
+        if (parse_number(v, limit) && limit >= 1) s.miterlimit = static_cast<float>(std::min(limit, 1e30));
+        break;
+      }
+      case Name::vector_effect:
+        if (v == "non-scaling-stroke") s.non_scaling_stroke = true;
+        else if (v == "none") s.non_scaling_stroke = false;
+        break;
+      case Name::overflow: s.overflow_visible = v == "visible" || v == "auto"; break;
       default: apply_text_property(doc, s.text, parent.text, d.property, v); break;
     }
   }
-  if (marker_set) s.markers = marker[0] || marker[1] || marker[2];
+  s.markers = s.marker_start != kNone || s.marker_mid != kNone || s.marker_end != kNone;
   return s;
 }
 

@@ -31,7 +31,15 @@ struct Style {
   uint32_t color = 0;
   bool markers = false;
   TextStyle text;  // fonts and text placement, inherited and not
+  uint32_t marker_start = kNone, marker_mid = kNone, marker_end = kNone;  // <marker> elements
+  std::string_view dasharray;  // the value as written, read when a shape is stroked
+  Length dashoffset;
+  enum Cap : uint8_t { butt, round_cap, square } cap = butt;
+  enum Join : uint8_t { miter, round_join, bevel } join = miter;
+  float miterlimit = 4.0f;
   // Not inherited.
+  bool non_scaling_stroke = false;
+  bool overflow_visible = false;
   float opacity = 1.0f;
   bool display_none = false;
   Colour stop_color;

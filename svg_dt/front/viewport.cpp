@@ -15,6 +15,17 @@ bool parse_view_box(std::string_view text, double box[4]) {
   return scan.at_end() && box[2] > 0 && box[3] > 0;
 }
 
+bool view_box_empty(std::string_view text) {
+  Scanner scan(text);
+  scan.skip_space();
+  double box[4];
+  for (int i = 0; i < 4; i++) {
+    if (!scan.number(box[i])) return false;
+    scan.skip_separator();
+  }
+  return scan.at_end() && !(box[2] > 0 && box[3] > 0);
+}
+
 Matrix view_box_transform(const double vb[4], std::string_view par, double x, double y, double width, double height) {
   Scanner scan(par);
   scan.skip_space();

@@ -1,6 +1,7 @@
 // The resolving walk: a computed style, a matrix and a viewport passed down by value.
 #include "walk.h"
 #include <cmath>
+#include <numbers>
 #include <vector>
 #include "emit.h"
 #include "geometry.h"
@@ -19,6 +20,8 @@ uint32_t alpha_byte(double a) {
   return static_cast<uint32_t>(a * 255.0 + 0.5);
 }
 
+double parse_angle(std::string_view text);
+
 double length_or(const Document &doc, uint32_t e, Name name, double base, double fallback) {
   Length l;
   return parse_length(doc.attr(e, name), l) ? user_units(l, base) : fallback;
@@ -33,11 +36,15 @@ class Walker {
     double width, height;
     root_size(doc_, options_, width, height);
     emit_.size(width, height);
-    if (!(width > 0 && height > 0)) return;  // a zero size disables drawing
+    if (view_box_empty(doc_.attr(0, Name::viewBox))) return;  // a viewBox of no size disables drawing
     double vb[4];
     Matrix m;
     Viewport vp{width, height};
-    if (parse_view_box(doc_.attr(0, Name::viewBox), vb)) {
+    const bool has_view_box = parse_view_box(doc_.attr(0, Name::viewBox), vb);
+    // A document of no size shows nothing, but without a viewBox its shapes are sent as they
+    // are: a drawing of no extent is written as such a document, and reads back whole.
+    if (!(width > 0 && height > 0) && (has_view_box || !(width >= 0 && height >= 0))) return;
+    if (has_view_box) {
       m = view_box_transform(vb, doc_.attr(0, Name::preserveAspectRatio), 0, 0, width, height);
       vp = {vb[2], vb[3]};
     }
@@ -127,7 +134,7 @@ class Walker {
       width = length_or(doc_, use, Name::width, vp.width, width);
       height = length_or(doc_, use, Name::height, vp.height, height);
     }
-    if (!(width > 0 && height > 0)) return;
+    if (!(width > 0 && height > 0) || view_box_empty(doc_.attr(e, Name::viewBox))) return;
     Viewport inner{width, height};
     double vb[4];
     if (parse_view_box(doc_.attr(e, Name::viewBox), vb)) {
@@ -183,30 +190,32 @@ class Walker {
       if (bad) sink_.diagnostic(Diagnostic::bad_path, "a path with a number out of range is not drawn");
       return;
     }
-    if (s.markers && (kind == Elem::path || kind == Elem::line || kind == Elem::polyline || kind == Elem::polygon))
-      sink_.diagnostic(Diagnostic::marker, "markers are not drawn");
-    paint(path_, s, m, vp, opacity);
+    paint(e, kind, s, m, vp, opacity);
   }
 
-  // Glyph outlines, painted as shapes are; glyphs are drawn nonzero.
+  // Glyph outlines, painted as shapes are (the element's clip, dashes and all); glyphs
+  // are drawn nonzero.
   void text(uint32_t e, const Style &s, const Matrix &m, const Viewport &vp, double opacity) {
     struct Painter : TextPainter {
       Walker &w;
+      uint32_t e;
       const Matrix &m;
       const Viewport &vp;
       double opacity;
-      Painter(Walker &walker, const Matrix &matrix, const Viewport &viewport, double o)
-          : w(walker), m(matrix), vp(viewport), opacity(o) {}
+      Painter(Walker &walker, uint32_t element, const Matrix &matrix, const Viewport &viewport, double o)
+          : w(walker), e(element), m(matrix), vp(viewport), opacity(o) {}
       void paint(const Path &path, const Style &style) override {
         Style glyphs = style;
         glyphs.nonzero = true;
-        w.paint(path, glyphs, m, vp, opacity);
+        w.path_ = path;
+        w.paint(e, Elem::text, glyphs, m, vp, opacity);
       }
-    } painter(*this, m, vp, opacity);
+    } painter(*this, e, m, vp, opacity);
     draw_text(doc_, e, s, vp, painter, text_);
   }
 
-  void paint(const Path &path, const Style &s, const Matrix &m, const Viewport &vp, double opacity) {
+  // Paints the shape whose path is path_.
+  void paint(uint32_t e, Elem kind, const Style &s, const Matrix &m, const Viewport &vp, double opacity) {
     ShapeStyle out;
     out.nonzero = s.nonzero;
     const SolidPaint fill = paints_.resolve(s.fill, s), stroke = paints_.resolve(s.stroke, s);
@@ -214,14 +223,101 @@ class Walker {
     out.stroke_alpha = alpha_byte(stroke.alpha * s.stroke_opacity * opacity);
     if (fill.rgb != DRAWING_NOCOLOUR && out.fill_alpha > 0) out.fill = fill.rgb;
     // An outline as wide as its width in user units after the transform: scaled by the
-    // square root of the area scale.
-    const double width = user_units(s.stroke_width, vp.diagonal()) * std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
+    // square root of the area scale; a non-scaling stroke keeps its width in the drawing's units.
+    const double user_width = user_units(s.stroke_width, vp.diagonal());
+    const double width = user_width * (s.non_scaling_stroke ? 1.0 : std::sqrt(std::fabs(m.a * m.d - m.b * m.c)));
     out.width = static_cast<float>(width);
     if (stroke.rgb != DRAWING_NOCOLOUR && out.stroke_alpha > 0 && width > 0 && std::isfinite(out.width))
       out.stroke = stroke.rgb;
-    if (out.fill == DRAWING_NOCOLOUR && out.stroke == DRAWING_NOCOLOUR) return;
-    if (!emit_.shape(path, m, out))
-      sink_.diagnostic(Diagnostic::bad_path, "a shape with a point out of range is not drawn");
+    out.cap = s.cap;
+    out.join = s.join;
+    out.miterlimit = s.miterlimit;
+    if (out.fill != DRAWING_NOCOLOUR || out.stroke != DRAWING_NOCOLOUR) {
+      if (out.stroke != DRAWING_NOCOLOUR && dashed(e, s, vp)) {
+        // The fill takes the whole path, the outline its dashes.
+        ShapeStyle fill_only = out, stroke_only = out;
+        fill_only.stroke = DRAWING_NOCOLOUR;
+        stroke_only.fill = DRAWING_NOCOLOUR;
+        bool ok = fill_only.fill == DRAWING_NOCOLOUR || emit_.shape(path_, m, fill_only);
+        ok = (dashes_.empty() || emit_.shape(dashes_, m, stroke_only)) && ok;
+        if (!ok) sink_.diagnostic(Diagnostic::bad_path, "a shape with a point out of range is not drawn");
+      } else if (!emit_.shape(path_, m, out)) {
+        sink_.diagnostic(Diagnostic::bad_path, "a shape with a point out of range is not drawn");
+      }
+    }
+    if (s.markers && (kind == Elem::path || kind == Elem::line || kind == Elem::polyline || kind == Elem::polygon))
+      markers(s, m, opacity, user_width);
+  }
+
+  // The dashes of the shape's path into dashes_; false when its outline is solid. Lengths
+  // are scaled by pathLength where the element gives one.
+  bool dashed(uint32_t e, const Style &s, const Viewport &vp) {
+    if (!parse_dash_array(s.dasharray, vp.diagonal(), dash_lengths_)) return false;
+    double offset = user_units(s.dashoffset, vp.diagonal());
+    double path_length_attr;
+    if (parse_number(doc_.attr(e, Name::pathLength), path_length_attr) && path_length_attr > 0) {
+      const double ratio = path_length(path_) / path_length_attr;
+      if (!(ratio > 0) || !std::isfinite(ratio)) return false;
+      for (double &d : dash_lengths_) d *= ratio;
+      offset *= ratio;
+    }
+    if (!dash_path(path_, dash_lengths_, offset, dash_count_ < limits::kDashes ? limits::kDashes - dash_count_ : 0, dashes_)) return false;
+    for (const Step &step : dashes_) dash_count_ += step.kind == Step::move;
+    return true;
+  }
+
+  // The markers of the shape whose path is path_: each marker's content drawn at its vertices.
+  void markers(const Style &s, const Matrix &m, double opacity, double stroke_width) {
+    std::vector<Vertex> vertices;
+    marker_vertices(path_, vertices);
+    for (size_t i = 0; i < vertices.size() && !stopped_; i++) {
+      const Vertex &v = vertices[i];
+      const uint32_t marker = v.kind == Vertex::start ? s.marker_start : v.kind == Vertex::end ? s.marker_end : s.marker_mid;
+      if (marker != kNone) draw_marker(marker, v, m, opacity, stroke_width);
+    }
+  }
+
+  void draw_marker(uint32_t marker, const Vertex &v, const Matrix &m, double opacity, double stroke_width) {
+    bool cycle = false;
+    for (uint32_t open : use_stack_) cycle = cycle || open == marker;
+    if (cycle) {
+      sink_.diagnostic(Diagnostic::use_cycle, "a marker draws itself");
+      return;
+    }
+    if (use_stack_.size() >= static_cast<size_t>(limits::kUseDepth)) {
+      sink_.diagnostic(Diagnostic::use_depth, "markers nested too deeply");
+      return;
+    }
+    // The marker's viewport, in its own units (a share of the stroke width, or user units).
+    const double width = length_or(doc_, marker, Name::markerWidth, 0, 3);
+    const double height = length_or(doc_, marker, Name::markerHeight, 0, 3);
+    if (!(width > 0 && height > 0) || view_box_empty(doc_.attr(marker, Name::viewBox))) return;
+    const bool user_space = doc_.attr(marker, Name::markerUnits) == "userSpaceOnUse";
+    const std::string_view orient = trim(doc_.attr(marker, Name::orient));
+    double angle = 0;
+    if (orient == "auto") angle = auto_angle(v);
+    else if (orient == "auto-start-reverse") angle = auto_angle(v) + (v.kind == Vertex::start ? 180 : 0);
+    else angle = parse_angle(orient);
+    Matrix inner;
+    Viewport content{width, height};
+    double vb[4];
+    if (parse_view_box(doc_.attr(marker, Name::viewBox), vb)) {
+      inner = view_box_transform(vb, doc_.attr(marker, Name::preserveAspectRatio), 0, 0, width, height);
+      content = {vb[2], vb[3]};
+    }
+    const Point ref = apply(inner, {length_or(doc_, marker, Name::refX, content.width, 0),
+                                    length_or(doc_, marker, Name::refY, content.height, 0)});
+    const double radians = angle * std::numbers::pi / 180;
+    const double scale = user_space ? 1.0 : stroke_width;
+    Matrix place = m * Matrix::translate(v.at.x, v.at.y) *
+                   Matrix{std::cos(radians), std::sin(radians), -std::sin(radians), std::cos(radians), 0, 0} *
+                   Matrix::scale(scale, scale) * Matrix::translate(-ref.x, -ref.y) * inner;
+    const Style marker_style = style_at(doc_, marker);
+    use_stack_.push_back(marker);
+    const Path saved = path_;
+    children(marker, marker_style, place, content, opacity);
+    path_ = saved;
+    use_stack_.pop_back();
   }
 
   const Document &doc_;
@@ -235,7 +331,27 @@ class Walker {
   bool stopped_ = false;
   Path path_;
   TextCounts text_;
+  Path dashes_;
+  std::vector<double> dash_lengths_;
+  size_t dash_count_ = 0;  // dashes sent so far
 };
+
+// An angle in degrees (deg, grad, rad and turn read too); 0 when it cannot be read.
+double parse_angle(std::string_view text) {
+  text = trim(text);
+  struct Unit {
+    std::string_view name;
+    double degrees;
+  };
+  for (const Unit &u : {Unit{"deg", 1}, Unit{"grad", 0.9}, Unit{"rad", 180 / std::numbers::pi}, Unit{"turn", 360}}) {
+    if (text.ends_with(u.name)) {
+      double v;
+      return parse_number(text.substr(0, text.size() - u.name.size()), v) ? v * u.degrees : 0;
+    }
+  }
+  double v;
+  return parse_number(text, v) ? v : 0;
+}
 
 }  // namespace
 

@@ -35,6 +35,12 @@ IPTR ClassDispatch(Class *cl, Object *o, Msg msg);
 // Prepares what the class shares between tasks; called once before the class is made.
 void init_svg_class(ClassBase *base);
 
+// The faithful reading (DDTA_Faithful): the document's bytes through the SVG front end, its
+// records sent to the drawing class with IDoSuperMethodA, and what it does not draw as
+// DDTA_NotDrawn and debug lines. Returns 0 or an error number; width and height get the
+// document's size in whole units. The caller holds the parse lock.
+LONG read_document(ClassBase *base, Class *cl, Object *o, const char *data, size_t size, LONG *width, LONG *height);
+
 struct svgtiny_diagram;
 // The conversion: the diagram's size, and for each shape its colours and path steps, sent
 // to the drawing class with IDoSuperMethodA.

@@ -598,8 +598,10 @@ TEST_F(SvgDocuments, OpacitiesMultiplyDownTheTreeIntoOpacityRecords) {
       "<rect width='1' height='1' opacity='7'/><rect width='1' height='1' opacity='-1'/>";
   Object *o = open(doc(body), true);
   ASSERT_NE(o, nullptr);
-  EXPECT_EQ(attrsOfType(recordLines(o), DDTAT_OPACITY),
-            (std::vector<std::string>{"ff 80", "40 80", "d 33", "ff ff", "0 0"}));
+  // A part that is not drawn (no outline) keeps the opacity in force, and a shape clear
+  // all through is not sent at all.
+  EXPECT_EQ(attrsOfType(recordLines(o), DDTAT_OPACITY), (std::vector<std::string>{"ff 80", "40 80", "d 33", "d ff"}));
+  EXPECT_EQ(attrsOfType(recordLines(o), DDTAT_COLOURS).size(), 4u);
   IIntuition->DisposeObject(o);
   // The platform's drawing gets none.
   o = open(doc(body));
@@ -608,46 +610,35 @@ TEST_F(SvgDocuments, OpacitiesMultiplyDownTheTreeIntoOpacityRecords) {
   IIntuition->DisposeObject(o);
 }
 
-TEST_F(SvgDocuments, FaithfulGradientsKeepTranslucentBandsAndRadialOnesAreRings) {
-  // A linear fade: every band kept, opacities rising from left to right.
+TEST_F(SvgDocuments, GradientsAreRingsInThePlatformsDrawingAndOneColourInTheFaithfulOne) {
+  // The faithful drawing paints a gradient as the average of its stops, translucent as they
+  // are on average, and says so in its "not drawn" line.
   Object *o = open(doc("<linearGradient id='g'><stop offset='0' stop-color='#000000' stop-opacity='0.1'/>"
-                       "<stop offset='1' stop-color='#000000'/></linearGradient>"
+                       "<stop offset='1' stop-color='#ffffff'/></linearGradient>"
                        "<rect width='100' height='10' fill='url(#g)'/>"),
                    true);
   ASSERT_NE(o, nullptr);
   auto lines = recordLines(o);
-  auto opacities = attrsOfType(lines, DDTAT_OPACITY);
-  ASSERT_GE(opacities.size(), 8u);
-  unsigned last = 0;
-  for (const std::string &op : opacities) {
-    unsigned outline, fill;
-    ASSERT_EQ(std::sscanf(op.c_str(), "%x %x", &outline, &fill), 2);
-    EXPECT_GT(fill, last);
-    last = fill;
-  }
+  EXPECT_EQ(attrsOfType(lines, DDTAT_OPACITY), (std::vector<std::string>{"ff 8c"}));
+  EXPECT_EQ(attrsOfType(lines, DDTAT_COLOURS), (std::vector<std::string>{"1000000 808080"}));
+  IPTR text = 0;
+  ASSERT_TRUE(IIntuition->GetAttr(DDTA_NotDrawn, o, &text));
+  EXPECT_STREQ(reinterpret_cast<const char *>(text), "1 gradient painted as one colour");
   IIntuition->DisposeObject(o);
 
-  // A radial one: each band but the innermost is its circle with the next one as a hole.
-  auto rings = [&](bool faithful) {
-    Object *r = open(doc("<radialGradient id='g'><stop offset='0' stop-color='#ff0000'/>"
-                         "<stop offset='1' stop-color='#0000ff' stop-opacity='0.5'/></radialGradient>"
-                         "<rect width='100' height='100' fill='url(#g)'/>"),
-                     faithful);
-    EXPECT_NE(r, nullptr);
-    std::vector<int> moves;  // subpaths of each shape
-    for (const std::string &l : recordLines(r)) {
-      if (l.rfind("attr 0 ", 0) == 0) moves.push_back(0);
-      else if (l.rfind("move", 0) == 0 && !moves.empty()) moves.back()++;
-    }
-    IIntuition->DisposeObject(r);
-    return moves;
-  };
-  auto faithful = rings(true);
-  ASSERT_GE(faithful.size(), 8u);
-  EXPECT_EQ(std::count(faithful.begin(), faithful.end(), 2), (long)faithful.size() - 1);
-  EXPECT_EQ(faithful.back(), 1);
-  auto classic = rings(false);
-  EXPECT_EQ(std::count(classic.begin(), classic.end(), 1), (long)classic.size());
+  // The platform's drawing: a radial one is bands, each one circle.
+  Object *r = open(doc("<radialGradient id='g'><stop offset='0' stop-color='#ff0000'/>"
+                       "<stop offset='1' stop-color='#0000ff' stop-opacity='0.5'/></radialGradient>"
+                       "<rect width='100' height='100' fill='url(#g)'/>"));
+  ASSERT_NE(r, nullptr);
+  std::vector<int> moves;  // subpaths of each shape
+  for (const std::string &l : recordLines(r)) {
+    if (l.rfind("attr 0 ", 0) == 0) moves.push_back(0);
+    else if (l.rfind("move", 0) == 0 && !moves.empty()) moves.back()++;
+  }
+  IIntuition->DisposeObject(r);
+  ASSERT_GE(moves.size(), 8u);
+  EXPECT_EQ(std::count(moves.begin(), moves.end(), 1), (long)moves.size());
 }
 
 TEST_F(SvgDocuments, AFaithfulDrawingsBoundsAreTheDocumentsSizeUnrounded) {
@@ -703,8 +694,10 @@ TEST_F(SvgDocuments, AGradientDrawnAsItsMiddleColourIsAsOpaqueAsItIsThere) {
   auto opacities = attrsOfType(recordLines(o), DDTAT_OPACITY);
   ASSERT_FALSE(opacities.empty());
   EXPECT_EQ(opacities[0], "80 ff");
-  // The bands: the fill's own opacity once, not times the gradient's middle.
-  for (size_t i = 1; i < opacities.size(); i++) EXPECT_EQ(opacities[i], "ff 80");
+  // The fill: its own opacity once, not times the gradient's middle (the outline's half of
+  // the record is the one in force, there being no outline).
+  ASSERT_EQ(opacities.size(), 2u);
+  EXPECT_EQ(opacities[1].substr(opacities[1].find(' ')), " 80");
   IIntuition->DisposeObject(o);
 }
 
@@ -741,16 +734,19 @@ TEST_F(SvgDocuments, LengthsAndOpacitiesFollowTheNumberGrammar) {
   IIntuition->DisposeObject(o);
 
   // Opacities: exponents, percentages, leading zeros of any count.
-  o = open(doc("<rect width='1' height='1' fill-opacity='50%'/>"
+  // Every rect outlined, so that both halves of each record are read; a fill that comes out
+  // clear is not drawn (its colour none), and one past 100% is opaque.
+  o = open(doc("<g stroke='#000'><rect width='1' height='1' fill-opacity='50%'/>"
                "<rect width='1' height='1' style='fill-opacity: 25%'/>"
                "<rect width='1' height='1' opacity='0000000000000000000000000000000000000.5'/>"
                "<rect width='1' height='1' stroke-opacity='1e-1'/>"
                "<rect width='1' height='1' fill-opacity='0.00000000000000000000000000000000000000000000002'/>"
-               "<rect width='1' height='1' fill-opacity='250%'/>"),
+               "<rect width='1' height='1' fill-opacity='250%'/></g>"),
            true);
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(attrsOfType(recordLines(o), DDTAT_OPACITY),
-            (std::vector<std::string>{"ff 80", "ff 40", "80 80", "1a ff", "ff 0", "ff ff"}));
+            (std::vector<std::string>{"ff 80", "ff 40", "80 80", "1a ff", "ff ff"}));
+  EXPECT_EQ(attrsOfType(recordLines(o), DDTAT_COLOURS)[4], "0 1000000");
   IIntuition->DisposeObject(o);
 }
 
@@ -772,16 +768,28 @@ TEST_F(SvgDocuments, WhatIsNotDrawnIsSaidInOneLineAndListedInTheDebugOutput) {
     IPTR text = 0;
     ASSERT_TRUE(IIntuition->GetAttr(DDTA_NotDrawn, o, &text));
     ASSERT_NE(text, 0u);
+    const std::string debug = host::TakeCapturedDebug();
+    size_t lines = 0;
+    for (size_t at = 0; (at = debug.find("not drawn: ", at)) != std::string::npos; at++) lines++;
+    if (faithful) {
+      // The faithful drawing draws the use (of a text, so a fourth text is not drawn), and a
+      // marker that names no element is none; each diagnostic says what and why.
+      EXPECT_STREQ(reinterpret_cast<const char *>(text), "4 text elements, 1 image, 1 pattern, 2 clip paths, 1 mask, 1 filter");
+      for (const char *line : {"[svg.dt] not drawn: text element (", "[svg.dt] not drawn: pattern (",
+                               "[svg.dt] not drawn: clip path (", "[svg.dt] not drawn: image (",
+                               "[svg.dt] not drawn: mask (", "[svg.dt] not drawn: filter ("})
+        EXPECT_NE(debug.find(line), std::string::npos) << line;
+      EXPECT_EQ(lines, 10u);
+      IIntuition->DisposeObject(o);
+      continue;
+    }
     EXPECT_STREQ(reinterpret_cast<const char *>(text),
                  "3 text elements, 1 pattern, 2 clip paths, 1 mask, 1 filter, 1 image, 1 marker, 1 use element");
-    const std::string debug = host::TakeCapturedDebug();
     for (const char *line : {"[svg.dt] not drawn: text element <text id=\"t1\">\n", "[svg.dt] not drawn: text element <text>\n",
                              "[svg.dt] not drawn: pattern <rect>\n", "[svg.dt] not drawn: clip path <g>\n",
                              "[svg.dt] not drawn: image <image id=\"photo\">\n", "[svg.dt] not drawn: marker <path>\n",
                              "[svg.dt] not drawn: use element <use>\n"})
       EXPECT_NE(debug.find(line), std::string::npos) << line;
-    size_t lines = 0;
-    for (size_t at = 0; (at = debug.find("not drawn: ", at)) != std::string::npos; at++) lines++;
     EXPECT_EQ(lines, 11u);
     IIntuition->DisposeObject(o);
   }

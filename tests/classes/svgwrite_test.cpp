@@ -116,14 +116,16 @@ TEST_F(SvgWrite, FaithfulDrawingReadsBackWithItsHolesWidthsAndOpacities) {
   const std::string doc = contents(svg);
   EXPECT_NE(doc.find("stroke-width=\"3\" d=\"M 0 0 L 30 0 L 30 30 Z M 5 5 L 10 5 L 10 10 Z\""), std::string::npos)
       << doc;
-  EXPECT_NE(doc.find("fill-opacity=\"0.3019608\" stroke-opacity=\"0.3019608\" d=\"M 1 1"), std::string::npos) << doc;
+  // The opacity of a part that is not drawn (these paths have no fill) is not sent, nor written.
+  EXPECT_NE(doc.find("stroke=\"#000000\" stroke-width=\"1\" stroke-opacity=\"0.3019608\" d=\"M 1 1"), std::string::npos)
+      << doc;
   Object *back = open(svg, true);
   ASSERT_NE(back, nullptr);
   const auto records = exactRecords(back);
   EXPECT_EQ(records, exactRecords(o));
   EXPECT_EQ(std::count(records.begin(), records.end(), "attr 1 40400000 0"), 1);  // the width 3
-  EXPECT_EQ(std::count(records.begin(), records.end(), "attr 2 4d 4d"), 1);       // 0.3 of 255, 77
-  EXPECT_EQ(std::count(records.begin(), records.end(), "attr 2 ff 80"), 1);
+  EXPECT_EQ(std::count(records.begin(), records.end(), "attr 2 4d ff"), 1);       // 0.3 of 255, 77
+  EXPECT_EQ(std::count(records.begin(), records.end(), "attr 2 ff ff"), 1);
   IDataTypes->DisposeDTObject(o);
   IDataTypes->DisposeDTObject(back);
 }

@@ -65,8 +65,11 @@ TEST(Records, RootSizeAndViewBox) {
       {"the viewBox maps into the size, centred (xMidYMid meet)",
        doc("<rect width=\"10\" height=\"10\"/>", "width=\"200\" height=\"100\" viewBox=\"0 0 10 10\""),
        "size 0 200 0 100; nonzero; colours none 000000; M 50 0; L 150 0; L 150 100; L 50 100; Z; E"},
-      {"a zero size draws nothing", doc("<rect width=\"10\" height=\"10\"/>", "width=\"0\" height=\"10\""),
-       "size 0 0 0 10"},
+      {"a zero size with a viewBox sends nothing",
+       doc("<rect width=\"10\" height=\"10\"/>", "width=\"0\" height=\"10\" viewBox=\"0 0 10 10\""), "size 0 0 0 10"},
+      {"without one, its shapes as they are (a drawing of no extent reads back whole)",
+       doc("<rect width=\"10\" height=\"10\"/>", "width=\"0\" height=\"10\""),
+       "size 0 0 0 10; nonzero; colours none 000000; M 0 0; L 10 0; L 10 10; L 0 10; Z; E"},
   });
 }
 
@@ -103,10 +106,9 @@ TEST(Records, DiagnosticsCountWhatIsNotDrawn) {
           "<path d=\"M0 0L1 1\" stroke=\"red\" marker-end=\"url(#m)\"/><path d=\"M0 0L1e400 1\"/>");
   records_of(svg, &r);
   using D = front::Diagnostic;
-  // Text is drawn, so it is not listed.
-  const std::map<D, int> expected = {{D::image, 1},  {D::gradient, 1}, {D::pattern, 1},
-                                     {D::clip_path, 1}, {D::mask, 1}, {D::filter, 1},   {D::marker, 1},
-                                     {D::bad_path, 1}};
+  // Markers are drawn (and one that names no element is none), and so is text: not counted.
+  const std::map<D, int> expected = {{D::image, 1},     {D::gradient, 1}, {D::pattern, 1},
+                                     {D::clip_path, 1}, {D::mask, 1},     {D::filter, 1}, {D::bad_path, 1}};
   EXPECT_EQ(r.diagnostics, expected);
   EXPECT_NE(r.records.find("colours none ff0000"), std::string::npos);  // the pattern's fallback
 }

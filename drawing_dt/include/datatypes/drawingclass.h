@@ -110,6 +110,26 @@
 #define DDTFR_EVENODD 0
 #define DDTFR_NONZERO 1
 
+// Line style attribute type: ddta_Data is the cap of open subpaths' ends in bits 0 to 7
+// (DDTLC_BUTT: none, DDTLC_ROUND: a half disc, DDTLC_SQUARE: half a width further) and the
+// corner between segments in bits 8 to 15 (DDTLJ_MITRE, DDTLJ_ROUND, DDTLJ_BEVEL);
+// ddta_Data2 is the mitre limit, the longest mitre as a multiple of the line width, as the
+// bits of an IEEE single (below 1, or no number, counts as 1). A mitre past its limit is
+// bevelled. A subpath of no length with a round or square cap is drawn as a dot or a square.
+// It applies to the outlines that follow, until the next such record; every walk starts
+// butt, mitre, 4; a value of no known cap or join is read as butt or mitre. Only a faithful
+// drawing reads it: drawn, round pieces are cut as finely as curves; saved as SVG, it is
+// stroke-linecap, stroke-linejoin and stroke-miterlimit; saved as DR2D, which has no such
+// attributes, outlines keep butt ends and mitres.
+#define DDTAT_LINESTYLE 4
+#define DDTLC_BUTT 0
+#define DDTLC_ROUND 1
+#define DDTLC_SQUARE 2
+#define DDTLJ_MITRE 0
+#define DDTLJ_ROUND 1
+#define DDTLJ_BEVEL 2
+#define DDTL_STYLE(cap, join) ((ULONG)(cap) | ((ULONG)(join) << 8))
+
 // Path step types.
 #define DDTP_LINE 0
 #define DDTP_CURVE 1

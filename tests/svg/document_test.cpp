@@ -1,0 +1,146 @@
+// The faithful reading: a document through the front end, its records sent to the
+// superclass (here a recorder), its "not drawn" line and debug lines, and its errors.
+#include <gtest/gtest.h>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+#include <datatypes/drawingclass.h>
+#include "class.h"
+
+namespace {
+
+std::vector<std::string> sent;  // one line per message to the superclass
+std::string debug;
+
+IPTR record_super(struct Interface *, Class *, Object *, Msg msg) {
+  char line[200] = "";
+  if (msg->MethodID == DDTM_SETSIZE) {
+    auto *m = reinterpret_cast<ddtSize *>(msg);
+    std::snprintf(line, sizeof line, "size %g %g", m->ddts_Right, m->ddts_Bottom);
+  } else if (msg->MethodID == DDTM_ADDATTR) {
+    auto *m = reinterpret_cast<ddtAttr *>(msg);
+    std::snprintf(line, sizeof line, "attr %lu %lx %lx", (unsigned long)m->ddta_Type, (unsigned long)m->ddta_Data,
+                  (unsigned long)m->ddta_Data2);
+  } else if (msg->MethodID == DDTM_ADDPOLY) {
+    auto *m = reinterpret_cast<ddtPolygon *>(msg);
+    if (m->ddtp_Type == DDTP_CLOSE || m->ddtp_Type == DDTP_END) std::snprintf(line, sizeof line, "poly %lu", (unsigned long)m->ddtp_Type);
+    else std::snprintf(line, sizeof line, "poly %lu %g %g", (unsigned long)m->ddtp_Type, m->ddtp_PosX, m->ddtp_PosY);
+  } else if (msg->MethodID == OM_SET) {
+    auto *m = reinterpret_cast<opSet *>(msg);
+    const TagItem *t = m->ops_AttrList;
+    if (t && t->ti_Tag == DDTA_NotDrawn)
+      std::snprintf(line, sizeof line, "not drawn: %s", reinterpret_cast<const char *>(t->ti_Data));
+  }
+  sent.push_back(line);
+  return 0;
+}
+
+void record_debug(struct Interface *, CONST_STRPTR format, va_list args) {
+  char line[400];
+  std::vsnprintf(line, sizeof line, format, args);
+  debug += line;
+}
+
+struct Document : ::testing::Test {
+  IntuitionIFace intuition = {};
+  ExecIFace exec = {};
+  ClassBase base = {};
+  IClass cl = {};
+  LONG width = -1, height = -1;
+  void SetUp() override {
+    sent.clear();
+    debug.clear();
+    intuition.v_IDoSuperMethodA = record_super;
+    exec.v_VDebugPrintF = record_debug;
+    base.IIntuition = &intuition;
+    base.IExec = &exec;
+  }
+  LONG read(const std::string &svg) { return read_document(&base, &cl, nullptr, svg.data(), svg.size(), &width, &height); }
+  // The line of the OM_SET of DDTA_NotDrawn, or "" when there was none.
+  std::string not_drawn() const {
+    for (const std::string &s : sent)
+      if (s.rfind("not drawn: ", 0) == 0) return s.substr(11);
+    return "";
+  }
+};
+
+std::string doc(const std::string &content, const std::string &root = "width=\"100\" height=\"50\"") {
+  return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" " + root + ">" +
+         content + "</svg>";
+}
+
+}  // namespace
+
+TEST_F(Document, RecordsGoToTheDrawingClassInOrderAndTheSizeIsTruncatedForTheNominalSize) {
+  // A <use> is drawn: the shape it refers to, moved.
+  ASSERT_EQ(read(doc("<rect id=\"r\" width=\"10\" height=\"5\" fill=\"#ff0000\"/><use xlink:href=\"#r\" x=\"20\"/>",
+                     "width=\"117.7\" height=\"50.9\"")),
+            0);
+  const std::vector<std::string> expected = {
+      "size 117.7 50.9",       "attr 3 1 0",       "attr 0 1000000 ff0000", "poly 2 0 0", "poly 0 10 0",
+      "poly 0 10 5",           "poly 0 0 5",       "poly 4",                "poly 8",     "attr 0 1000000 ff0000",
+      "poly 2 20 0",           "poly 0 30 0",      "poly 0 30 5",           "poly 0 20 5", "poly 4",
+      "poly 8"};
+  EXPECT_EQ(sent, expected);
+  EXPECT_EQ(width, 117);
+  EXPECT_EQ(height, 50);
+  EXPECT_EQ(debug, "");
+}
+
+TEST_F(Document, WhatIsNotDrawnIsOneLineCountedByKindAndADebugLineEach) {
+  struct Case {
+    const char *what;
+    std::string svg;
+    const char *line;  // "" when everything is drawn: no OM_SET at all
+  } cases[] = {
+      {"everything drawn", doc("<rect width=\"1\" height=\"1\"/>"), ""},
+      {"one and more of a kind, in a fixed order",
+       doc("<text>a</text><image width=\"1\" height=\"1\"/><text>b</text><text>c</text>"),
+       "3 text elements, 1 image"},
+      {"a pattern and a reference loop",
+       doc("<pattern id=\"p\" width=\"1\" height=\"1\"/><rect width=\"1\" height=\"1\" fill=\"url(#p) red\"/>"
+           "<g id=\"g\"><use xlink:href=\"#g\"/></g>"),
+       "1 pattern, 1 reference loop"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    sent.clear();
+    debug.clear();
+    ASSERT_EQ(read(c.svg), 0);
+    EXPECT_EQ(not_drawn(), c.line);
+    // One debug line per thing not drawn, each saying what it is.
+    size_t lines = 0;
+    for (size_t at = debug.find("[svg.dt] not drawn: "); at != std::string::npos;
+         at = debug.find("[svg.dt] not drawn: ", at + 1))
+      lines++;
+    size_t counted = 0;
+    for (const char *p = c.line; *p;) {
+      counted += std::strtoul(p, const_cast<char **>(&p), 10);
+      p = std::strchr(p, ',') ? std::strchr(p, ',') + 1 : p + std::strlen(p);
+    }
+    EXPECT_EQ(lines, counted) << debug;
+  }
+  ASSERT_EQ(read(doc("<text>a</text>")), 0);
+  EXPECT_NE(debug.find("[svg.dt] not drawn: text element ("), std::string::npos) << debug;
+}
+
+TEST_F(Document, ErrorsAreTheClassesOwnCodes) {
+  struct Case {
+    const char *what;
+    std::string bytes;
+    LONG error;
+  } cases[] = {
+      {"not XML", "this is not a document", DTERROR_COULDNT_OPEN},
+      {"not well-formed", "<svg xmlns=\"http://www.w3.org/2000/svg\"><g></svg>", DTERROR_COULDNT_OPEN},
+      {"another root", "<html xmlns=\"http://www.w3.org/1999/xhtml\"/>", DTERROR_COULDNT_OPEN},
+      {"damaged gzip", std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03garbage", 18), DTERROR_COULDNT_OPEN},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    sent.clear();
+    EXPECT_EQ(read(c.bytes), c.error);
+    EXPECT_EQ(not_drawn(), "");
+  }
+}
