@@ -6,6 +6,7 @@
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 #include <hb.h>
+#include <algorithm>
 #include <chrono>
 #include <map>
 
@@ -30,6 +31,9 @@ constexpr size_t kKeptSets = 1024;
 // The default family: what a document that names none is drawn with.
 constexpr std::string_view kDefaultFamilies = "Times New Roman, serif";
 
+constexpr std::pair<std::string_view, const char *> kGenerics[] = {
+    {"sans-serif", "Liberation Sans"}, {"serif", "Liberation Serif"}, {"monospace", "Liberation Mono"}};
+
 void add_families(FcPattern *pattern, std::string_view list) {
   size_t count = 0, i = 0;
   while (i <= list.size() && count < kFamilies) {
@@ -46,6 +50,16 @@ void add_families(FcPattern *pattern, std::string_view list) {
     if (name.size() >= 2 && (name.front() == '"' || name.front() == '\'') && name.back() == name.front())
       name = name.substr(1, name.size() - 2);
     if (!name.empty() && name.size() <= kFamilyLength) {
+      // The generic families first name the fonts the set-up installs, whose metrics
+      // match the usual web fonts, so that a document is set alike on every machine
+      // whatever its own defaults; the machine's choice follows for what they lack.
+      for (const auto &[generic, font] : kGenerics)
+        if (name.size() == generic.size() && std::equal(name.begin(), name.end(), generic.begin(), [](char a, char b) {
+              return (a >= 'A' && a <= 'Z' ? a + 32 : a) == b;
+            })) {
+          FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(font));
+          count++;
+        }
       const std::string family(name);
       FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.c_str()));
       count++;

@@ -772,14 +772,14 @@ TEST_F(SvgDocuments, WhatIsNotDrawnIsSaidInOneLineAndListedInTheDebugOutput) {
     size_t lines = 0;
     for (size_t at = 0; (at = debug.find("not drawn: ", at)) != std::string::npos; at++) lines++;
     if (faithful) {
-      // The faithful drawing draws the use (of a text, so a fourth text is not drawn), and a
-      // marker that names no element is none; each diagnostic says what and why.
-      EXPECT_STREQ(reinterpret_cast<const char *>(text), "4 text elements, 1 image, 1 pattern, 2 clip paths, 1 mask, 1 filter");
-      for (const char *line : {"[svg.dt] not drawn: text element (", "[svg.dt] not drawn: pattern (",
-                               "[svg.dt] not drawn: clip path (", "[svg.dt] not drawn: image (",
-                               "[svg.dt] not drawn: mask (", "[svg.dt] not drawn: filter ("})
+      // The faithful drawing draws the text (and the use of one), and a marker that names
+      // no element is none; each diagnostic says what and why.
+      EXPECT_STREQ(reinterpret_cast<const char *>(text), "1 image, 1 pattern, 2 clip paths, 1 mask, 1 filter");
+      for (const char *line : {"[svg.dt] not drawn: pattern (", "[svg.dt] not drawn: clip path (",
+                               "[svg.dt] not drawn: image (", "[svg.dt] not drawn: mask (", "[svg.dt] not drawn: filter ("})
         EXPECT_NE(debug.find(line), std::string::npos) << line;
-      EXPECT_EQ(lines, 10u);
+      EXPECT_EQ(debug.find("not drawn: text"), std::string::npos);
+      EXPECT_EQ(lines, 6u);
       IIntuition->DisposeObject(o);
       continue;
     }

@@ -60,11 +60,11 @@ check "-v: a line per file with size and records ($err)" has "$err" "in/a.svg ->
 check "-v: the records counted" grep -Eq "in/c.dr2d -> v/c.dr2d \(200x150, [0-9]+ records\)" <<< "$err"
 
 # A drawing with nothing to draw still gives its output, with a warning.
-printf '<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><text>hi</text></svg>' > in/text.svg
-err=$("$DRAWDT" convert in/text.svg --outdir t 2>&1)
+printf '<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="0" height="5"/></svg>' > in/empty.svg
+err=$("$DRAWDT" convert in/empty.svg --outdir t 2>&1)
 check "nothing to draw: status 0 (was $?)" [ $? -eq 0 ]
-check "nothing to draw: the warning" has "$err" "drawdt: in/text.svg: nothing to draw"
-check "nothing to draw: the output is made" is_dr2d t/text.dr2d
+check "nothing to draw: the warning" has "$err" "drawdt: in/empty.svg: nothing to draw"
+check "nothing to draw: the output is made" is_dr2d t/empty.dr2d
 
 # A DR2D file cut short is drawn as far as it goes, with a warning, and fails (status 1,
 # its output still made) unless --partial; info says so, and picks the damaged files out
