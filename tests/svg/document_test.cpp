@@ -97,8 +97,9 @@ TEST_F(Document, WhatIsNotDrawnIsOneLineCountedByKindAndADebugLineEach) {
   } cases[] = {
       {"everything drawn", doc("<rect width=\"1\" height=\"1\"/>"), ""},
       {"one and more of a kind, in a fixed order",
-       doc("<text>a</text><image width=\"1\" height=\"1\"/><text>b</text><text>c</text>"),
-       "3 text elements, 1 image"},
+       doc("<rect width=\"1\" height=\"1\" mask=\"url(#m)\"/><image width=\"1\" height=\"1\"/>"
+           "<image width=\"1\" height=\"1\"/><image width=\"1\" height=\"1\"/>"),
+       "3 images, 1 mask"},
       {"a pattern and a reference loop",
        doc("<pattern id=\"p\" width=\"1\" height=\"1\"/><rect width=\"1\" height=\"1\" fill=\"url(#p) red\"/>"
            "<g id=\"g\"><use xlink:href=\"#g\"/></g>"),
@@ -122,8 +123,12 @@ TEST_F(Document, WhatIsNotDrawnIsOneLineCountedByKindAndADebugLineEach) {
     }
     EXPECT_EQ(lines, counted) << debug;
   }
+  // Text is drawn: nothing is said of it.
+  sent.clear();
+  debug.clear();
   ASSERT_EQ(read(doc("<text>a</text>")), 0);
-  EXPECT_NE(debug.find("[svg.dt] not drawn: text element ("), std::string::npos) << debug;
+  EXPECT_EQ(not_drawn(), "");
+  EXPECT_EQ(debug.find("[svg.dt] not drawn: text"), std::string::npos) << debug;
 }
 
 TEST_F(Document, ErrorsAreTheClassesOwnCodes) {
