@@ -19,6 +19,8 @@ ULONG getattr(Class *cl, Object *o, struct opGet *msg) {
     case DDTA_Incomplete: value = data->dd_Lost; break;
     case DDTA_CutShort: value = data->dd_CutShort; break;
     case DDTA_NotDrawn: value = reinterpret_cast<IPTR>(data->dd_NotDrawn); break;
+    case DDTA_TextElements: value = data->dd_TextElements; break;
+    case DDTA_TextGlyphs: value = data->dd_TextGlyphs; break;
     case DDTA_DrawnCut: value = data->dd_DrawnCut; break;
     case DDTA_DrawnCutPoints: value = data->dd_DrawnCutPoints; break;
     case DDTA_ColoursApproximated: value = data->dd_NumApproximated; break;
@@ -59,6 +61,12 @@ ULONG setattrs(Class *cl, Object *o, struct opSet *msg) {
       count++;
     } else if (tag->ti_Tag == DDTA_NotDrawn) {
       set_not_drawn(base, data, reinterpret_cast<CONST_STRPTR>(tag->ti_Data));
+      count++;
+    } else if (tag->ti_Tag == DDTA_TextElements) {
+      data->dd_TextElements = tag->ti_Data;
+      count++;
+    } else if (tag->ti_Tag == DDTA_TextGlyphs) {
+      data->dd_TextGlyphs = tag->ti_Data;
       count++;
     }
   }

@@ -40,6 +40,7 @@ struct DrawingData {
   BOOL dd_Faithful;           // DDTA_Faithful: draw and save as the document means it
   ULONG dd_Lost;              // records left out because the pool could not hold them
   BOOL dd_CutShort;           // DDTA_CutShort: the source ended before the drawing did
+  ULONG dd_TextElements, dd_TextGlyphs;  // DDTA_TextElements, DDTA_TextGlyphs
   STRPTR dd_NotDrawn;         // DDTA_NotDrawn: our copy, in the pool; NULL when all is drawn
   ULONG dd_DrawnCut;          // DDTA_DrawnCut: shapes the last draw cut short
   ULONG dd_DrawnCutPoints;    // DDTA_DrawnCutPoints: points of the largest of them

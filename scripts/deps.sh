@@ -25,7 +25,7 @@ log() { printf 'deps: %s\n' "$*" >&2; }
 packages=(build-essential cmake pkg-config gperf libexpat1-dev libpng-dev libsdl2-dev
           libsdl2-ttf-dev fonts-dejavu-core libgtest-dev googletest xvfb xauth dpkg-dev
           libgdk-pixbuf-2.0-dev libgdk-pixbuf2.0-bin shared-mime-info librsvg2-bin patch
-          libpolyclipping-dev)
+          libpolyclipping-dev libharfbuzz-dev libfreetype-dev libfontconfig-dev fonts-liberation2)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

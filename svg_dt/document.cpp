@@ -40,6 +40,7 @@ struct ClassSink : front::Sink {
   float width = 0, height = 0;
   unsigned long counts[static_cast<size_t>(front::Diagnostic::count)] = {};
   unsigned long listed = 0, total = 0;
+  size_t text_elements = 0, text_glyphs = 0;
 
   ClassSink(ClassBase *b, Class *c, Object *obj) : base(b), cl(c), o(obj) {}
   void send(const void *msg) { base->IIntuition->IDoSuperMethodA(cl, o, reinterpret_cast<Msg>(const_cast<void *>(msg))); }
@@ -50,6 +51,10 @@ struct ClassSink : front::Sink {
   }
   void attr(const ddtAttr &record) override { send(&record); }
   void poly(const ddtPolygon &record) override { send(&record); }
+  void text_drawn(size_t elements, size_t glyphs) override {
+    text_elements = elements;
+    text_glyphs = glyphs;
+  }
   void diagnostic(front::Diagnostic kind, const char *detail) override {
     const auto k = static_cast<size_t>(kind);
     if (k >= static_cast<size_t>(front::Diagnostic::count)) return;
@@ -101,6 +106,13 @@ LONG read_document(ClassBase *base, Class *cl, Object *o, const char *data, size
   }
   *width = whole_units(sink.width);
   *height = whole_units(sink.height);
+  if (sink.text_elements) {
+    struct TagItem tags[] = {{DDTA_TextElements, static_cast<IPTR>(sink.text_elements)},
+                             {DDTA_TextGlyphs, static_cast<IPTR>(sink.text_glyphs)},
+                             {TAG_END, 0}};
+    struct opSet set = {OM_SET, tags, nullptr};
+    base->IIntuition->IDoSuperMethodA(cl, o, reinterpret_cast<Msg>(&set));
+  }
   if (sink.listed > kListedDiagnostics)
     base->IExec->DebugPrintF("[svg.dt] not drawn: %lu more\n", sink.listed - kListedDiagnostics);
   if (!sink.total) return 0;

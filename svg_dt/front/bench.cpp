@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include "font.h"
 #include "front.h"
 extern "C" {
 #include <svgtiny.h>
@@ -53,8 +54,10 @@ int main(int argc, char **argv) {
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
 
+  // The first read also sets up what is kept for the process (the font set).
   Counter counted;
-  const front::Result r = front::read(bytes.data(), bytes.size(), front::Options(), counted);
+  front::Result r;
+  const double first = time_ms([&] { r = front::read(bytes.data(), bytes.size(), front::Options(), counted); });
   unsigned shapes = 0;
   // Paired runs, one of each in turn, so that a busy machine slows both alike.
   std::vector<double> front_times, svgtiny_times;
@@ -74,5 +77,8 @@ int main(int argc, char **argv) {
   std::printf("%s: %zu bytes; front end %.1f ms cpu (%s, %zu records, %zu diagnostics); libsvgtiny %.1f ms cpu (%u shapes)\n",
               argv[1], bytes.size(), ours, r.ok() ? "ok" : r.message.c_str(), counted.records, counted.diagnostics,
               theirs, shapes);
+  std::unique_lock<std::mutex> lock;
+  std::printf("first read %.1f ms cpu, of which setting up fontconfig %.1f ms wall\n", first,
+              front::fonts(lock).setup_seconds() * 1e3);
   return r.ok() ? 0 : 1;
 }

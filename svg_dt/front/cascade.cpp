@@ -75,6 +75,10 @@ void cascade(Document &doc) {
   for (uint32_t e = 0; e < doc.nodes.size(); e++) {
     Node &node = doc.nodes[e];
     node.decl_begin = static_cast<uint32_t>(out.size());
+    if (node.kind == Elem::characters) {  // character data has no style of its own
+      node.decl_end = node.decl_begin;
+      continue;
+    }
     for (uint32_t a = node.attr_begin; a < node.attr_end; a++)
       if (is_property(doc.attributes[a].name)) out.push_back({doc.attributes[a].name, doc.attributes[a].value});
 

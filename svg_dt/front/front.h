@@ -50,6 +50,12 @@ struct Sink {
   virtual void attr(const ddtAttr &record) = 0;
   virtual void poly(const ddtPolygon &record) = 0;
   virtual void diagnostic(Diagnostic kind, const char *detail) = 0;
+  // Once, after the shapes, when text was drawn: the <text> elements laid out and the
+  // glyphs placed.
+  virtual void text_drawn(size_t elements, size_t glyphs) {
+    (void)elements;
+    (void)glyphs;
+  }
 };
 
 Result read(const char *data, size_t size, const Options &options, Sink &sink);

@@ -28,4 +28,17 @@ inline constexpr size_t kSelectorSteps = 50'000'000;
 inline constexpr size_t kBlockDeclarations = 256;
 inline constexpr size_t kSheetDeclarations = 4'000'000;
 
+// Characters of text drawn over the whole document; what follows is not drawn (with a
+// diagnostic). Glyph outlines are read once per font whatever the size, so a huge font
+// size costs no more than a small one.
+inline constexpr size_t kTextCharacters = 1'000'000;
+// Glyphs looked at again for textLength and text-decoration over one <text>, and the
+// font lookups (font-family lists with their weights and widths) of one document that
+// are new to the process: past these the rest is drawn unstretched, undecorated, or in
+// the default font.
+inline constexpr size_t kTextRevisits = 8'000'000;
+inline constexpr size_t kFontLookups = 64;
+// Path steps in one shape of text: longer runs of glyphs are sent as several shapes.
+inline constexpr size_t kTextShapeSteps = 65536;
+
 }  // namespace front::limits

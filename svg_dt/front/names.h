@@ -14,7 +14,8 @@ namespace front {
   X(style, "style") X(linearGradient, "linearGradient") X(radialGradient, "radialGradient")    \
   X(stop, "stop") X(text, "text") X(pattern, "pattern") X(clipPath, "clipPath")                \
   X(mask, "mask") X(filter, "filter") X(image, "image") X(marker, "marker")                    \
-  X(foreignObject, "foreignObject")
+  X(foreignObject, "foreignObject")                                                            \
+  X(tspan, "tspan") X(textPath, "textPath")
 
 // Attributes that are not style properties. X(id, "name")
 #define FRONT_ATTRIBUTES(X)                                                                    \
@@ -28,7 +29,9 @@ namespace front {
   X(fx, "fx") X(fy, "fy") X(fr, "fr") X(gradientUnits, "gradientUnits")                       \
   X(gradientTransform, "gradientTransform") X(spreadMethod, "spreadMethod") \
   X(pathLength, "pathLength") X(markerWidth, "markerWidth") X(markerHeight, "markerHeight")    \
-  X(markerUnits, "markerUnits") X(refX, "refX") X(refY, "refY") X(orient, "orient")
+  X(markerUnits, "markerUnits") X(refX, "refX") X(refY, "refY") X(orient, "orient")          \
+  X(dx, "dx") X(dy, "dy") X(rotate, "rotate") X(textLength, "textLength")                      \
+  X(lengthAdjust, "lengthAdjust") X(startOffset, "startOffset") X(xml_space, "xml:space")
 
 // Style properties, which are also presentation attributes. X(id, "name", inherited)
 #define FRONT_PROPERTIES(X)                                                                    \
@@ -43,10 +46,20 @@ namespace front {
   X(stroke_dasharray, "stroke-dasharray", true) X(stroke_dashoffset, "stroke-dashoffset", true) \
   X(stroke_linecap, "stroke-linecap", true) X(stroke_linejoin, "stroke-linejoin", true)        \
   X(stroke_miterlimit, "stroke-miterlimit", true) X(vector_effect, "vector-effect", false)     \
-  X(overflow, "overflow", false)
+  X(overflow, "overflow", false)                                          \
+  X(font, "font", true) X(font_family, "font-family", true) X(font_size, "font-size", true)    \
+  X(font_style, "font-style", true) X(font_weight, "font-weight", true)                        \
+  X(font_stretch, "font-stretch", true) X(font_variant, "font-variant", true)                  \
+  X(text_anchor, "text-anchor", true) X(dominant_baseline, "dominant-baseline", true)          \
+  X(alignment_baseline, "alignment-baseline", false) X(baseline_shift, "baseline-shift", false) \
+  X(letter_spacing, "letter-spacing", true) X(word_spacing, "word-spacing", true)              \
+  X(text_decoration, "text-decoration", false) X(direction, "direction", true)                 \
+  X(writing_mode, "writing-mode", true)
 
 #define FRONT_ID(id, ...) id,
-enum class Elem : uint8_t { FRONT_ELEMENTS(FRONT_ID) unknown };
+// characters: the character data inside <text>, a node of its own in document order whose
+// text is its one attribute's value (named unknown); no element name maps to it.
+enum class Elem : uint8_t { FRONT_ELEMENTS(FRONT_ID) characters, unknown };
 // Attributes and properties share one id space: properties first, so that an id below
 // kPropertyCount is a property.
 enum class Name : uint8_t { FRONT_PROPERTIES(FRONT_ID) FRONT_ATTRIBUTES(FRONT_ID) unknown };

@@ -25,6 +25,7 @@ namespace {
 
 constexpr std::string_view kSvgNamespace = "http://www.w3.org/2000/svg";
 constexpr std::string_view kXlinkNamespace = "http://www.w3.org/1999/xlink";
+constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
 
 std::string_view view(front_str s) { return std::string_view(s.data, s.len); }
 
@@ -36,6 +37,10 @@ struct Builder {
   std::string style_text;      // text of the open <style>, if any
   bool in_style = false;
   std::vector<uint32_t> last_child;  // per open depth: the last child added
+  // Per open depth: the last element child, which is the previous sibling of the next
+  // element (character data is no sibling to selectors).
+  std::vector<uint32_t> last_element;
+  int open_texts = 0;  // open <text> elements, inside which character data is kept
 
   Span store(std::string_view s) {
     Span span{static_cast<uint32_t>(doc.text.size()), static_cast<uint32_t>(s.size())};
@@ -43,23 +48,34 @@ struct Builder {
     return span;
   }
 
-  void element(std::string_view ns, std::string_view name) {
+  uint32_t add_node(Elem kind) {
     const uint32_t index = static_cast<uint32_t>(doc.nodes.size());
     Node node;
-    // Elements of other vocabularies (editors' metadata) are never drawn; a document
-    // without a namespace is read as SVG, as it always has been.
-    node.kind = (ns.empty() || ns == kSvgNamespace) ? element_id(name) : Elem::unknown;
+    node.kind = kind;
     node.parent = open;
     node.attr_begin = node.attr_end = static_cast<uint32_t>(doc.attributes.size());
     if (open != kNone) {
       uint32_t &last = last_child.back();
       if (last == kNone) doc.nodes[open].first_child = index;
       else doc.nodes[last].next_sibling = index;
-      node.previous_sibling = last;
       last = index;
+      if (kind != Elem::characters) {
+        node.previous_sibling = last_element.back();
+        last_element.back() = index;
+      }
     }
     doc.nodes.push_back(node);
+    return index;
+  }
+
+  void element(std::string_view ns, std::string_view name) {
+    // Elements of other vocabularies (editors' metadata) are never drawn; a document
+    // without a namespace is read as SVG, as it always has been.
+    const uint32_t index = add_node((ns.empty() || ns == kSvgNamespace) ? element_id(name) : Elem::unknown);
+    const Node &node = doc.nodes[index];
+    if (node.kind == Elem::text) open_texts++;
     last_child.push_back(kNone);
+    last_element.push_back(kNone);
     open = index;
     in_style = node.kind == Elem::style;
     style_text.clear();
@@ -69,6 +85,7 @@ struct Builder {
     Name id = Name::unknown;
     if (ns.empty()) id = name_id(name);
     else if (ns == kXlinkNamespace && name == "href") id = Name::href;
+    else if (ns == kXmlNamespace && name == "space") id = Name::xml_space;
     if (id == Name::unknown) return;
     doc.attributes.push_back({id, store(value)});
     doc.nodes[open].attr_end = static_cast<uint32_t>(doc.attributes.size());
@@ -76,6 +93,11 @@ struct Builder {
 
   void text(std::string_view data) {
     if (in_style) style_text.append(data);
+    if (open_texts > 0 && open != kNone && !data.empty()) {
+      const uint32_t index = add_node(Elem::characters);
+      doc.attributes.push_back({Name::unknown, store(data)});
+      doc.nodes[index].attr_end = static_cast<uint32_t>(doc.attributes.size());
+    }
   }
 
   void end() {
@@ -86,7 +108,9 @@ struct Builder {
       in_style = false;
       style_text.clear();
     }
+    if (doc.nodes[open].kind == Elem::text) open_texts--;
     last_child.pop_back();
+    last_element.pop_back();
     open = doc.nodes[open].parent;
   }
 };

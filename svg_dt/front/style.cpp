@@ -72,7 +72,7 @@ void inherit(Style &s, const Style &parent, Name property) {
     case Name::stroke_miterlimit: s.miterlimit = parent.miterlimit; break;
     case Name::vector_effect: s.non_scaling_stroke = parent.non_scaling_stroke; break;
     case Name::overflow: s.overflow_visible = parent.overflow_visible; break;
-    default: break;
+    default: inherit_text_property(s.text, parent.text, property); break;
   }
 }
 
@@ -123,6 +123,7 @@ Style compute_style(const Document &doc, uint32_t e, const Style &parent) {
   s.clip_path = s.mask = s.filter = false;
   s.non_scaling_stroke = initial.non_scaling_stroke;
   s.overflow_visible = initial.overflow_visible;
+  reset_text_style(s.text);
 
   const Node &node = doc.nodes[e];
   for (uint32_t i = node.decl_begin; i < node.decl_end; i++) {
@@ -195,7 +196,7 @@ Style compute_style(const Document &doc, uint32_t e, const Style &parent) {
         else if (v == "none") s.non_scaling_stroke = false;
         break;
       case Name::overflow: s.overflow_visible = v == "visible" || v == "auto"; break;
-      default: break;
+      default: apply_text_property(doc, s.text, parent.text, d.property, v); break;
     }
   }
   s.markers = s.marker_start != kNone || s.marker_mid != kNone || s.marker_end != kNone;

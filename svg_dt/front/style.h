@@ -5,6 +5,7 @@
 #include "colour.h"
 #include "document.h"
 #include "text.h"
+#include "text_style.h"
 
 namespace front {
 
@@ -29,6 +30,7 @@ struct Style {
   bool hidden = false;
   uint32_t color = 0;
   bool markers = false;
+  TextStyle text;  // fonts and text placement, inherited and not
   uint32_t marker_start = kNone, marker_mid = kNone, marker_end = kNone;  // <marker> elements
   std::string_view dasharray;  // the value as written, read when a shape is stroked
   Length dashoffset;

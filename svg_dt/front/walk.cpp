@@ -10,6 +10,7 @@
 #include "paint.h"
 #include "style.h"
 #include "switch.h"
+#include "text_layout.h"
 
 namespace front {
 namespace {
@@ -56,6 +57,9 @@ class Walker {
     if (s.opacity < 1) emit_.begin_group(alpha_byte(s.opacity));
     children(0, s, m, vp, 1.0);
     if (s.opacity < 1) emit_.end_group();
+    if (text_.no_font) sink_.diagnostic(Diagnostic::text, "text is not drawn: there is no font");
+    if (text_.past_limit) sink_.diagnostic(Diagnostic::text, "text past the limit of characters is not drawn");
+    if (text_.elements) sink_.text_drawn(text_.elements, text_.glyphs);
   }
 
  private:
@@ -131,7 +135,7 @@ class Walker {
           }
         break;
       case Elem::use: use(e, s, m, vp, opacity); break;
-      case Elem::text: note(Diagnostic::text, e); break;
+      case Elem::text: text(e, s, m, vp, opacity); break;
       case Elem::image: note(Diagnostic::image, e); break;
       default: shape(e, kind, s, m, vp, opacity); break;
     }
@@ -206,6 +210,32 @@ class Walker {
       if (bad) note(Diagnostic::bad_path, e);
       return;
     }
+    paint(e, kind, s, m, vp, opacity);
+  }
+
+  // Glyph outlines, painted as shapes are (the element's clip, dashes and all); glyphs
+  // are drawn nonzero.
+  void text(uint32_t e, const Style &s, const Matrix &m, const Viewport &vp, double opacity) {
+    struct Painter : TextPainter {
+      Walker &w;
+      uint32_t e;
+      const Matrix &m;
+      const Viewport &vp;
+      double opacity;
+      Painter(Walker &walker, uint32_t element, const Matrix &matrix, const Viewport &viewport, double o)
+          : w(walker), e(element), m(matrix), vp(viewport), opacity(o) {}
+      void paint(const Path &path, const Style &style) override {
+        Style glyphs = style;
+        glyphs.nonzero = true;
+        w.path_ = path;
+        w.paint(e, Elem::text, glyphs, m, vp, opacity);
+      }
+    } painter(*this, e, m, vp, opacity);
+    draw_text(doc_, e, s, vp, painter, text_);
+  }
+
+  // Paints the shape whose path is path_.
+  void paint(uint32_t e, Elem kind, const Style &s, const Matrix &m, const Viewport &vp, double opacity) {
     ShapeStyle out;
     out.nonzero = s.nonzero;
     const ShapePaint fill = paints_.resolve(s.fill, s), stroke = paints_.resolve(s.stroke, s);
@@ -374,6 +404,7 @@ class Walker {
   bool stopped_ = false;
   Path path_;
   GradientRecords fill_gradient_, stroke_gradient_;
+  TextCounts text_;
   Path dashes_;
   std::vector<double> dash_lengths_;
   size_t dash_count_ = 0;  // dashes sent so far

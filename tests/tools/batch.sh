@@ -60,11 +60,11 @@ check "-v: a line per file with size and records ($err)" has "$err" "in/a.svg ->
 check "-v: the records counted" grep -Eq "in/c.dr2d -> v/c.dr2d \(200x150, [0-9]+ records\)" <<< "$err"
 
 # A drawing with nothing to draw still gives its output, with a warning.
-printf '<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><text>hi</text></svg>' > in/text.svg
-err=$("$DRAWDT" convert in/text.svg --outdir t 2>&1)
+printf '<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="0" height="5"/></svg>' > in/empty.svg
+err=$("$DRAWDT" convert in/empty.svg --outdir t 2>&1)
 check "nothing to draw: status 0 (was $?)" [ $? -eq 0 ]
-check "nothing to draw: the warning" has "$err" "drawdt: in/text.svg: nothing to draw"
-check "nothing to draw: the output is made" is_dr2d t/text.dr2d
+check "nothing to draw: the warning" has "$err" "drawdt: in/empty.svg: nothing to draw"
+check "nothing to draw: the output is made" is_dr2d t/empty.dr2d
 
 # A DR2D file cut short is drawn as far as it goes, with a warning, and fails (status 1,
 # its output still made) unless --partial; info says so, and picks the damaged files out
@@ -104,7 +104,7 @@ check "batch --partial: the summary" has "$(cat cut.err)" "converted 2 of 2 file
 # What a document holds that is not drawn is said once a file on stderr (-q silences it),
 # and info shows it. The words come from svg.datatype (DDTA_NotDrawn); where it says
 # nothing yet, the warning cannot be seen.
-printf '<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><text>a</text><text>b</text><rect width="5" height="5"/></svg>' > in/words.svg
+printf '<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><image width="1" height="1"/><image width="1" height="1"/><rect width="5" height="5"/></svg>' > in/words.svg
 notdrawn=$("$DRAWDT" info in/words.svg | sed -n 's/^not drawn: *//p')
 if [ -z "$notdrawn" ]; then
   echo "svg.datatype does not say what it leaves out: the 'not drawn' warning is not tested"
@@ -186,15 +186,17 @@ check "-j 300, Ctrl-C: nothing made" [ -z "$(ls w-many)" ]
 if grep -q 'DRAWDT_SANITIZE:BOOL=ON' "$BUILD/CMakeCache.txt"; then
   echo "sanitizer build: the memory limit is not tested"
 else
-  err=$("$DRAWDT" convert in/a.svg --outdir w4 --memory-limit 1 2>&1)
-  check "memory limit: status 1 (was $?)" [ $? -eq 1 ]
-  check "memory limit: the file fails ($err)" has "$err" "drawdt: in/a.svg: "
-  check "memory limit: nothing written" [ -z "$(ls w4)" ]
-  # Whatever point of the reading the limit cuts, a drawing is made whole or not at all:
-  # never one cut short and reported as made.
   awk 'BEGIN { print "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"1000\">"
                for (i = 0; i < 60000; i++) printf "<rect x=\"%d\" y=\"%d\" width=\"5\" height=\"5\" fill=\"#%06x\"/>\n", i % 1000, i / 60, i * 97 % 16777216
                print "</svg>" }' > in/many.svg
+  # (A drawing of many shapes and no text: under a tight limit fontconfig may not start,
+  # and text is then said to be not drawn.)
+  err=$("$DRAWDT" convert in/many.svg --outdir w4 --memory-limit 1 2>&1)
+  check "memory limit: status 1 (was $?)" [ $? -eq 1 ]
+  check "memory limit: the file fails ($err)" has "$err" "drawdt: in/many.svg: "
+  check "memory limit: nothing written" [ -z "$(ls w4)" ]
+  # Whatever point of the reading the limit cuts, a drawing is made whole or not at all:
+  # never one cut short and reported as made.
   cut=none
   for limit in 12 16 24 32 48 64 96 128 512; do
     rm -rf w5

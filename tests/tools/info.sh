@@ -10,7 +10,7 @@ cat > plain.svg << 'SVG'
 <svg xmlns="http://www.w3.org/2000/svg" width="40" height="20.5">
 <circle cx="10" cy="10" r="8" fill="#ff0000"/>
 <rect x="22" y="2" width="16" height="16" fill="#0000ff" fill-opacity="0.5" stroke="#00ff00" stroke-width="2.5"/>
-<text x="1" y="1">not drawn</text></svg>
+<image width="1" height="1"/></svg>
 SVG
 odd=$(printf 'a "quoted" \\ \001\377 name.svg')
 cp plain.svg "$odd"
@@ -44,7 +44,7 @@ expect("line widths as in the text form", plain["line_widths"], widths)
 expect("the outline's width among them", 2.5 in widths, True)
 expect("counts", {k: plain["counts"][k] > 0 for k in plain["counts"]},
        {"colour_records": True, "path_steps": True, "width_records": True, "opacity_records": True})
-expect("not drawn", plain["not_drawn"], ["1 text element"])
+expect("not drawn", plain["not_drawn"], ["1 image"])
 expect("cut short", plain["cut_short"], False)
 expect("class", plain["class"], "svg.datatype")
 # The odd name: every character that is one kept, the byte that is not UTF-8 replaced.

@@ -7,6 +7,11 @@ void read_load_notes(Session &s, Object *o, DrawingNotes &notes) {
   s.IIntuition->GetAttr(DDTA_NotDrawn, o, &text);
   notes.cutShort = cut != 0;
   notes.notDrawn = text ? reinterpret_cast<const char *>(text) : "";
+  IPTR elements = 0, glyphs = 0;
+  s.IIntuition->GetAttr(DDTA_TextElements, o, &elements);
+  s.IIntuition->GetAttr(DDTA_TextGlyphs, o, &glyphs);
+  notes.textElements = elements;
+  notes.textGlyphs = glyphs;
 }
 
 void read_draw_notes(Session &s, Object *o, DrawingNotes &notes) {

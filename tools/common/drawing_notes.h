@@ -7,6 +7,7 @@
 
 struct DrawingNotes {
   bool cutShort = false;        // DDTA_CutShort: the file ended before its drawing did
+  unsigned long textElements = 0, textGlyphs = 0;  // DDTA_TextElements, DDTA_TextGlyphs
   std::string notDrawn;         // DDTA_NotDrawn: "3 text elements, 1 pattern"; empty when all is drawn
   unsigned long drawnCut = 0;   // DDTA_DrawnCut: shapes the last draw cut short
   unsigned long drawnCutPoints = 0;  // DDTA_DrawnCutPoints: the points of the largest of them

@@ -117,6 +117,9 @@ void print_text(const Description &d) {
     std::printf(" (drawing units; 1 or less is a hairline)\n");
   }
   if (c.opacityRecords) std::printf("opacity records: %ld\n", c.opacityRecords);
+  if (d.notes.textElements)
+    std::printf("text:           %lu %s, %lu %s\n", d.notes.textElements, d.notes.textElements == 1 ? "element" : "elements",
+                d.notes.textGlyphs, d.notes.textGlyphs == 1 ? "glyph" : "glyphs");
   if (!d.notes.notDrawn.empty()) std::printf("not drawn:      %s\n", d.notes.notDrawn.c_str());
   if (d.notes.cutShort) std::printf("cut short:      yes, the file ends before its drawing does\n");
 }
@@ -215,7 +218,9 @@ void print_json(const Description &d, bool last) {
     }
     j += "], \"line_widths\": [";
     for (size_t i = 0; i < c.widths.size(); i++) j += (i ? ", " : "") + json_number(c.widths[i]);
-    j += "], \"not_drawn\": [";
+    j += "], \"text_elements\": " + std::to_string(d.notes.textElements) +
+         ", \"text_glyphs\": " + std::to_string(d.notes.textGlyphs);
+    j += ", \"not_drawn\": [";
     const std::vector<std::string> notDrawn = split_list(d.notes.notDrawn);
     for (size_t i = 0; i < notDrawn.size(); i++) j += (i ? ", " : "") + json_string(notDrawn[i]);
     j += "], \"cut_short\": ";

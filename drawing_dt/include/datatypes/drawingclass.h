@@ -89,6 +89,11 @@
 // next DTM_WRITE or the object's end.
 #define DDTA_Approximated (0x80001000u + 0x810)
 
+// OM_GET, and OM_SET by a loader: ULONG, the text elements of the document drawn as glyph
+// outlines, and the glyphs they were set in; 0 when the loader drew no text.
+#define DDTA_TextElements (0x80001000u + 0x811)
+#define DDTA_TextGlyphs (0x80001000u + 0x812)
+
 // Colour attribute type: ddta_Data is the outline colour, ddta_Data2 the fill colour.
 #define DDTAT_COLOURS 0
 // Line width attribute type: ddta_Data holds the width in drawing units as the bits of an
