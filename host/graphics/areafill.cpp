@@ -72,9 +72,16 @@ struct FloatArea {
 // than one); an entry emptied by AreaEnd keeps its storage for the next shape.
 thread_local std::vector<FloatArea> floatAreas;
 
+// The entry last found: a shape's vertices come one by one for the same AreaInfo.
+thread_local size_t lastFloatArea = 0;
+
 FloatArea *FindFloatArea(const AreaInfo *ai) {
-  for (FloatArea &f : floatAreas)
-    if (f.owner == ai) return &f;
+  if (lastFloatArea < floatAreas.size() && floatAreas[lastFloatArea].owner == ai) return &floatAreas[lastFloatArea];
+  for (size_t i = 0; i < floatAreas.size(); i++)
+    if (floatAreas[i].owner == ai) {
+      lastFloatArea = i;
+      return &floatAreas[i];
+    }
   return nullptr;
 }
 

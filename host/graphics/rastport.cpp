@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <cstdint>
+#include <sys/mman.h>
 
 #include "calls.h"
 #include "raster.h"
@@ -14,6 +16,24 @@ void InitRastPort(Interface *, RastPort *rp) {
   rp->APenColor = PixelColor(0);
   rp->BPenColor = PixelColor(0);
   rp->OPenColor = PixelColor(0);
+}
+
+// A bitmap's pages are made present at once: one call instead of a page fault for every
+// 4 KB when it is first drawn into, which costs more than the drawing on a busy or virtual
+// machine. Only up to a size that is drawn whole (a band of a picture, a window): a bigger
+// one takes memory as it is touched. Whatever the system says, the bitmap works as it is.
+static void MakePresent(void *memory, size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  constexpr uintptr_t kPage = 4096;
+  constexpr size_t kMost = size_t(64) << 20;
+  if (bytes > kMost) return;
+  const uintptr_t first = (uintptr_t(memory) + kPage - 1) & ~(kPage - 1);
+  const uintptr_t end = (uintptr_t(memory) + bytes) & ~(kPage - 1);
+  if (end > first) madvise(reinterpret_cast<void *>(first), end - first, MADV_POPULATE_WRITE);
+#else
+  (void)memory;
+  (void)bytes;
+#endif
 }
 
 // A new bitmap is cleared: every pixel 0.
@@ -29,6 +49,7 @@ BitMap *AllocBitMap(Interface *, ULONG width, ULONG height) {
       std::free(bm);
       return nullptr;
     }
+    MakePresent(bm->Pixels, size_t(width) * height * sizeof(ULONG));
   }
   return bm;
 }

@@ -127,10 +127,14 @@ inline unsigned Div255(unsigned x) {
   return (x + (x >> 8)) >> 8;
 }
 
+// Each channel of under and colour mixed as (under * (255 - a) + colour * a) / 255, rounded;
+// red and blue side by side in one word (each sum stays below 65536), green alone.
 inline ULONG Mix(ULONG under, ULONG colour, unsigned a) {
   const unsigned b = 255 - a;
-  auto ch = [&](int shift) { return Div255(((under >> shift) & 0xFF) * b + ((colour >> shift) & 0xFF) * a); };
-  return ch(16) << 16 | ch(8) << 8 | ch(0);
+  uint32_t rb = (under & 0x00FF00FFu) * b + (colour & 0x00FF00FFu) * a + 0x00800080u;
+  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  const unsigned g = Div255(((under >> 8) & 0xFF) * b + ((colour >> 8) & 0xFF) * a);
+  return rb | g << 8;
 }
 
 // Covers a share a (1..254 of 255) of the pixel with colour (0x00RRGGBB), blended by its
