@@ -94,6 +94,15 @@ void SetRPAttrsA(Interface *, RastPort *rp, const TagItem *tags) {
   }
 }
 
+// What drawing through rp can reach, in its own coordinates.
+static Rectangle DrawBounds(const RastPort *rp) {
+  const Target t(rp);
+  if (t.Empty()) return {0, 0, -1, -1};
+  const Box &b = t.Bounds();
+  auto word = [](int v) { return WORD(std::clamp(v, -32768, 32767)); };
+  return {word(b.x0 - t.OffsetX()), word(b.y0 - t.OffsetY()), word(b.x1 - t.OffsetX()), word(b.y1 - t.OffsetY())};
+}
+
 void GetRPAttrsA(Interface *, RastPort *rp, const TagItem *tags) {
   if (!rp) return;
   const TagItem *cursor = tags;
@@ -106,6 +115,7 @@ void GetRPAttrsA(Interface *, RastPort *rp, const TagItem *tags) {
       case RPTAG_OPenColor: *out = rp->OPenColor; break;
       case RPTAG_PenOpacity: *out = 255u - rp->PenClear; break;
       case RPTAG_FillRule: *out = rp->FillRule; break;
+      case RPTAG_DrawBounds: *reinterpret_cast<Rectangle *>(t->ti_Data) = DrawBounds(rp); break;
       default: break;
     }
   }

@@ -52,6 +52,11 @@ enum : ULONG {
   // where the outlines wind round a point; on a smooth bitmap a pixel is covered by
   // min(1, |winding|) of its area). Other values count as RPFR_EVENODD.
   RPTAG_FillRule = 0x80000F01u,
+  // This host's own, for GetRPAttrs only: ti_Data points to a struct Rectangle that gets the
+  // bounds, in RastPort coordinates, of the pixels drawing through the RastPort can reach
+  // (its bitmap's rows, within its layer and clip region); MinX > MaxX when there are none.
+  // A caller may leave out what lies wholly beyond them (a band of a picture drawn at a time).
+  RPTAG_DrawBounds = 0x80000F20u,
 };
 enum : ULONG { RPFR_EVENODD = 0, RPFR_NONZERO = 1 };
 
