@@ -69,6 +69,9 @@ struct Walk {
   ULONG cut_shapes = 0, cut_points = 0;  // for dd_DrawnCut, dd_DrawnCutPoints
   bool coloured = false;         // a colour record has been read
   const MinNode *shape = nullptr;  // faithful draw mode: first step of the shape being drawn
+  bool unseen = false;           // ... which lies wholly beyond what the RastPort reaches
+  bool view_known = false;       // faithful draw mode: what the RastPort reaches, in pixels
+  float view_x0 = 0.0f, view_y0 = 0.0f, view_x1 = 0.0f, view_y1 = 0.0f;
   const MinNode *last_step = nullptr;
   bool closed = false;           // faithful save mode: the last subpath pending was closed
   Stroker stroker{0.0f, nullptr, nullptr};  // faithful draw mode: the outline of a shape
@@ -287,6 +290,10 @@ void finish_shape(Walk &w, const MinNode *last) {
   const MinNode *node = w.shape;
   w.shape = nullptr;
   w.fill_open = false;
+  if (w.unseen) {  // nothing of it was gathered
+    w.unseen = false;
+    return;
+  }
   if (w.area_pending) {
     tell_rule(w, w.rule);
     const bool painted = tell_paint(w, w.paints.fill());
@@ -307,14 +314,49 @@ void finish_shape(Walk &w, const MinNode *last) {
   }
 }
 
+// Whether any of the shape whose first step is node can reach the pixels the RastPort
+// reaches. Its fill lies within its points (a curve within its control points), its outline
+// at most half its width times the mitre limit in force beyond them, and a pixel more for the edges'
+// shares. A shape whose steps are interrupted by another record counts as seen.
+bool shape_in_view(const Walk &w, const MinNode *node) {
+  float x0 = w.current.x, y0 = w.current.y, x1 = x0, y1 = y0;
+  auto add = [&](float x, float y) {
+    x0 = std::min(x0, x);
+    x1 = std::max(x1, x);
+    y0 = std::min(y0, y);
+    y1 = std::max(y1, y);
+  };
+  for (; node; node = w.base->IExec->GetSucc(const_cast<MinNode *>(node))) {
+    const auto *obj = reinterpret_cast<const DrawObject *>(node);
+    if (obj->do_Kind != DRAWOBJ_POLY) return true;
+    const auto &s = *static_cast<const ddtPolygon *>(obj->do_Data);
+    if (s.ddtp_Type == DDTP_END) break;
+    if (s.ddtp_Type == DDTP_MOVE || s.ddtp_Type == DDTP_LINE || s.ddtp_Type == DDTP_CURVE) add(s.ddtp_PosX, s.ddtp_PosY);
+    if (s.ddtp_Type == DDTP_CURVE) {
+      add(s.ddtp_PosX2, s.ddtp_PosY2);
+      add(s.ddtp_PosX3, s.ddtp_PosY3);
+    }
+  }
+  const FPoint a = position(w, {x0, y0}), b = position(w, {x1, y1});
+  const float reach = w.outlined() ? (w.thin() ? 0.5f : std::max(w.pixels_x(), w.pixels_y()) / 2) : 0.0f;
+  // A mitre reaches the limit in force times half the width past its corner; a square cap
+  // half a diagonal.
+  const float margin = reach * std::max(w.mitre_limit, 1.5f) + 2.0f;
+  // Written so that a coordinate that is not a number counts as seen.
+  return !(std::max(a.x, b.x) + margin < w.view_x0 || std::min(a.x, b.x) - margin > w.view_x1 ||
+           std::max(a.y, b.y) + margin < w.view_y0 || std::min(a.y, b.y) - margin > w.view_y1);
+}
+
 // A faithful shape's step: gathered for its fill; its outline comes when the shape ends.
+// A shape wholly beyond what the RastPort reaches is passed over.
 void draw_step_faithful(Walk &w, const MinNode *node, const ddtPolygon &s) {
   if (!w.shape && s.ddtp_Type != DDTP_END) {
     w.shape = node;
     w.shape_current = w.current;
     w.shape_start = w.start;
+    w.unseen = w.view_known && !shape_in_view(w, node);
   }
-  if (w.filled()) fill_step(w, s);
+  if (w.filled() && !w.unseen) fill_step(w, s);
   if (s.ddtp_Type == DDTP_END && w.shape) finish_shape(w, node);
 }
 
@@ -835,6 +877,16 @@ LONG render_object(ClassBase *base, DrawingData *data, struct RastPort *rp, stru
     // A faithful drawing fills its box exactly, whatever fraction its bounds end in.
     w.scale = w.faithful ? exact_scale_factors(data->dd_Box.Width, data->dd_Box.Height, data->dd_Header)
                          : scale_factors(data->dd_Box.Width, data->dd_Box.Height, data->dd_Header);
+    if (w.faithful) {
+      // What the RastPort reaches (a band of a picture, say): shapes beyond it are passed over.
+      Rectangle view = {0, 0, -1, -1};
+      base->IGraphics->GetRPAttrs(rp, RPTAG_DrawBounds, &view, TAG_DONE);
+      w.view_known = view.MinX <= view.MaxX && view.MinY <= view.MaxY;
+      w.view_x0 = float(view.MinX);
+      w.view_y0 = float(view.MinY);
+      w.view_x1 = float(view.MaxX) + 1.0f;
+      w.view_y1 = float(view.MaxY) + 1.0f;
+    }
   }
 
   LONG result = 1;

@@ -74,6 +74,15 @@ for svg in "$deps"/share/svgtiny-testdata/data/*.svg; do
 done
 [ "${#agree[@]}" -gt 0 ] && echo "median agreement: $(printf '%s\n' "${agree[@]}" | sort -n | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}')"
 
+# Round curves when large: a disc drawn 3000 pixels wide, the distance between drawdt's edge
+# and rsvg-convert's along 3600 rays from its centre (and each one's from the true circle;
+# both draw a circle as four cubic curves, which lie up to 0.03% of the radius outside it).
+circle=/tmp/drawdt-bench-circle.svg
+echo '<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" viewBox="0 0 100 100"><circle cx="50" cy="50" r="45"/></svg>' > "$circle"
+"$top/build/drawdt" render "$circle" -o /tmp/drawdt-bench-circle.png --size 3000x3000
+rsvg-convert -w 3000 -h 3000 -o /tmp/drawdt-bench-circle-rsvg.png "$circle"
+echo "circle 3000 wide, drawdt (A) against rsvg-convert (B): $("$top/build/circle_edges" /tmp/drawdt-bench-circle.png /tmp/drawdt-bench-circle-rsvg.png 1500 1500 1350)"
+
 # libsvgtiny as we patch it: a real drawing made of one 1.65 MB path (openclipart's
 # jacob_leisler_mo_01.svg, from Debian's openclipart-svg, installed when missing) to PNG at
 # 1000 wide against rsvg-convert, and a generated path of 500,000 segments loaded (libsvgtiny's

@@ -110,6 +110,10 @@ ExecIFace *Exec() {
     // records come and go in many small puddles, and returning them to the system at each
     // disposal made the next load fault every page in again (three times slower).
     mallopt(M_TRIM_THRESHOLD, 128 << 20);
+    // Likewise blocks of up to 16 MB (a document's text, the buffers of its parse, a band's
+    // scratch) come from that memory rather than from fresh mappings of their own, each of
+    // which the system maps and faults in page by page again, and unmaps when freed.
+    mallopt(M_MMAP_THRESHOLD, 16 << 20);
     InitBuiltinBases();
     Builtin *b = FindBuiltin("exec.library");
     b->main = MakeExecMain(&b->base);

@@ -72,9 +72,14 @@ struct FloatArea {
 // than one); an entry emptied by AreaEnd keeps its storage for the next shape.
 thread_local std::vector<FloatArea> floatAreas;
 
+// The entry last found, a plain pointer (reached without the vector's per-thread set-up): a
+// shape's vertices come one by one for the same AreaInfo. Cleared when the vector grows.
+thread_local FloatArea *lastFloatArea = nullptr;
+
 FloatArea *FindFloatArea(const AreaInfo *ai) {
+  if (lastFloatArea && lastFloatArea->owner == ai) return lastFloatArea;
   for (FloatArea &f : floatAreas)
-    if (f.owner == ai) return &f;
+    if (f.owner == ai) return lastFloatArea = &f;
   return nullptr;
 }
 
@@ -94,7 +99,10 @@ LONG AddFloatVertex(RastPort *rp, float x, float y, bool move) {
   try {
     if (!f) {
       f = FindFloatArea(nullptr);
-      if (!f) f = &floatAreas.emplace_back();
+      if (!f) {
+        lastFloatArea = nullptr;  // the entries may move
+        f = &floatAreas.emplace_back();
+      }
       f->owner = ai;
     }
     const int count = int(f->points.size());

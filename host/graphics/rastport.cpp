@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <cstdint>
+#include <sys/mman.h>
 
 #include "calls.h"
 #include "raster.h"
@@ -17,6 +19,24 @@ void InitRastPort(Interface *, RastPort *rp) {
   rp->OPenColor = PixelColor(0);
 }
 
+// A bitmap's pages are made present at once: one call instead of a page fault for every
+// 4 KB when it is first drawn into, which costs more than the drawing on a busy or virtual
+// machine. Only up to a size that is drawn whole (a band of a picture, a window): a bigger
+// one takes memory as it is touched. Whatever the system says, the bitmap works as it is.
+static void MakePresent(void *memory, size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  constexpr uintptr_t kPage = 4096;
+  constexpr size_t kMost = size_t(64) << 20;
+  if (bytes > kMost) return;
+  const uintptr_t first = (uintptr_t(memory) + kPage - 1) & ~(kPage - 1);
+  const uintptr_t end = (uintptr_t(memory) + bytes) & ~(kPage - 1);
+  if (end > first) madvise(reinterpret_cast<void *>(first), end - first, MADV_POPULATE_WRITE);
+#else
+  (void)memory;
+  (void)bytes;
+#endif
+}
+
 // A new bitmap is cleared: every pixel 0.
 BitMap *AllocBitMap(Interface *, ULONG width, ULONG height) {
   auto *bm = static_cast<BitMap *>(std::calloc(1, sizeof(BitMap)));
@@ -30,6 +50,7 @@ BitMap *AllocBitMap(Interface *, ULONG width, ULONG height) {
       std::free(bm);
       return nullptr;
     }
+    MakePresent(bm->Pixels, size_t(width) * height * sizeof(ULONG));
   }
   return bm;
 }
@@ -77,6 +98,15 @@ void SetRPAttrsA(Interface *, RastPort *rp, const TagItem *tags) {
   }
 }
 
+// What drawing through rp can reach, in its own coordinates.
+static Rectangle DrawBounds(const RastPort *rp) {
+  const Target t(rp);
+  if (t.Empty()) return {0, 0, -1, -1};
+  const Box &b = t.Bounds();
+  auto word = [](int v) { return WORD(std::clamp(v, -32768, 32767)); };
+  return {word(b.x0 - t.OffsetX()), word(b.y0 - t.OffsetY()), word(b.x1 - t.OffsetX()), word(b.y1 - t.OffsetY())};
+}
+
 void GetRPAttrsA(Interface *, RastPort *rp, const TagItem *tags) {
   if (!rp) return;
   const TagItem *cursor = tags;
@@ -89,6 +119,7 @@ void GetRPAttrsA(Interface *, RastPort *rp, const TagItem *tags) {
       case RPTAG_OPenColor: *out = rp->OPenColor; break;
       case RPTAG_PenOpacity: *out = 255u - rp->PenClear; break;
       case RPTAG_FillRule: *out = rp->FillRule; break;
+      case RPTAG_DrawBounds: *reinterpret_cast<Rectangle *>(t->ti_Data) = DrawBounds(rp); break;
       default: break;
     }
   }

@@ -37,13 +37,14 @@ namespace {
 
 struct EdgeF {
   float yTop, yBot;  // the edge spans yTop <= y < yBot
-  float x0, y0;      // its upper end
+  float x0;          // its upper end lies at (x0, yTop)
   float dxdy;
   float dir;         // +1 going down, -1 going up
 };
 
 struct Scratch {
-  std::vector<EdgeF> edges;
+  std::vector<EdgeF> edges, unsorted;
+  std::vector<unsigned> rowStart;  // per row of the clip: where its edges begin in edges
   std::vector<EdgeF> active;  // copies, walked row by row
   std::vector<float> area;  // per pixel of the row (and one beyond): winding added there
 };
@@ -128,10 +129,14 @@ inline unsigned Div255(unsigned x) {
   return (x + (x >> 8)) >> 8;
 }
 
+// Each channel of under and colour mixed as (under * (255 - a) + colour * a) / 255, rounded;
+// red and blue side by side in one word (each sum stays below 65536), green alone.
 inline ULONG Mix(ULONG under, ULONG colour, unsigned a) {
   const unsigned b = 255 - a;
-  auto ch = [&](int shift) { return Div255(((under >> shift) & 0xFF) * b + ((colour >> shift) & 0xFF) * a); };
-  return ch(16) << 16 | ch(8) << 8 | ch(0);
+  uint32_t rb = (under & 0x00FF00FFu) * b + (colour & 0x00FF00FFu) * a + 0x00800080u;
+  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  const unsigned g = Div255(((under >> 8) & 0xFF) * b + ((colour >> 8) & 0xFF) * a);
+  return rb | g << 8;
 }
 
 // Covers a share a (1..254 of 255) of the pixel with colour (0x00RRGGBB), blended by its
@@ -167,12 +172,30 @@ void PaintPart(const Target &t, const SmoothPaint &paint, ULONG *row, int y, int
   }
 }
 
+// Pixels x0..x1 of row y covered by the share alpha (1..255) of the shape: its colour
+// (0x00RRGGBB) blended over what is there by that share times its opacity (the top byte of
+// pixel, 255: opaque), or by the RastPort's paint where it has one. Where a span's coverage
+// becomes pixels.
+void PaintSpan(const Target &t, int y, int x0, int x1, unsigned alpha, ULONG pixel) {
+  const ULONG colour = pixel & 0x00FFFFFFu, solid = colour | 0xFF000000u;
+  const unsigned opacity = pixel >> 24;
+  const SmoothPaint *paint = t.Paint();
+  t.ForEachPart(y, x0, x1, [&](ULONG *row, int a, int b) {
+    if (paint) PaintPart(t, *paint, row, y, a, b, alpha, opacity);
+    else if (alpha >= 255 && opacity == 255) std::fill(row + a, row + b + 1, solid);
+    else if (alpha >= 255)
+      for (int i = a; i <= b; i++) row[i] = 0xFF000000u | Mix(row[i], colour, opacity);
+    else
+      for (int i = a; i <= b; i++) row[i] = Cover(row[i], colour, alpha, opacity);
+  });
+}
+
 }  // namespace
 
 void FillSmooth(const Target &t, const PointF *points, const int *ends, int polygons, ULONG pixel, bool nonzero) {
   if (t.Empty()) return;
   thread_local Scratch s;
-  s.edges.clear();
+  s.unsorted.clear();
   // Only edges that reach the clip's rows add anything to them (a band of a picture gets
   // the few shapes that cross it).
   const Box &clip = t.Bounds();
@@ -187,13 +210,25 @@ void FillSmooth(const Target &t, const PointF *points, const int *ends, int poly
         dir = -1.0f;
       }
       if (b.y <= clipTop || a.y >= clipEnd) continue;
-      s.edges.push_back({a.y, b.y, a.x, a.y, (b.x - a.x) / (b.y - a.y), dir});
+      s.unsorted.push_back({a.y, b.y, a.x, (b.x - a.x) / (b.y - a.y), dir});
     }
   }
-  if (s.edges.empty()) return;
-  std::sort(s.edges.begin(), s.edges.end(), [](const EdgeF &a, const EdgeF &b) { return a.yTop < b.yTop; });
-  float bottom = s.edges.front().yBot;
-  for (const EdgeF &e : s.edges) bottom = std::max(bottom, e.yBot);
+  if (s.unsorted.empty()) return;
+  // The edges in the order of the rows they begin in (those above the clip in its first), by
+  // counting: a pass to count each row's edges, one to place them.
+  const size_t rows = size_t(clip.y1 - clip.y0) + 1;
+  s.rowStart.assign(rows + 1, 0);
+  auto rowOf = [&](const EdgeF &e) {
+    return e.yTop <= clipTop ? size_t(0) : std::min(size_t(e.yTop - clipTop), rows - 1);
+  };
+  float bottom = s.unsorted.front().yBot;
+  for (const EdgeF &e : s.unsorted) {
+    s.rowStart[rowOf(e) + 1]++;
+    bottom = std::max(bottom, e.yBot);
+  }
+  for (size_t r = 1; r <= rows; r++) s.rowStart[r] += s.rowStart[r - 1];
+  s.edges.resize(s.unsorted.size());
+  for (const EdgeF &e : s.unsorted) s.edges[s.rowStart[rowOf(e)]++] = e;
 
   const int lo = clip.x0, hi = clip.x1;
   const size_t width = size_t(hi - lo + 2);
@@ -202,9 +237,7 @@ void FillSmooth(const Target &t, const PointF *points, const int *ends, int poly
   const float right = float(hi + 1 - lo);
   const int yLast = std::min(int(std::ceil(bottom)) - 1, clip.y1);
   int y = std::max(int(std::floor(s.edges.front().yTop)), clip.y0);
-  const ULONG colour = pixel & 0x00FFFFFFu, solid = colour | 0xFF000000u;
-  const unsigned opacity = pixel >> 24;  // the top byte: how opaque the shape is
-  if (opacity == 0) return;
+  if ((pixel >> 24) == 0) return;  // the top byte: how opaque the shape is
 
   s.active.clear();
   size_t next = 0;
@@ -214,53 +247,48 @@ void FillSmooth(const Target &t, const PointF *points, const int *ends, int poly
       if (s.edges[next].yBot > top) s.active.push_back(s.edges[next]);
       next++;
     }
-    // Edges that ended above the row leave; the others add to it, in one pass.
+    // Every active edge adds to the row; those that end within it leave, in the same pass.
     int minx = int(width), maxx = -1;
     size_t kept = 0;
-    for (size_t i = 0; i < s.active.size(); i++) {
-      const EdgeF e = s.active[i];
-      if (e.yBot <= top) continue;
-      s.active[kept++] = e;
+    for (size_t i = 0, n = s.active.size(); i < n; i++) {
+      const EdgeF &e = s.active[i];
       const float ya = std::max(e.yTop, top), yb = std::min(e.yBot, end);
-      if (!(yb > ya)) continue;
-      const float xa = e.x0 + (ya - e.y0) * e.dxdy - float(lo), xb = e.x0 + (yb - e.y0) * e.dxdy - float(lo);
-      AddClipped(cell, xa, ya, xb, yb, e.dir, right, minx, maxx);
+      if (yb > ya) {
+        const float xa = e.x0 + (ya - e.yTop) * e.dxdy - float(lo), xb = e.x0 + (yb - e.yTop) * e.dxdy - float(lo);
+        AddClipped(cell, xa, ya, xb, yb, e.dir, right, minx, maxx);
+      }
+      if (e.yBot > end) {
+        if (kept != i) s.active[kept] = e;
+        kept++;
+      }
     }
     s.active.resize(kept);
+    if (minx <= maxx) {
+      // The winding along the row, folded by parity into coverage; it changes only at the
+      // cells an edge reached, so the pixels between are painted as one span.
+      const int last = std::min(maxx, hi - lo);
+      float winding = 0.0f;
+      for (int x = minx; x <= last;) {
+        winding += cell[x];
+        cell[x] = 0.0f;
+        const int run = NextNonZero(cell, x + 1, last) - 1;
+        float c = std::fabs(winding);
+        if (nonzero) {
+          c = std::min(c, 1.0f);
+        } else if (c > 1.0f) {
+          c = std::fmod(c, 2.0f);
+          if (c > 1.0f) c = 2.0f - c;
+        }
+        const unsigned alpha = unsigned(c * 255.0f + 0.5f);
+        if (alpha) PaintSpan(t, y, x + lo, run + lo, alpha, pixel);
+        x = run + 1;
+      }
+      for (int x = last + 1; x <= maxx; x++) cell[x] = 0.0f;
+    }
     if (s.active.empty()) {
       if (next == s.edges.size()) break;
       y = std::max(y, int(std::floor(s.edges[next].yTop)) - 1);  // skip rows without edges
-      continue;
     }
-    if (minx > maxx) continue;
-    // The winding along the row, folded by parity into coverage; it changes only at the
-    // cells an edge reached, so the pixels between are painted as one run.
-    const int last = std::min(maxx, hi - lo);
-    float winding = 0.0f;
-    for (int x = minx; x <= last;) {
-      winding += cell[x];
-      cell[x] = 0.0f;
-      const int run = NextNonZero(cell, x + 1, last) - 1;
-      float c = std::fabs(winding);
-      if (nonzero) {
-        c = std::min(c, 1.0f);
-      } else if (c > 1.0f) {
-        c = std::fmod(c, 2.0f);
-        if (c > 1.0f) c = 2.0f - c;
-      }
-      const unsigned alpha = unsigned(c * 255.0f + 0.5f);
-      if (alpha)
-        t.ForEachPart(y, x + lo, run + lo, [&](ULONG *row, int a, int b) {
-          if (const SmoothPaint *paint = t.Paint()) PaintPart(t, *paint, row, y, a, b, alpha, opacity);
-          else if (alpha >= 255 && opacity == 255) std::fill(row + a, row + b + 1, solid);
-          else if (alpha >= 255)
-            for (int i = a; i <= b; i++) row[i] = 0xFF000000u | Mix(row[i], colour, opacity);
-          else
-            for (int i = a; i <= b; i++) row[i] = Cover(row[i], colour, alpha, opacity);
-        });
-      x = run + 1;
-    }
-    for (int x = last + 1; x <= maxx; x++) cell[x] = 0.0f;
   }
 }
 

@@ -95,3 +95,59 @@ TEST(Layers, InstallClipRegionReturnsThePreviousRegion) {
   cv.g->DisposeRegion(first);
   cv.g->DisposeRegion(second);
 }
+
+TEST(Layers, DrawBoundsTellWhatTheRastPortReachesInItsOwnCoordinates) {
+  // The layer lies at (10,5)-(29,24) of a 40 x 40 bitmap; a region can narrow it, a band of
+  // rows (the bitmap's top row moved) can cut it, and an empty region leaves nothing.
+  struct Case {
+    const char *what;
+    int topRow, rows;
+    std::vector<Rectangle> region;  // none: no region installed
+    bool emptyRegion;
+    Rectangle want;
+  };
+  const Case cases[] = {
+      {"the layer", 0, 40, {}, false, {0, 0, 19, 19}},
+      {"a region within it", 0, 40, {{2, 2, 7, 5}, {5, 4, 9, 8}}, false, {2, 2, 9, 8}},
+      {"a region beyond it", 0, 40, {{15, 15, 40, 40}}, false, {15, 15, 19, 19}},
+      {"a band of rows 10 to 19", 10, 10, {}, false, {0, 5, 19, 14}},
+      {"a band below the layer", 30, 10, {}, false, {0, 0, -1, -1}},
+      {"an empty region", 0, 40, {{0, 0, 19, 19}}, true, {0, 0, -1, -1}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    LayerCanvas cv;
+    cv.bm->TopRow = c.topRow;
+    cv.bm->Height = c.rows;
+    if (!c.region.empty()) {
+      cv.region = cv.g->NewRegion();
+      for (const Rectangle &r : c.region) cv.g->OrRectRegion(cv.region, &r);
+      if (c.emptyRegion) cv.g->ClearRegion(cv.region);
+      cv.ifaces.layers->InstallClipRegion(cv.layer, cv.region);
+    }
+    Rectangle got = {99, 99, 99, 99};
+    cv.g->GetRPAttrs(cv.layer->rp, RPTAG_DrawBounds, &got, TAG_END);
+    if (c.want.MinX > c.want.MaxX) {
+      EXPECT_GT(got.MinX, got.MaxX);
+    } else {
+      EXPECT_EQ(got.MinX, c.want.MinX);
+      EXPECT_EQ(got.MinY, c.want.MinY);
+      EXPECT_EQ(got.MaxX, c.want.MaxX);
+      EXPECT_EQ(got.MaxY, c.want.MaxY);
+    }
+    cv.ifaces.layers->InstallClipRegion(cv.layer, nullptr);
+    cv.bm->TopRow = 0;
+    cv.bm->Height = 40;
+  }
+}
+
+TEST(Layers, DrawBoundsOfABitmapWithoutALayerAreItsRows) {
+  Canvas cv(30, 8);
+  cv.bm->TopRow = 16;
+  Rectangle got = {};
+  cv.g->GetRPAttrs(&cv.rp, RPTAG_DrawBounds, &got, TAG_END);
+  EXPECT_EQ(got.MinX, 0);
+  EXPECT_EQ(got.MinY, 16);
+  EXPECT_EQ(got.MaxX, 29);
+  EXPECT_EQ(got.MaxY, 23);
+}

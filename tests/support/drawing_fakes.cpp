@@ -104,6 +104,10 @@ void set_rp_attrs(Interface *, RastPort *rp, const TagItem *tags) {
   }
 }
 
+// Answers nothing (what a RastPort reaches is left unknown, so every shape is drawn) and
+// records nothing.
+void get_rp_attrs(Interface *, RastPort *, const TagItem *) {}
+
 void move(Interface *, RastPort *rp, WORD x, WORD y) { record(format("Move %d,%d", x, y)); }
 void draw(Interface *, RastPort *rp, WORD x, WORD y) { record(format("Draw %d,%d", x, y)); }
 void rect_fill(Interface *, RastPort *rp, WORD x0, WORD y0, WORD x1, WORD y1) {
@@ -258,6 +262,7 @@ FakeSystem::FakeSystem() {
   exec.v_AddTail = add_tail;
   exec.v_VDebugPrintF = vdebug;
   gfx.v_SetRPAttrsA = set_rp_attrs;
+  gfx.v_GetRPAttrsA = get_rp_attrs;
   gfx.v_Move = move;
   gfx.v_Draw = draw;
   gfx.v_RectFill = rect_fill;

@@ -71,6 +71,11 @@ enum : ULONG {
   // layer begun before the bitmap is read or freed.
   RPTAG_BeginLayer = 0x80000F11u,
   RPTAG_EndLayer = 0x80000F12u,
+  // This host's own, for GetRPAttrs only: ti_Data points to a struct Rectangle that gets the
+  // bounds, in RastPort coordinates, of the pixels drawing through the RastPort can reach
+  // (its bitmap's rows, within its layer and clip region); MinX > MaxX when there are none.
+  // A caller may leave out what lies wholly beyond them (a band of a picture drawn at a time).
+  RPTAG_DrawBounds = 0x80000F20u,
 };
 enum : ULONG { RPFR_EVENODD = 0, RPFR_NONZERO = 1 };
 
