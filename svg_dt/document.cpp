@@ -26,6 +26,7 @@ constexpr Words kWords[] = {
     {"reference nested too deeply", "references nested too deeply"},
     {"part past the element budget", "parts past the element budget"},
     {"shape with a number out of range", "shapes with numbers out of range"},
+    {"reference to another file", "references to other files"},
 };
 static_assert(sizeof kWords / sizeof kWords[0] == static_cast<size_t>(front::Diagnostic::count));
 

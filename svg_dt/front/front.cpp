@@ -9,7 +9,7 @@ namespace front {
 const char *diagnostic_name(Diagnostic d) {
   static constexpr const char *kNames[] = {"text",   "image",  "pattern",   "clip path", "mask",
                                            "filter", "marker", "gradient",  "use cycle", "use depth",
-                                           "element budget", "bad path"};
+                                           "element budget", "bad path", "external"};
   static_assert(sizeof kNames / sizeof kNames[0] == static_cast<size_t>(Diagnostic::count));
   const auto i = static_cast<size_t>(d);
   return i < static_cast<size_t>(Diagnostic::count) ? kNames[i] : "?";

@@ -38,6 +38,7 @@ struct Options {
 enum class Diagnostic {
   text, image, pattern, clip_path, mask, filter, marker, gradient,  // not drawn
   use_cycle, use_depth, element_budget, bad_path,                   // not drawn, for a limit or a fault
+  external,  // a reference to another file, which a document never reads
   count
 };
 const char *diagnostic_name(Diagnostic d);

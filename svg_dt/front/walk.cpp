@@ -164,8 +164,13 @@ class Walker {
   }
 
   void use(uint32_t e, const Style &s, Matrix m, const Viewport &vp, double opacity) {
-    const uint32_t target = doc_.reference(doc_.attr(e, Name::href));
-    if (target == kNone) return;
+    const std::string_view href = trim(doc_.attr(e, Name::href));
+    const uint32_t target = doc_.reference(href);
+    if (target == kNone) {
+      // Another file's element: never read (a document reads nothing but itself), but said.
+      if (!href.empty() && href.front() != '#') note(Diagnostic::external, e);
+      return;
+    }
     bool cycle = false;
     for (uint32_t open : use_stack_) cycle = cycle || open == target;
     for (uint32_t p = e; p != kNone && !cycle; p = doc_.nodes[p].parent) cycle = p == target;

@@ -104,6 +104,9 @@ TEST_F(Document, WhatIsNotDrawnIsOneLineCountedByKindAndADebugLineEach) {
        doc("<pattern id=\"p\" width=\"1\" height=\"1\"/><rect width=\"1\" height=\"1\" fill=\"url(#p) red\"/>"
            "<g id=\"g\"><use xlink:href=\"#g\"/></g>"),
        "1 pattern, 1 reference loop"},
+      {"uses of other files' elements, which are never read",
+       doc("<use xlink:href=\"other.svg#a\"/><use href=\" /etc/passwd\"/><use href=\"#missing\"/>"),
+       "2 references to other files"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
