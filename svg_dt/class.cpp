@@ -1,6 +1,7 @@
 // svg.datatype's class: an SVG document, parsed with libsvgtiny, becomes the records of
 // the drawing class. Everything else is the drawing class's.
 #include "class.h"
+#include "not_drawn_line.h"
 #include <cmath>
 #include <cstring>
 #include <loader.h>
@@ -119,24 +120,6 @@ static const struct {
     {"text element", "text elements"}, {"pattern", "patterns"}, {"clip path", "clip paths"},
     {"mask", "masks"},                 {"filter", "filters"},   {"image", "images"},
     {"marker", "markers"},             {"use element", "use elements"},
-};
-
-// A line of text built in a fixed buffer; what does not fit is left out.
-struct Line {
-  char text[400];
-  size_t used = 0;
-  Line() { text[0] = 0; }
-  void add(const char *s) {
-    while (*s && used + 1 < sizeof text) text[used++] = *s++;
-    text[used] = 0;
-  }
-  void add(unsigned long n) {
-    char digits[24];
-    int k = 0;
-    do digits[k++] = (char)('0' + n % 10); while ((n /= 10) && k < 23);
-    while (k && used + 1 < sizeof text) text[used++] = digits[--k];
-    text[used] = 0;
-  }
 };
 
 // Tells the drawing class what the document holds that is not drawn, as one line

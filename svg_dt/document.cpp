@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include "class.h"
+#include "not_drawn_line.h"
 #include <datatypes/drawingclass.h>
 #include "front/front.h"
 
@@ -65,24 +66,6 @@ struct ClassSink : front::Sink {
     if (listed++ < kListedDiagnostics)
       base->IExec->DebugPrintF(detail && detail[0] == '<' ? "[svg.dt] not drawn: %s %s\n" : "[svg.dt] not drawn: %s (%s)\n",
                                kWords[k].one, detail ? detail : "");
-  }
-};
-
-// A line of text built in a fixed buffer; what does not fit is left out.
-struct Line {
-  char text[400];
-  size_t used = 0;
-  Line() { text[0] = 0; }
-  void add(const char *s) {
-    while (*s && used + 1 < sizeof text) text[used++] = *s++;
-    text[used] = 0;
-  }
-  void add(unsigned long n) {
-    char digits[24];
-    int k = 0;
-    do digits[k++] = static_cast<char>('0' + n % 10); while ((n /= 10) && k < 23);
-    while (k && used + 1 < sizeof text) text[used++] = digits[--k];
-    text[used] = 0;
   }
 };
 
