@@ -629,7 +629,10 @@ int Viewer::run() {
       save();
     } else if (pageStep_) {
       turn_page();
-    } else if (automatic && scripted_ && !scriptDone_ && !awaitResize_ && SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0) {
+    } else if (automatic && scripted_ && !scriptDone_ && !awaitResize_ && !busy_ &&
+               SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0) {
+      // Reported once the object has said it is no longer busy: its notifications may come
+      // after the layout's end, and the title shows them.
       if (opt_.report) {
         std::printf("window %dx%d box %ld %ld %ld %ld zoom %.4g help %s\ntitle %s\n", shownView_.winW,
                     shownView_.winH, shownView_.left, shownView_.top, shownView_.width, shownView_.height, zoom_,
