@@ -63,9 +63,9 @@ if viewer:
 for c in commands:
     got = set((tmp / f"bash-{c}.txt").read_text().split())
     report(f"bash completion of {c}", got, helps[c] | common)
-# zsh's: the options of the specs, '--size[...]' or {-s,--size}'[...]'.
-spec = re.compile(r"(?:'|\{|,|\))(--?[\w?][\w-]*)(?=[\[,}'])")
-zsh = set(spec.findall((source / "tools/completion/_drawdt").read_text().replace("-\\?", "-?")))
+# zsh's: the options its _arguments entries name, '--size[...]' or {-s,--size}'[...]'.
+zsh_option = re.compile(r"(?:'|\{|,|\))(--?[\w?][\w-]*)(?=[\[,}'])")
+zsh = set(zsh_option.findall((source / "tools/completion/_drawdt").read_text().replace("-\\?", "-?")))
 report("zsh completion", zsh, everything | {"--version"})
 for c in ["render", "info"]:
     (tmp / f"options-{c}.txt").write_text("\n".join(sorted(helps[c])) + "\n")
