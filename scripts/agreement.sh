@@ -10,6 +10,7 @@
 # SET=w3c measures the W3C SVG 1.1 tests of librsvg2-tests instead: each drawn at the size of
 # librsvg's reference picture and compared with it.
 # Usage: scripts/agreement.sh [drawdt render options...]   (e.g. --classic)
+# ONLY=REGEX keeps the drawings whose names match it (grep -E), e.g. ONLY='^masking-'.
 # Set NOBUILD=1 to use build/ as it is, DRAWDT=PROGRAM for another drawdt; OUT=DIR keeps the images.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -63,6 +64,10 @@ elif [ "${SET:-}" = w3c ]; then
   clipart=/usr/libexec/installed-tests/RSVG/fixtures/reftests/svg1.1
   # The tests that have a reference picture (those named ignore-* have none).
   mapfile -t drawings < <(cd "$clipart" && for f in *.svg; do [ -f "${f%.svg}-ref.png" ] && echo "$f"; done | LC_ALL=C sort)
+fi
+
+if [ -n "${ONLY:-}" ]; then
+  mapfile -t drawings < <(printf '%s\n' "${drawings[@]}" | grep -E -- "$ONLY" || true)
 fi
 
 results=()
