@@ -18,6 +18,7 @@
 // A faithful drawing's gradients become <linearGradient> and <radialGradient> elements in
 // drawing units (gradientUnits="userSpaceOnUse"), each written just before the first path it
 // paints, and its groups <g> elements with their opacity.
+#include <cmath>
 #include "decimal.h"
 #include "drawing.h"
 #include "geometry.h"
@@ -72,6 +73,12 @@ struct SvgWalk {
   bool nonzero = false;       // faithful: the last fill rule record said DDTFR_NONZERO
   ULONG cap = DDTLC_BUTT, join = DDTLJ_MITRE;  // faithful: from the last line style record
   float mitre_limit = 4.0f;
+  // faithful: the pen in force (a, b, c, d) and its inverse, a record of (a, b) waiting for
+  // its pair; an outlined path drawn with a pen other than the round one is written in the
+  // pen's space (its points mapped by the inverse) with the pen's map as its transform
+  float pen[4] = {1.0f, 0.0f, 0.0f, 1.0f}, pen_inverse[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+  bool pen_round = true, pen_half = false, in_pen = false;
+  float pen_ab[2] = {1.0f, 0.0f};
   bool outline_next = true;   // classic: the next part is outlined (until a filled part closes)
   bool open = false;          // a <path> element has been started and not ended
   bool first = false;         // no command written yet in the open path
@@ -165,6 +172,7 @@ struct SvgWalk {
   void begin_path() {
     if (open) return;
     open = true;
+    in_pen = faithful && !pen_round && outlined();
     const ULONG stroke = (faithful || !filled() || outline_next) ? outline : DRAWING_NOCOLOUR;
     const Gradient *fill_paint = faithful ? paints.fill() : nullptr;
     const Gradient *stroke_paint = faithful ? paints.outline() : nullptr;
@@ -193,6 +201,14 @@ struct SvgWalk {
       out.number(float(outline_opacity) / 255.0f);
     }
     if (faithful) line_style();
+    if (in_pen) {
+      out.text("\" transform=\"matrix(");
+      for (int i = 0; i < 4; i++) {
+        out.number(pen[i]);
+        out.text(" ");
+      }
+      out.text("0 0)");
+    }
     out.text("\" d=\"");
     first = true;
   }
@@ -220,12 +236,18 @@ struct SvgWalk {
     open = false;
   }
 
+  // A point of the open path, in the pen's space when the path is written there.
+  void point(FPoint p) {
+    if (in_pen) p = {pen_inverse[0] * p.x + pen_inverse[2] * p.y, pen_inverse[1] * p.x + pen_inverse[3] * p.y};
+    out.point(p);
+  }
+
   // A path that begins without a move starts where the walk stands.
   void draw_from_current() {
     if (open) return;
     begin_path();
     command("M");
-    out.point(current);
+    point(current);
   }
 
   void step(const ddtPolygon &s) {
@@ -234,21 +256,21 @@ struct SvgWalk {
       case DDTP_MOVE:
         begin_path();
         command("M");
-        out.point(p);
+        point(p);
         start = current = p;
         break;
       case DDTP_LINE:
         draw_from_current();
         command("L");
-        out.point(p);
+        point(p);
         current = p;
         break;
       case DDTP_CURVE:
         draw_from_current();
         command("C");
-        out.point(p);
-        out.point({s.ddtp_PosX2, s.ddtp_PosY2});
-        out.point({s.ddtp_PosX3, s.ddtp_PosY3});
+        point(p);
+        point({s.ddtp_PosX2, s.ddtp_PosY2});
+        point({s.ddtp_PosX3, s.ddtp_PosY3});
         current = {s.ddtp_PosX3, s.ddtp_PosY3};
         break;
       case DDTP_CLOSE:
@@ -266,7 +288,31 @@ struct SvgWalk {
     }
   }
 
+  // As the walk reads a pen: (a, b), then (c, d) at once after it; a map of no area, or not
+  // of finite numbers, and turns and mirrors, are the round pen.
+  void pen_record(const ddtAttr &a) {
+    if (!pen_half) {
+      pen_ab[0] = float_bits(a.ddta_Data);
+      pen_ab[1] = float_bits(a.ddta_Data2);
+      pen_half = true;
+      return;
+    }
+    pen_half = false;
+    const float m[4] = {pen_ab[0], pen_ab[1], float_bits(a.ddta_Data), float_bits(a.ddta_Data2)};
+    const float det = m[0] * m[3] - m[1] * m[2];
+    bool usable = std::isfinite(det) && std::fabs(det) > 1e-12f && std::isfinite(1.0f / det);
+    for (float v : m) usable = usable && std::isfinite(v);
+    const bool round = !usable ||
+                       (std::fabs(m[0] - m[3]) <= 1e-6f && std::fabs(m[1] + m[2]) <= 1e-6f && std::fabs(det - 1.0f) <= 1e-5f) ||
+                       (std::fabs(m[0] + m[3]) <= 1e-6f && std::fabs(m[1] - m[2]) <= 1e-6f && std::fabs(det + 1.0f) <= 1e-5f);
+    pen_round = round;
+    if (round) return;
+    for (int i = 0; i < 4; i++) pen[i] = m[i];
+    pen_inverse[0] = m[3] / det, pen_inverse[1] = -m[1] / det, pen_inverse[2] = -m[2] / det, pen_inverse[3] = m[0] / det;
+  }
+
   void attribute(const ddtAttr &a) {
+    if (a.ddta_Type != DDTAT_PEN) pen_half = false;
     if (faithful && (a.ddta_Type == DDTAT_GROUP || a.ddta_Type == DDTAT_GROUPEND)) {
       paints.take(a);  // ends a gradient's records
       group(a);
@@ -292,6 +338,9 @@ struct SvgWalk {
     } else if (a.ddta_Type == DDTAT_FILLRULE && faithful && (a.ddta_Data == DDTFR_EVENODD || a.ddta_Data == DDTFR_NONZERO)) {
       end_path();
       nonzero = a.ddta_Data == DDTFR_NONZERO;
+    } else if (a.ddta_Type == DDTAT_PEN && faithful) {
+      end_path();
+      pen_record(a);
     } else if (a.ddta_Type == DDTAT_LINESTYLE && faithful) {
       end_path();
       // As the walk reads it: an unknown cap or join is butt or mitre, a limit below 1 is 1.
@@ -342,7 +391,10 @@ ULONG save_svg(ClassBase *base, const DrawingData *data, bool faithful, BPTR fil
        node = base->IExec->GetSucc(node)) {
     const auto *obj = reinterpret_cast<const DrawObject *>(node);
     if (obj->do_Kind == DRAWOBJ_ATTR) w.attribute(*static_cast<const ddtAttr *>(obj->do_Data));
-    else if (obj->do_Kind == DRAWOBJ_POLY) w.step(*static_cast<const ddtPolygon *>(obj->do_Data));
+    else if (obj->do_Kind == DRAWOBJ_POLY) {
+      w.pen_half = false;
+      w.step(*static_cast<const ddtPolygon *>(obj->do_Data));
+    }
   }
   w.end_path();  // a shape never ended
   while (w.groups) w.group({DDTM_ADDATTR, DDTAT_GROUPEND, 0, 0});  // nor its groups

@@ -61,6 +61,13 @@ struct Walk {
   Stroker::Cap cap = Stroker::BUTT;      // faithful: the line style in force
   Stroker::Join join = Stroker::MITRE;
   float mitre_limit = Stroker::MITRE_LIMIT;
+  // faithful: the pen in force, (a, b, c, d) of its map, its inverse, and its largest stretch;
+  // a record of (a, b) waiting for the one of (c, d)
+  float pen[4] = {1.0f, 0.0f, 0.0f, 1.0f}, pen_inverse[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+  bool pen_round = true;
+  float pen_stretch = 1.0f;
+  bool pen_half = false;
+  float pen_ab[2] = {1.0f, 0.0f};
   ULONG told_rule = DDTFR_EVENODD;  // faithful draw mode: what the RastPort was last given
   bool fill_open = false;        // faithful draw mode: a polygon of the fill is being gathered
   bool stroke_mapped = false;    // faithful draw mode: the outline is stroked in pixels
@@ -99,9 +106,10 @@ struct Walk {
   // A gradient in force paints a faithful shape whatever the colour record said.
   bool filled() const { return fill != DRAWING_NOCOLOUR || (faithful && paints.fill()); }
   bool outlined() const { return outline != DRAWING_NOCOLOUR || (faithful && paints.outline()); }
-  // Draw mode: the outline's width in pixels across x and across y.
-  float pixels_x() const { return width * std::fabs(scale.x); }
-  float pixels_y() const { return width * std::fabs(scale.y); }
+  // Draw mode: the outline's width in pixels across x and across y (the pen's circle mapped
+  // by its map is an ellipse as wide across x as the length of the map's first row).
+  float pixels_x() const { return width * std::fabs(scale.x) * std::hypot(pen[0], pen[2]); }
+  float pixels_y() const { return width * std::fabs(scale.y) * std::hypot(pen[1], pen[3]); }
   // Draw mode: an outline narrower than a pixel both ways (or of no width at all) is drawn a
   // pixel wide, stroked in pixels.
   bool thin() const { return !(width > 0.0f) || !(std::max(pixels_x(), pixels_y()) >= 1.0f); }
@@ -223,19 +231,26 @@ void fill_step(Walk &w, const ddtPolygon &s) {
 
 // ---- faithful draw mode: outlines ----
 
-// Each piece of the stroker, mapped to pixels unless it was stroked in pixels.
+FPoint apply_pen(const float m[4], FPoint p) { return {m[0] * p.x + m[2] * p.y, m[1] * p.x + m[3] * p.y}; }
+
+// Each piece of the stroker, mapped to pixels unless it was stroked in pixels (and out of
+// the pen's space first).
 void outline_piece(void *ctx, const FPoint *points, int count) {
   Walk &w = *static_cast<Walk *>(ctx);
   GraphicsIFace *gfx = w.base->IGraphics;
   for (int i = 0; i < count; i++) {
-    const FPoint p = w.stroke_mapped ? points[i] : position(w, points[i]);
+    const FPoint p = w.stroke_mapped ? points[i] : position(w, w.pen_round ? points[i] : apply_pen(w.pen, points[i]));
     if (i == 0) gfx->AreaMoveF(w.rp, p.x, p.y);
     else gfx->AreaDrawF(w.rp, p.x, p.y);
   }
 }
 
-// Where the stroker takes a point: in drawing units, or in pixels for a thin outline.
-FPoint stroke_point(const Walk &w, FPoint p) { return w.stroke_mapped ? position(w, p) : p; }
+// Where the stroker takes a point: in drawing units (in the pen's space), or in pixels for a
+// thin outline.
+FPoint stroke_point(const Walk &w, FPoint p) {
+  if (w.stroke_mapped) return position(w, p);
+  return w.pen_round ? p : apply_pen(w.pen_inverse, p);
+}
 
 // One step of an outline, from the pen at current with the subpath begun at start.
 void outline_step(Walk &w, const ddtPolygon &s, FPoint current) {
@@ -259,8 +274,9 @@ void advance(FPoint &current, FPoint &start, const ddtPolygon &s, bool saving);
 void outline_shape(Walk &w, const MinNode *node, const MinNode *last) {
   w.stroke_mapped = w.thin();
   // Lengths under a ten-thousandth of a pixel count as none.
-  const float unit = w.stroke_mapped ? 1.0f : std::max(std::fabs(w.scale.x), std::fabs(w.scale.y));
-  // Joins that would cover less than a sixty-fourth of a pixel are left out.
+  const float unit = w.stroke_mapped ? 1.0f : std::max(std::fabs(w.scale.x), std::fabs(w.scale.y)) * w.pen_stretch;
+  // Joins that would cover less than a sixty-fourth of a pixel are left out (a pen's map
+  // keeps areas).
   const float area = w.stroke_mapped ? 1.0f : std::fabs(w.scale.x * w.scale.y);
   w.stroker = Stroker(w.stroke_mapped ? 1.0f : w.width, outline_piece, &w, unit > 0.0f ? 1e-4f / unit : 1e-4f,
                       area > 0.0f ? (1.0f / 64) / area : 0.0f);
@@ -338,7 +354,10 @@ bool shape_in_view(const Walk &w, const MinNode *node) {
     }
   }
   const FPoint a = position(w, {x0, y0}), b = position(w, {x1, y1});
-  const float reach = w.outlined() ? (w.thin() ? 0.5f : std::max(w.pixels_x(), w.pixels_y()) / 2) : 0.0f;
+  const float reach =
+      w.outlined()
+          ? (w.thin() ? 0.5f : w.width * std::max(std::fabs(w.scale.x), std::fabs(w.scale.y)) * w.pen_stretch / 2)
+          : 0.0f;
   // A mitre reaches the limit in force times half the width past its corner; a square cap
   // half a diagonal.
   const float margin = reach * std::max(w.mitre_limit, 1.5f) + 2.0f;
@@ -792,9 +811,44 @@ void line_style(Walk &w, const ddtAttr &attr) {
   w.mitre_limit = limit >= 1.0f ? limit : 1.0f;  // also NaN
 }
 
+// A pen record: the first of a pair keeps (a, b), the second sets the pen. A map of no area,
+// or not of finite numbers, is the round pen.
+void pen_record(Walk &w, const ddtAttr &attr) {
+  if (!w.pen_half) {
+    w.pen_ab[0] = float_bits(attr.ddta_Data);
+    w.pen_ab[1] = float_bits(attr.ddta_Data2);
+    w.pen_half = true;
+    return;
+  }
+  w.pen_half = false;
+  const float a = w.pen_ab[0], b = w.pen_ab[1], c = float_bits(attr.ddta_Data), d = float_bits(attr.ddta_Data2);
+  const float det = a * d - b * c;
+  const bool usable = std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d) &&
+                      std::isfinite(det) && std::fabs(det) > 1e-12f && std::isfinite(1.0f / det);
+  // A turn or a mirror is as round as the round pen.
+  const bool round = !usable || (std::fabs(a - d) <= 1e-6f && std::fabs(b + c) <= 1e-6f && std::fabs(det - 1.0f) <= 1e-5f) ||
+                     (std::fabs(a + d) <= 1e-6f && std::fabs(b - c) <= 1e-6f && std::fabs(det + 1.0f) <= 1e-5f);
+  w.pen_round = round;
+  if (round) {
+    w.pen[0] = w.pen[3] = w.pen_inverse[0] = w.pen_inverse[3] = 1.0f;
+    w.pen[1] = w.pen[2] = w.pen_inverse[1] = w.pen_inverse[2] = 0.0f;
+    w.pen_stretch = 1.0f;
+  } else {
+    w.pen[0] = a, w.pen[1] = b, w.pen[2] = c, w.pen[3] = d;
+    w.pen_inverse[0] = d / det, w.pen_inverse[1] = -b / det, w.pen_inverse[2] = -c / det, w.pen_inverse[3] = a / det;
+    // The largest singular value of the map: how far it stretches a unit at most.
+    const float t = a * a + b * b + c * c + d * d;
+    w.pen_stretch = std::sqrt((t + std::sqrt(std::max(0.0f, t * t - 4 * det * det))) / 2);
+  }
+  if (w.rp && !w.iff && w.coloured) pen_opacity(w, w.a_pen());
+}
+
 // False when save mode runs out of memory.
 bool walk_record(Walk &w, const MinNode *node) {
   const auto *obj = reinterpret_cast<const DrawObject *>(node);
+  // The two records of a pen come one at once after the other.
+  if (w.pen_half && !(obj->do_Kind == DRAWOBJ_ATTR && static_cast<const ddtAttr *>(obj->do_Data)->ddta_Type == DDTAT_PEN))
+    w.pen_half = false;
   if (obj->do_Kind == DRAWOBJ_ATTR) {
     const auto *attr = static_cast<const ddtAttr *>(obj->do_Data);
     const bool colours = attr->ddta_Type == DDTAT_COLOURS;
@@ -802,7 +856,7 @@ bool walk_record(Walk &w, const MinNode *node) {
     const bool group = attr->ddta_Type == DDTAT_GROUP || attr->ddta_Type == DDTAT_GROUPEND;
     const bool faithful_only = attr->ddta_Type == DDTAT_LINEWIDTH || attr->ddta_Type == DDTAT_OPACITY ||
                                attr->ddta_Type == DDTAT_FILLRULE || attr->ddta_Type == DDTAT_LINESTYLE ||
-                               paint || group;
+                               attr->ddta_Type == DDTAT_PEN || paint || group;
     if (!colours && !(w.faithful && faithful_only)) {
       if (w.faithful) w.paints.take(*attr);  // ends a gradient's records
       return true;
@@ -839,6 +893,10 @@ bool walk_record(Walk &w, const MinNode *node) {
     }
     if (attr->ddta_Type == DDTAT_LINESTYLE) {
       line_style(w, *attr);
+      return true;
+    }
+    if (attr->ddta_Type == DDTAT_PEN) {
+      pen_record(w, *attr);
       return true;
     }
     w.fill = attr->ddta_Data2;

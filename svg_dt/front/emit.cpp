@@ -60,6 +60,11 @@ bool Emitter::shape(const Path &path, const Matrix &m, const ShapeStyle &style) 
     const ULONG cap = style.cap == Style::round_cap ? DDTLC_ROUND : style.cap == Style::square ? DDTLC_SQUARE : DDTLC_BUTT;
     const ULONG join = style.join == Style::round_join ? DDTLJ_ROUND : style.join == Style::bevel ? DDTLJ_BEVEL : DDTLJ_MITRE;
     const ULONG line_style = DDTL_STYLE(cap, join);
+    if (std::memcmp(style.pen, pen_, sizeof pen_) != 0) {
+      std::memcpy(pen_, style.pen, sizeof pen_);
+      sink_.attr({DDTM_ADDATTR, DDTAT_PEN, bits(pen_[0]), bits(pen_[1])});
+      sink_.attr({DDTM_ADDATTR, DDTAT_PEN, bits(pen_[2]), bits(pen_[3])});
+    }
     if (line_style != line_style_ || style.miterlimit != miterlimit_) {
       line_style_ = line_style;
       miterlimit_ = style.miterlimit;

@@ -21,6 +21,9 @@ struct ShapeStyle {
   Style::Cap cap = Style::butt;
   Style::Join join = Style::miter;
   float miterlimit = 4.0f;
+  // The pen's map (a, b, c, d) for an outline stroked in a space stretched one way more than
+  // another: the linear part of the transform over the square root of its area scale.
+  float pen[4] = {1.0f, 0.0f, 0.0f, 1.0f};
 };
 
 class Emitter {
@@ -43,6 +46,7 @@ class Emitter {
   bool nonzero_ = false;
   ULONG line_style_ = DDTL_STYLE(DDTLC_BUTT, DDTLJ_MITRE);
   float miterlimit_ = 4.0f;
+  float pen_[4] = {1.0f, 0.0f, 0.0f, 1.0f};
   std::vector<float> points_;
   void gradient(const GradientRecords &g, bool outline);
   std::vector<uint32_t> pending_groups_;  // begun, and not sent yet

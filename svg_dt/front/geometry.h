@@ -1,6 +1,7 @@
 // Geometry in user units: affine matrices, paths of moves, lines, cubics and closes, and
 // the readers of transform lists, path data, basic shapes and viewports.
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,14 @@ struct Point {
   double x = 0, y = 0;
 };
 inline Point apply(const Matrix &m, Point p) { return {m.a * p.x + m.c * p.y + m.e, m.b * p.x + m.d * p.y + m.f}; }
+// Whether m's linear part scales every direction alike (a uniform scale with a turn or a
+// mirror), to a millionth of its size: a circle stays a circle.
+inline bool similarity(const Matrix &m) {
+  const double size = std::fmax(std::fmax(std::fabs(m.a), std::fabs(m.b)), std::fmax(std::fabs(m.c), std::fabs(m.d)));
+  const double tolerance = size * 1e-6;
+  return (std::fabs(m.a - m.d) <= tolerance && std::fabs(m.b + m.c) <= tolerance) ||
+         (std::fabs(m.a + m.d) <= tolerance && std::fabs(m.b - m.c) <= tolerance);
+}
 
 struct Step {
   enum Kind : uint8_t { move, line, curve, close };

@@ -266,10 +266,17 @@ class Walker {
     out.stroke_alpha = alpha_byte((out.stroke_gradient ? 1.0f : stroke.solid.alpha) * s.stroke_opacity * opacity);
     if (fill_painted && fill.solid.alpha > 0 && out.fill_alpha > 0) out.fill = fill.solid.rgb;
     // An outline as wide as its width in user units after the transform: scaled by the
-    // square root of the area scale; a non-scaling stroke keeps its width in the drawing's units.
+    // square root of the area scale, and drawn with a pen of the transform's shape when it
+    // stretches one way more than another; a non-scaling stroke keeps its width in the
+    // drawing's units, round.
     const double user_width = user_units(s.stroke_width, vp.diagonal());
-    const double width = user_width * (s.non_scaling_stroke ? 1.0 : std::sqrt(std::fabs(m.a * m.d - m.b * m.c)));
+    const double area_scale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
+    const double width = user_width * (s.non_scaling_stroke ? 1.0 : area_scale);
     out.width = static_cast<float>(width);
+    if (!s.non_scaling_stroke && area_scale > 0 && std::isfinite(area_scale) && !similarity(m)) {
+      const double pen[4] = {m.a / area_scale, m.b / area_scale, m.c / area_scale, m.d / area_scale};
+      for (int i = 0; i < 4; i++) out.pen[i] = static_cast<float>(pen[i]);
+    }
     if (stroke_painted && stroke.solid.alpha > 0 && out.stroke_alpha > 0 && width > 0 && std::isfinite(out.width))
       out.stroke = stroke.solid.rgb;
     out.cap = s.cap;

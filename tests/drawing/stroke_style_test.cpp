@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <host/host.h>
 #include <interfaces/graphics.h>
 #include "drawing_fakes.h"
@@ -135,4 +136,50 @@ TEST(StrokeStyle, TheSvgWriterWritesWhatDiffersFromButtMiterAndFour) {
       EXPECT_NE(path.find(expected), std::string::npos) << path;
     }
   }
+}
+
+TEST(StrokeStyle, APenStretchesTheOutlineAsItsMapSays) {
+  // The pen (2, 0), (0, 0.5): an outline 8 wide is 2 pixels tall across a level line and 16
+  // pixels wide across an upright one. The round pen draws both 8 wide; so does a pen record
+  // whose pair never comes, or a map of no area.
+  struct Case {
+    const char *what;
+    std::vector<float> pen;  // values of the pen records, two by two
+    float level_half, upright_half;
+  } cases[] = {{"no pen", {}, 4, 4},
+               {"stretched", {2, 0, 0, 0.5f}, 1, 8},
+               {"pair cut short", {2, 0}, 4, 4},
+               {"no area", {1, 1, 1, 1}, 4, 4},
+               {"a turn is round", {0, 1, -1, 0}, 4, 4}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Pixels p;
+    p.d.attr(DDTAT_LINEWIDTH, bits(8), 0);
+    for (size_t i = 0; i + 1 < c.pen.size(); i += 2) p.d.attr(DDTAT_PEN, bits(c.pen[i]), bits(c.pen[i + 1]));
+    p.d.colours(0x000000, NONE).move(10, 30).line(90, 30).end();
+    p.d.colours(0x000000, NONE).move(50, 45).line(50, 95).end();
+    p.draw();
+    // Inside and just outside each outline's half width.
+    EXPECT_TRUE(p.black(30, int(30 - c.level_half + 0.5f)));
+    EXPECT_FALSE(p.black(30, int(30 - c.level_half - 1.5f)));
+    EXPECT_TRUE(p.black(int(50 - c.upright_half + 0.5f), 70));
+    EXPECT_FALSE(p.black(int(50 - c.upright_half - 1.5f), 70));
+  }
+}
+
+TEST(StrokeStyle, TheSvgWriterWritesAStretchedOutlineInItsPensSpace) {
+  FakeSystem sys;
+  TestDrawing d{{0, 0, 0, 0}, {0, 0, 10, 10}};
+  d.attr(DDTAT_PEN, bits(2), bits(0)).attr(DDTAT_PEN, bits(0), bits(0.5f));
+  d.colours(0xFF, NONE).move(2, 1).line(6, 4).end();
+  ASSERT_EQ(save_svg(&sys.base, &d.data, true, (BPTR)0x1234), 1u);
+  const std::string path = sys.written.substr(sys.written.find("<path"));
+  EXPECT_NE(path.find("transform=\"matrix(2 0 0 0.5 0 0)\" d=\"M 1 2 L 3 8\""), std::string::npos) << path;
+  // A shape without an outline keeps its points as they are.
+  FakeSystem sys2;
+  TestDrawing d2{{0, 0, 0, 0}, {0, 0, 10, 10}};
+  d2.attr(DDTAT_PEN, bits(2), bits(0)).attr(DDTAT_PEN, bits(0), bits(0.5f));
+  d2.colours(NONE, 0xFF).move(2, 1).line(6, 4).end();
+  ASSERT_EQ(save_svg(&sys2.base, &d2.data, true, (BPTR)0x1234), 1u);
+  EXPECT_NE(sys2.written.find("d=\"M 2 1 L 6 4"), std::string::npos) << sys2.written;
 }

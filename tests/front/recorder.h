@@ -68,6 +68,13 @@ struct Recorder : front::Sink {
         add("stop " + num(o) + " " + argb);
         break;
       }
+      case DDTAT_PEN: {
+        float a, b;
+        std::memcpy(&a, &r.ddta_Data, sizeof a);
+        std::memcpy(&b, &r.ddta_Data2, sizeof b);
+        add("pen " + num(a) + " " + num(b));
+        break;
+      }
       case DDTAT_GROUP: add("group " + std::to_string(r.ddta_Data)); break;
       case DDTAT_GROUPEND: add("group end"); break;
       default: add("attr?"); break;

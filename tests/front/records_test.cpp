@@ -35,9 +35,9 @@ TEST(Records, ShapesAndTheirAttributes) {
       {"even-odd fill rule",
        doc("<path d=\"M0 0H4V4z\" fill-rule=\"evenodd\"/>"),
        "size 0 100 0 100; colours none 000000; M 0 0; L 4 0; L 4 4; Z; E"},
-      {"width scaled by the square root of the area scale",
+      {"width scaled by the square root of the area scale, the pen by the rest",
        doc("<path d=\"M0 0H1\" stroke=\"#000\" stroke-width=\"3\" transform=\"scale(4 1)\"/>"),
-       "size 0 100 0 100; width 6; nonzero; colours 000000 000000; M 0 0; L 4 0; E"},
+       "size 0 100 0 100; width 6; pen 2 0; pen 0 0.5; nonzero; colours 000000 000000; M 0 0; L 4 0; E"},
       {"nothing painted, nothing sent; a zero-width outline is none",
        doc("<rect width=\"1\" height=\"1\" fill=\"none\"/><rect width=\"1\" height=\"1\" fill=\"none\" stroke=\"red\""
            " stroke-width=\"0\"/><rect width=\"1\" height=\"1\" fill=\"transparent\"/>"),

@@ -125,6 +125,10 @@ TEST(Strokes, NonScalingStrokesKeepTheirWidthInTheDrawingsUnits) {
       {"not scaled", doc("<path d=\"M0 0H1\" stroke=\"red\" stroke-width=\"2\" transform=\"scale(3)\" "
                          "vector-effect=\"non-scaling-stroke\"/>"),
        "size 0 100 0 100; width 2; nonzero; colours ff0000 000000; M 0 0; L 3 0; E"},
+      {"stretched: a pen of the transform's shape", doc("<path d=\"M0 0H1\" stroke=\"red\" stroke-width=\"2\" transform=\"scale(8, 2)\"/>"),
+       "size 0 100 0 100; width 8; pen 2 0; pen 0 0.5; nonzero; colours ff0000 000000; M 0 0; L 8 0; E"},
+      {"turned and scaled: round", doc("<path d=\"M0 0H1\" stroke=\"red\" stroke-width=\"2\" transform=\"rotate(90) scale(3)\"/>"),
+       "size 0 100 0 100; width 6; nonzero; colours ff0000 000000; M 0 0; L 0 3; E"},
   });
 }
 

@@ -187,6 +187,21 @@
 #define DDTLJ_ROUND 1
 #define DDTLJ_BEVEL 2
 #define DDTL_STYLE(cap, join) ((ULONG)(cap) | ((ULONG)(join) << 8))
+// Pen attribute type: the shape of the pen the outlines that follow are drawn with, for
+// outlines drawn in a space stretched more one way than another (an SVG stroke under a
+// transform that is no uniform scale or turn). A pen is two records of this type, one at once
+// after the other, each holding two values as the bits of IEEE singles in ddta_Data and
+// ddta_Data2: first (a, b), then (c, d). An outline is drawn as if its path were mapped by
+// the inverse of the map taking (x, y) to (a x + c y, b x + d y), stroked there as wide as its
+// DDTAT_LINEWIDTH record with the caps and joins in force, and the outline mapped back; a
+// record of (a, b) not followed by one of (c, d) is passed over. A loader sends a map whose
+// determinant is 1 or -1 and folds the area scale into the width, so that a reader that
+// passes pens over (the platform's drawing, DR2D, which has only one width) draws each
+// outline as wide as the pen on average. A map of no area or not of finite numbers counts
+// as the round pen, (1, 0), (0, 1), which every walk starts with. Only a faithful drawing
+// reads it; saved as SVG, an outlined path drawn with another pen is written in the pen's
+// space with the map as its transform.
+#define DDTAT_PEN 5
 
 // Path step types.
 #define DDTP_LINE 0
