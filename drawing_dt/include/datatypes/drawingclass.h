@@ -4,6 +4,8 @@
 #include <exec/types.h>
 #include <utility/hooks.h>
 
+namespace amiga {
+
 // Methods: each returns 0.
 #define DDTM_ADDATTR 0x801
 #define DDTM_ADDPOLY 0x802
@@ -186,7 +188,7 @@
 #define DDTLJ_MITRE 0
 #define DDTLJ_ROUND 1
 #define DDTLJ_BEVEL 2
-#define DDTL_STYLE(cap, join) ((ULONG)(cap) | ((ULONG)(join) << 8))
+#define DDTL_STYLE(cap, join) ((::amiga::ULONG)(cap) | ((::amiga::ULONG)(join) << 8))
 
 // Path step types.
 #define DDTP_LINE 0
@@ -248,3 +250,5 @@ struct ddtRecord {
   const struct ddtAttr *ddtr_Attr;
   const struct ddtPolygon *ddtr_Polygon;
 };
+
+}  // namespace amiga
