@@ -398,6 +398,7 @@ std::vector<Note> produced_notes(const std::string &inputLabel, const Produced &
   if (!n.notDrawn.empty()) notes.push_back({false, not_drawn_line(inputLabel, n.notDrawn)});
   if (n.drawnCut) notes.push_back({false, drawn_cut_line(inputLabel, n.drawnCut, n.drawnCutPoints)});
   if (n.coloursApproximated) notes.push_back({false, approximated_line(inputLabel, n.coloursApproximated)});
+  if (!n.approximated.empty()) notes.push_back({false, approximations_line(inputLabel, n.approximated)});
   if (made.nothingToDraw) notes.push_back({false, inputLabel + ": nothing to draw"});
   return notes;
 }
