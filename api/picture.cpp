@@ -14,6 +14,7 @@
 #include <new>
 #include <vector>
 #include <datatypes/drawingclass.h>
+#include "bands.h"
 #include "drawing.h"
 #include "drawing_object.h"
 #include "output_file.h"
@@ -76,10 +77,10 @@ Box picture_box(const drawdt_drawing *d, int width, int height) {
 bool draw(drawdt_drawing *d, int width, int height, const Box &box,
           const std::function<void(const uint32_t *, long, long, size_t)> &take) {
   Session &s = d->s;
-  Canvas canvas(s);
-  const long rows = d->classic ? height : std::max(1L, std::min<long>(height, kBandPixels / width));
-  if (!canvas.create(width, height, rows)) return false;
+  const long rows = std::max(1L, std::min<long>(height, kBandPixels / width));
   if (d->classic) {
+    Canvas canvas(s);
+    if (!canvas.create(width, height)) return false;
     // The platform's drawing: no smoothing, and the area buffers that rendering lends.
     canvas.bitmap->Flags &= ~BMF_ANTIALIAS;
     canvas.layer->rp->AreaInfo = nullptr;
@@ -89,13 +90,15 @@ bool draw(drawdt_drawing *d, int width, int height, const Box &box,
     take(canvas.bitmap->Pixels, 0, height, canvas.bitmap->BytesPerRow / 4);
     return true;
   }
+  // Drawn as drawdt draws its pictures, a band at a time, on white.
   layout_drawing(s, d->o, box.width, box.height, nullptr, true, box.left, box.top);
-  for (long top = 0; canvas.band(top); top += rows) {
-    clear_canvas(canvas);
-    render_drawing(s, d->o, canvas);
-    take(canvas.bitmap->Pixels, top, canvas.bitmap->Height, canvas.bitmap->BytesPerRow / 4);
-  }
-  return true;
+  bool outOfMemory = false;
+  return draw_bands_in_order(s, d->o, Paper{}, width, height, rows, true,
+                             [&](const uint32_t *pixels, long top, long n, size_t stride) {
+                               take(pixels, top, n, stride);
+                               return true;
+                             },
+                             &outOfMemory);
 }
 
 int render_into(drawdt_drawing *d, unsigned char *rgba, int width, int height, size_t stride, const Box &box) {

@@ -2,7 +2,8 @@
 // pictures through GdkPixbuf opens DR2D files. Like any application of the class libraries
 // it opens the file through datatypes, lays the drawing out at the size the program asks
 // for and lets the drawing class draw it into a bitmap. Like drawdt, it draws as the
-// document means it (holes, line widths) with smooth edges, edge to edge.
+// document means it (holes, line widths) with smooth edges, edge to edge, band by band, on
+// a transparent ground: the picture has alpha.
 #define GDK_PIXBUF_ENABLE_BACKEND
 #include <gdk-pixbuf/gdk-pixbuf-io.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -11,6 +12,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +34,7 @@
 #include <interfaces/layers.h>
 #include <intuition/gadgetclass.h>
 
+#include "bands.h"
 #include "drawing_object.h"
 
 #define MODULE_EXPORT extern "C" __attribute__((visibility("default")))
@@ -42,6 +45,8 @@ namespace {
 constexpr guint MAX_FILE_SIZE = 256u << 20;
 constexpr long MAX_SIDE = 32767;  // the drawing calls' 16-bit coordinates
 constexpr long MAX_PIXELS = 1L << 26;
+// Pixels of the bitmap of a band: the picture is drawn a band of rows at a time.
+constexpr long BAND_PIXELS = 4L << 20;
 
 struct Context {
   GdkPixbufModuleSizeFunc size_func;
@@ -151,34 +156,44 @@ gboolean load_drawing(Context *c, GError **error) {
   } else {
     if (c->size_func) c->size_func(&width, &height, c->user_data);
     if (width > 0 && height > 0) {  // zero: the program wanted only the size
-      Canvas canvas(l);
       GdkPixbuf *pixbuf = nullptr;
+      OwnPaper paper(l);
       if (width > MAX_SIDE || height > MAX_SIDE || (long)width * height > MAX_PIXELS) {
         ok = fail(error, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY, "the picture asked for is too big");
-      } else if (!canvas.create(width, height) ||
-                 !(pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height))) {
+      } else if (!(pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, height)) ||
+                 !paper.prepare(o, Ground{0x000000, 0}, true)) {
         ok = fail(error, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY, "out of memory for the picture");
       } else {
-        l.IIntuition->SetAttrs(o, GA_Left, 0, GA_Top, 0, GA_Width, width, GA_Height, height, TAG_END);
-        gpLayout layout = {GM_LAYOUT, &canvas.ginfo, 1};
-        l.IIntuition->IDoMethodA(o, reinterpret_cast<Msg>(&layout));
-
+        // On a transparent ground, as drawdt render makes its pictures: what the drawing
+        // leaves uncovered shows what the program puts the picture on.
+        paper.layout(o, width, height, 0, 0);
         guchar *rows = gdk_pixbuf_get_pixels(pixbuf);
         const int stride = gdk_pixbuf_get_rowstride(pixbuf);
-        const auto *pixels = reinterpret_cast<const uint8_t *>(canvas.bitmap->Pixels);
-        for (int y = 0; y < height; y++) {
-          const auto *src = reinterpret_cast<const uint32_t *>(pixels + (size_t)y * canvas.bitmap->BytesPerRow);
-          guchar *dst = rows + (size_t)y * stride;
-          for (int x = 0; x < width; x++) {
-            dst[3 * x] = (guchar)(src[x] >> 16);
-            dst[3 * x + 1] = (guchar)(src[x] >> 8);
-            dst[3 * x + 2] = (guchar)src[x];
-          }
+        const long bandRows = std::max(1L, std::min<long>(height, BAND_PIXELS / width));
+        bool outOfMemory = false;
+        draw_bands_in_order(l, o, paper, width, height, bandRows, false,
+                            [&](const uint32_t *pixels, long top, long n, size_t perRow) {
+                              for (long y = 0; y < n; y++) {
+                                const uint32_t *src = pixels + (size_t)y * perRow;
+                                guchar *dst = rows + (size_t)(top + y) * stride;
+                                for (int x = 0; x < width; x++, dst += 4) {
+                                  dst[0] = (guchar)(src[x] >> 16);
+                                  dst[1] = (guchar)(src[x] >> 8);
+                                  dst[2] = (guchar)src[x];
+                                  dst[3] = (guchar)(src[x] >> 24);
+                                }
+                              }
+                              return true;
+                            },
+                            &outOfMemory);
+        if (outOfMemory) {
+          ok = fail(error, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY, "out of memory for the picture");
+        } else {
+          if (c->prepared_func) c->prepared_func(pixbuf, nullptr, c->user_data);
+          if (c->updated_func) c->updated_func(pixbuf, 0, 0, width, height, c->user_data);
         }
-        if (c->prepared_func) c->prepared_func(pixbuf, nullptr, c->user_data);
-        if (c->updated_func) c->updated_func(pixbuf, 0, 0, width, height, c->user_data);
-        g_object_unref(pixbuf);
       }
+      if (pixbuf) g_object_unref(pixbuf);
     }
   }
   l.IDataTypes->DisposeDTObject(o);

@@ -5,8 +5,10 @@
 #include "classbase.h"
 #include "drawingdata.h"
 
+namespace amiga {
 struct RastPort;
 struct IFFHandle;
+}  // namespace amiga
 
 inline ClassBase *class_base(Class *cl) { return reinterpret_cast<ClassBase *>(cl->cl_UserData); }
 

@@ -3,8 +3,10 @@
 #include <datatypes/datatypesclass.h>
 #include <exec/libraries.h>
 
+namespace amiga {
 struct DOSIFace;
 struct IFFParseIFace;
+}  // namespace amiga
 
 namespace host::dt {
 

@@ -10,7 +10,9 @@
 #include <exec/semaphores.h>
 #include <utility/tagitem.h>
 
+namespace amiga {
 struct ExecIFace;
+}  // namespace amiga
 
 namespace host::detail {
 

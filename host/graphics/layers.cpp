@@ -17,7 +17,7 @@
 #include "raster.h"
 #include "smooth_paint.h"
 
-struct LayerStack {
+struct amiga::LayerStack {
   struct Entry {
     BitMap *under;   // what the RastPort drew into before; nullptr: no layer was made
     BitMap layer;    // its copy, drawn into

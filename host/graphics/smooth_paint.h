@@ -34,7 +34,7 @@ class GradientColours {
 
 }  // namespace host::gfx
 
-struct SmoothPaint {
+struct amiga::SmoothPaint {
   host::gfx::GradientColours colours;
   bool none = false;  // a paint that paints nothing (see GradientColours::Prepare)
 };

@@ -5,7 +5,9 @@
 #include <dos/dos.h>
 #include <interfaces/iffparse.h>
 
+namespace amiga {
 struct DOSIFace;
+}  // namespace amiga
 
 namespace iffp {
 

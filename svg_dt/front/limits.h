@@ -40,5 +40,8 @@ inline constexpr size_t kTextRevisits = 8'000'000;
 inline constexpr size_t kFontLookups = 64;
 // Path steps in one shape of text: longer runs of glyphs are sent as several shapes.
 inline constexpr size_t kTextShapeSteps = 65536;
+// Nodes that <tref> elements look through for their referenced text over the whole
+// document: past this, further <tref>s read nothing (with a diagnostic, as for characters).
+inline constexpr size_t kTrefNodes = 4'000'000;
 
 }  // namespace front::limits

@@ -15,7 +15,7 @@ namespace front {
   X(stop, "stop") X(text, "text") X(pattern, "pattern") X(clipPath, "clipPath")                \
   X(mask, "mask") X(filter, "filter") X(image, "image") X(marker, "marker")                    \
   X(foreignObject, "foreignObject")                                                            \
-  X(tspan, "tspan") X(textPath, "textPath")
+  X(tspan, "tspan") X(textPath, "textPath") X(tref, "tref")
 
 // Attributes that are not style properties. X(id, "name")
 #define FRONT_ATTRIBUTES(X)                                                                    \

@@ -1,10 +1,12 @@
 // Bytes to the arena: gzip expanded, the XML parsed by libdom, the elements, attributes and
 // style sheets copied into the document's flat vectors.
+#include <algorithm>
 #include <string>
 #include "document.h"
 #include "dom_reader.h"
 #include "gzip.h"
 #include "limits.h"
+#include "text.h"
 
 namespace front {
 
@@ -91,9 +93,16 @@ struct Builder {
     doc.nodes[open].attr_end = static_cast<uint32_t>(doc.attributes.size());
   }
 
+  // Character data outside <text> that a <tref> may draw: directly inside an element with
+  // an id, and more than white space (the white space between elements is not kept).
+  bool referable_text(std::string_view data) const {
+    if (in_style || doc.attr(open, Name::id).empty()) return false;
+    return std::any_of(data.begin(), data.end(), [](char c) { return !is_space(c); });
+  }
+
   void text(std::string_view data) {
     if (in_style) style_text.append(data);
-    if (open_texts > 0 && open != kNone && !data.empty()) {
+    if (open != kNone && !data.empty() && (open_texts > 0 || referable_text(data))) {
       const uint32_t index = add_node(Elem::characters);
       doc.attributes.push_back({Name::unknown, store(data)});
       doc.nodes[index].attr_end = static_cast<uint32_t>(doc.attributes.size());

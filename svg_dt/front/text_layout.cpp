@@ -187,9 +187,18 @@ class Layout {
         if (n.attr_begin < n.attr_end) add_text(doc_.str(doc_.attributes[n.attr_begin].value), span, preserve);
         continue;
       }
-      if (kind != Elem::tspan && kind != Elem::a && !(kind == Elem::textPath && span == 0)) continue;
+      if (kind != Elem::tspan && kind != Elem::a && kind != Elem::tref && !(kind == Elem::textPath && span == 0))
+        continue;
       const Style s = compute_style(doc_, c, spans_[static_cast<size_t>(span)].style);
       if (s.display_none) continue;
+      if (kind == Elem::tref) {
+        const int index = static_cast<int>(spans_.size());
+        spans_.push_back({c, span, s});
+        spans_.back().path = spans_[static_cast<size_t>(span)].path;
+        const std::string_view space = doc_.attr(c, Name::xml_space);
+        referenced_text(c, index, space == "preserve" ? true : space == "default" ? false : preserve);
+        continue;
+      }
       int path = spans_[static_cast<size_t>(span)].path;
       if (kind == Elem::textPath) {
         path = text_path(c, s);
@@ -200,6 +209,37 @@ class Layout {
       spans_.back().path = path;
       const std::string_view space = doc_.attr(c, Name::xml_space);
       gather(c, index, space == "preserve" ? true : space == "default" ? false : preserve);
+    }
+    spans_[static_cast<size_t>(span)].end = chars_.size();
+  }
+
+  // A <tref>: the character data of the element it refers to, all of it in document order
+  // (that of its descendants too, their markup and styles left out), set in the style of
+  // the <tref> as a span of its own. Other <tref>s inside are not followed, so references
+  // cannot loop.
+  void referenced_text(uint32_t tref, int span, bool preserve) {
+    spans_[static_cast<size_t>(span)].first = chars_.size();
+    const std::string_view href = trim(doc_.attr(tref, Name::href));
+    const uint32_t target = doc_.reference(href);
+    if (target == kNone && !href.empty() && href.front() != '#') painter_.external(tref);
+    if (target != kNone) {
+      // Depth first through the target's subtree, without recursion.
+      uint32_t at = doc_.nodes[target].first_child;
+      while (at != kNone) {
+        if (++counts_.tref_nodes > limits::kTrefNodes) {
+          counts_.past_limit = true;
+          break;
+        }
+        const Node &n = doc_.nodes[at];
+        if (n.kind == Elem::characters && n.attr_begin < n.attr_end)
+          add_text(doc_.str(doc_.attributes[n.attr_begin].value), span, preserve);
+        if (n.first_child != kNone) {
+          at = n.first_child;
+          continue;
+        }
+        while (at != target && doc_.nodes[at].next_sibling == kNone) at = doc_.nodes[at].parent;
+        at = at == target ? kNone : doc_.nodes[at].next_sibling;
+      }
     }
     spans_[static_cast<size_t>(span)].end = chars_.size();
   }

@@ -12,6 +12,8 @@ namespace front {
 struct TextPainter {
   virtual ~TextPainter() = default;
   virtual void paint(const Path &path, const Style &style) = 0;
+  // A <tref> (element) that refers to another file's text, which a document never reads.
+  virtual void external(uint32_t element) {}
 };
 
 // What text was drawn and what was not, over a whole document.
@@ -20,6 +22,7 @@ struct TextCounts {
   size_t glyphs = 0;      // glyphs placed
   size_t characters = 0;  // characters read, against the limit
   size_t font_lookups = 0;  // font requests new to the process, against the limit
+  size_t tref_nodes = 0;  // nodes looked through for <tref>s' text, against the limit
   bool no_font = false;   // the machine has no font: nothing could be drawn
   bool past_limit = false;
 };

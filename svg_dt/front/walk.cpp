@@ -58,7 +58,7 @@ class Walker {
     children(0, s, m, vp, 1.0);
     if (s.opacity < 1) emit_.end_group();
     if (text_.no_font) sink_.diagnostic(Diagnostic::text, "text is not drawn: there is no font");
-    if (text_.past_limit) sink_.diagnostic(Diagnostic::text, "text past the limit of characters is not drawn");
+    if (text_.past_limit) sink_.diagnostic(Diagnostic::text, "text past the limit of characters (or of what <tref> elements look through) is not drawn");
     if (text_.elements) sink_.text_drawn(text_.elements, text_.glyphs);
   }
 
@@ -235,6 +235,7 @@ class Walker {
         w.path_ = path;
         w.paint(e, Elem::text, glyphs, m, vp, opacity);
       }
+      void external(uint32_t element) override { w.note(Diagnostic::external, element); }
     } painter(*this, e, m, vp, opacity);
     draw_text(doc_, e, s, vp, painter, text_);
   }

@@ -66,9 +66,19 @@ check "the thumbnail entry runs the thumbnailer for DR2D" \
 
 out=$("$LOAD" "$TMP/lighthouse.dr2d" 300 200 -o "$TMP/loaded.png")
 check "a GdkPixbuf program loads DR2D at the size it asks for ($out)" [ "$out" = "300 200" ]
-# The loader draws as drawdt does: as the document means it, with smooth edges, on white.
-"$DRAWDT" render "$TMP/lighthouse.dr2d" --size 300x200 -b white -o "$TMP/rendered.png"
+# The loader draws as drawdt render does by default: as the document means it, with smooth
+# edges, on a transparent ground (here covered); and so for a drawing that leaves most of
+# its picture uncovered, small and in a picture tall enough to be drawn in two bands.
+"$DRAWDT" render "$TMP/lighthouse.dr2d" --size 300x200 -o "$TMP/rendered.png"
 check "it gets the pixels drawdt render draws" "$LOAD" --same "$TMP/loaded.png" "$TMP/rendered.png"
+printf '<svg xmlns="http://www.w3.org/2000/svg" width="40" height="30"><circle cx="20" cy="15" r="10" fill="#c03" fill-opacity="0.5" stroke="navy"/></svg>' > "$TMP/spot.svg"
+"$DRAWDT" convert "$TMP/spot.svg" -o "$TMP/spot.dr2d" > /dev/null
+for size in "40 30" "1100 4000"; do
+  out=$("$LOAD" "$TMP/spot.dr2d" $size -o "$TMP/spot-loaded.png")
+  "$DRAWDT" render "$TMP/spot.dr2d" --size "${size/ /x}" -o "$TMP/spot-rendered.png"
+  check "a transparent picture at $size: drawdt render's pixels and opacity ($out)" \
+    "$LOAD" --same "$TMP/spot-loaded.png" "$TMP/spot-rendered.png"
+done
 out=$("$LOAD" "$TMP/lighthouse.dr2d")
 check "without a size it is the nominal size ($out)" [ "$out" = "320 240" ]
 

@@ -1,8 +1,10 @@
 // A small GdkPixbuf program, as any desktop program opens pictures:
 //   pixbuf_load FILE [W H] [-o OUT.png]  loads FILE (at W x H), prints "W H", saves it
-//   pixbuf_load --same A B              exit 0 when the two pictures have the same pixels
+//   pixbuf_load --same A B              exit 0 when the two pictures have the same pixels,
+//                                       opacity included
 //   pixbuf_load --near A B PERCENT      exit 0 when at most PERCENT of their pixels differ
-//                                       clearly (more than a quarter of the range in a colour)
+//                                       clearly (more than a quarter of the range in a colour
+//                                       or in opacity)
 //   pixbuf_load --type FILE             prints the content type the desktop gives FILE
 //   pixbuf_load --apps TYPE             prints the applications the desktop offers for files
 //                                       of the content type TYPE, one desktop entry a line
@@ -24,7 +26,8 @@ static GdkPixbuf *load(const char *name, int width, int height) {
   return p;
 }
 
-// Whether at most `percent` of the pixels differ by more than `tolerance` in a colour.
+// Whether at most `percent` of the pixels differ by more than `tolerance` in a colour or
+// in their opacity (a picture without alpha is opaque).
 static bool similar(GdkPixbuf *a, GdkPixbuf *b, int tolerance, double percent) {
   const int w = gdk_pixbuf_get_width(a), h = gdk_pixbuf_get_height(a);
   if (w != gdk_pixbuf_get_width(b) || h != gdk_pixbuf_get_height(b)) {
@@ -37,8 +40,8 @@ static bool similar(GdkPixbuf *a, GdkPixbuf *b, int tolerance, double percent) {
     for (int x = 0; x < w; x++) {
       const guchar *pa = gdk_pixbuf_read_pixels(a) + y * gdk_pixbuf_get_rowstride(a) + x * na;
       const guchar *pb = gdk_pixbuf_read_pixels(b) + y * gdk_pixbuf_get_rowstride(b) + x * nb;
-      for (int c = 0; c < 3; c++)
-        if (std::abs(pa[c] - pb[c]) > tolerance) {
+      for (int c = 0; c < 4; c++)
+        if (std::abs((c < na ? pa[c] : 255) - (c < nb ? pb[c] : 255)) > tolerance) {
           if (differ++ == 0 && tolerance == 0) std::printf("first difference at %d,%d\n", x, y);
           break;
         }

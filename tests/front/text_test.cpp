@@ -363,6 +363,41 @@ TEST_F(Text, WhiteSpaceAndSpacing) {
   expect_points(all_moves(stretched), all_moves(spaced), "textLength");
 }
 
+TEST_F(Text, TrefDrawsTheReferencedCharacterData) {
+  // Each pair draws the same records: a <tref> draws the character data of the element it
+  // refers to (all of it, flattened), in its own style, as a span would.
+  const std::string hello = "<defs><text id=\"h\">Hello</text></defs>";
+  const struct {
+    const char *what;
+    std::string a, b;
+  } cases[] = {
+      {"a referenced <text>", hello + "<text x=\"5\" y=\"20\"><tref href=\"#h\"/></text>",
+       "<text x=\"5\" y=\"20\"><tspan>Hello</tspan></text>"},
+      {"xlink:href", hello + "<text><tref xlink:href=\"#h\"/></text>", "<text><tspan>Hello</tspan></text>"},
+      {"styled by the tref, after what comes before", hello + "<text>a <tref href=\"#h\" fill=\"red\" font-size=\"20\"/></text>",
+       "<text>a <tspan fill=\"red\" font-size=\"20\">Hello</tspan></text>"},
+      {"flattened: the target's spans and their styles left out",
+       "<defs><text id=\"f\">F<tspan fill=\"blue\" font-size=\"40\" dx=\"50\">la</tspan>t<tspan>t<tspan>en</tspan></tspan></text></defs>"
+       "<text><tref href=\"#f\"/></text>",
+       "<text><tspan>Flatten</tspan></text>"},
+      {"two, with the white space between collapsed",
+       hello + "<defs><text id=\"w\">World</text></defs><text><tref href=\"#h\"/>\n  <tref href=\"#w\"/></text>",
+       "<text><tspan>Hello</tspan> <tspan>World</tspan></text>"},
+      {"text outside <text>, in another vocabulary",
+       "<foo xmlns=\"http://example.org/foo\"><bar id=\"w\">World</bar></foo><text><tref href=\"#w\"/></text>",
+       "<text><tspan>World</tspan></text>"},
+      {"its own <text>: the character data once, no tref followed",
+       "<text id=\"t\">a<tref href=\"#t\"/>b</text>", "<text>a<tspan>ab</tspan>b</text>"},
+      {"a reference to nothing draws nothing", "<text>a<tref href=\"#none\"/></text>", "<text>a</text>"},
+      {"display none draws nothing", hello + "<text>a<tref href=\"#h\" display=\"none\"/></text>", "<text>a</text>"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(records_of(doc(c.a)), records_of(doc(c.b))) << c.what;
+  // Another file's text is never read, but the not-drawn list says so.
+  front_test::Recorder r;
+  EXPECT_EQ(records_of(doc("<text>a<tref href=\"other.svg#t\"/></text>"), &r), records_of(doc("<text>a</text>")));
+  EXPECT_EQ(r.diagnostics[front::Diagnostic::external], 1);
+}
+
 TEST_F(Text, DecorationsUseTheFontsMetrics) {
   const Shapes s = read_shapes(text("x=\"10\" y=\"50\" font-family=\"DejaVu Sans\" font-size=\"20\" text-decoration=\"underline\"", "ab"));
   ASSERT_EQ(s.shapes.size(), 2u) << "the underline, then the glyphs";

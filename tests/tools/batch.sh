@@ -225,4 +225,19 @@ err=$("$DRAWDT" convert --classic in/colours.svg --outdir w7 2>&1)
 check "nearest colours: said in a batch ($err)" has "$err" "in/colours.svg: 44 colours saved as their nearest"
 err=$("$DRAWDT" convert in/colours.svg -o colours.dr2d 2>&1)
 check "nearest colours: none in the default save ($err)" [ -z "$(grep nearest <<< "$err")" ]
+# What DR2D cannot hold (a gradient) is saved as the closest it can be and said once for the
+# file, in a single run and in a batch, with status 0; -q silences it, and outputs that hold
+# it as it is (SVG, PNG) or a drawing without it say nothing.
+printf '<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20"><linearGradient id="g"><stop offset="0" stop-color="red"/><stop offset="1" stop-color="blue"/></linearGradient><rect width="40" height="20" fill="url(#g)"/></svg>' > in/gradient.svg
+err=$("$DRAWDT" convert in/gradient.svg -o gradient.dr2d 2>&1)
+check "approximated: status 0 ($?)" [ $? -eq 0 ]
+check "approximated: said once ($err)" [ "$(grep -c '^drawdt: in/gradient.svg: approximated: .*gradient' <<< "$err")" -eq 1 ]
+check "approximated: nothing else said ($err)" [ "$(wc -l <<< "$err")" -eq 1 ]
+err=$("$DRAWDT" convert in/gradient.svg --outdir w8 2>&1)
+check "approximated: once for the file in a batch ($err)" [ "$(grep -c 'in/gradient.svg: approximated: ' <<< "$err")" -eq 1 ]
+for quiet in "convert in/gradient.svg -o gradient.dr2d -q" "convert in/gradient.svg -o gradient.svg" \
+             "render in/gradient.svg -o gradient.png" "convert in/a.svg -o plain.dr2d"; do
+  err=$("$DRAWDT" $quiet 2>&1)
+  check "approximated: not said by $quiet ($err)" [ -z "$(grep approximated <<< "$err")" ]
+done
 finish

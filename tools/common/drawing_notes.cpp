@@ -23,11 +23,19 @@ void read_draw_notes(Session &s, Object *o, DrawingNotes &notes) {
   IPTR approximated = 0;
   s.IIntuition->GetAttr(DDTA_ColoursApproximated, o, &approximated);
   notes.coloursApproximated = approximated;
+  // Said only by a DR2D save (DTM_WRITE); a drawing drawn or written as SVG leaves it unset.
+  IPTR text = 0;
+  s.IIntuition->GetAttr(DDTA_Approximated, o, &text);
+  notes.approximated = text ? reinterpret_cast<const char *>(text) : "";
 }
 
 std::string approximated_line(const std::string &label, unsigned long colours) {
   return label + ": " + std::to_string(colours) +
          (colours == 1 ? " colour saved as its" : " colours saved as their") + " nearest palette colour";
+}
+
+std::string approximations_line(const std::string &label, const std::string &approximated) {
+  return label + ": approximated: " + approximated;
 }
 
 std::string cut_short_line(const std::string &label, bool drawn) {

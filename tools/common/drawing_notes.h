@@ -12,11 +12,12 @@ struct DrawingNotes {
   unsigned long drawnCut = 0;   // DDTA_DrawnCut: shapes the last draw cut short
   unsigned long drawnCutPoints = 0;  // DDTA_DrawnCutPoints: the points of the largest of them
   unsigned long coloursApproximated = 0;  // DDTA_ColoursApproximated: saved as their nearest
+  std::string approximated;     // DDTA_Approximated: what a DR2D save held as the closest it could
 };
 
 // What the loader said of the drawing (cutShort, notDrawn).
 void read_load_notes(Session &s, Object *o, DrawingNotes &notes);
-// What the last draw or save said (drawnCut, drawnCutPoints, coloursApproximated).
+// What the last draw or save said (drawnCut, drawnCutPoints, coloursApproximated, approximated).
 void read_draw_notes(Session &s, Object *o, DrawingNotes &notes);
 
 // The lines that tell of them, each "FILE: ..." for "drawdt: " to precede: "FILE: cut
@@ -28,3 +29,6 @@ std::string not_drawn_line(const std::string &label, const std::string &notDrawn
 std::string drawn_cut_line(const std::string &label, unsigned long shapes, unsigned long points);
 // "FILE: N colours saved as their nearest palette colour" (a DR2D palette had no room for them).
 std::string approximated_line(const std::string &label, unsigned long colours);
+// "FILE: approximated: 2 gradients as bands of colour" (what DR2D cannot hold, saved as the
+// closest thing it can).
+std::string approximations_line(const std::string &label, const std::string &approximated);

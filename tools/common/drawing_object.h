@@ -8,7 +8,9 @@
 #include "session.h"
 #include "streams.h"
 
+namespace amiga {
 struct ddtRecord;
+}  // namespace amiga
 
 // How the tools draw. By default drawings are made with DDTA_Faithful (holes, line widths,
 // one polygon chunk per shape), drawn with smooth edges and laid out to fill the picture

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 #include <strings.h>
+#include "bands.h"
 #include "drawing_object.h"
 #include "ground.h"
 #include "messages.h"
@@ -66,37 +67,6 @@ bool close_picture(FILE *f, bool ok, std::string &error) {
   return ok;
 }
 
-// What a picture is drawn on: the ground, and the drawing's mask when the ground is not
-// the white the class draws on.
-struct Paper {
-  Ground ground;
-  Object *mask = nullptr;
-};
-
-// Draws the band the canvas is at (white around the drawing's box with margins) and puts
-// it on the paper: the pixels, stride pixels apart, in the canvas or in scratch; null when
-// scratch cannot be had.
-const uint32_t *draw_band(Session &s, Object *o, const Paper &paper, Canvas &canvas, bool margins,
-                          std::vector<uint32_t> &scratch, size_t &stride) {
-  const BitMap *bm = canvas.bitmap;
-  if (margins) clear_canvas(canvas);
-  render_drawing(s, o, canvas);
-  stride = bm->BytesPerRow / 4;
-  if (!paper.mask) return bm->Pixels;
-  const size_t width = bm->Width, rows = bm->Height;
-  try {
-    scratch.resize(width * rows);
-  } catch (const std::bad_alloc &) {
-    return nullptr;
-  }
-  for (size_t y = 0; y < rows; y++) std::copy_n(bm->Pixels + y * stride, width, scratch.data() + y * width);
-  if (margins) clear_canvas(canvas);
-  render_drawing(s, paper.mask, canvas);
-  put_on_ground(scratch.data(), width, bm->Pixels, stride, scratch.data(), width, width, rows, paper.ground);
-  stride = width;
-  return scratch.data();
-}
-
 // The faithful picture drawn band by band, on as many threads as there are workers
 // (each drawing into a canvas of its own and compressing its band's rows), the bands
 // written in order as they come. A worker takes the next band not yet taken; one that
@@ -106,6 +76,15 @@ bool draw_bands(Session &s, Object *o, const Paper &paper, long width, long heig
                 bool margins, drawdt::PngRows &png, bool *outOfMemory) {
   const size_t bands = size_t((height + bandRows - 1) / bandRows);
   workers = unsigned(std::min<size_t>(workers, bands));
+  // One band after another, each written (its rows compressed side by side on every
+  // processor) before the next is drawn.
+  auto inOrder = [&] {
+    return draw_bands_in_order(
+        s, o, paper, width, height, bandRows, margins,
+        [&](const uint32_t *pixels, long, long rows, size_t stride) { return png.Write(pixels, uint32_t(rows), stride); },
+        outOfMemory);
+  };
+  if (workers <= 1) return inOrder();
   std::vector<std::unique_ptr<Canvas>> canvases;
   for (unsigned w = 0; w < workers; w++) {
     canvases.push_back(std::make_unique<Canvas>(s));
@@ -116,21 +95,12 @@ bool draw_bands(Session &s, Object *o, const Paper &paper, long width, long heig
     }
   }
   workers = unsigned(canvases.size());
+  if (workers == 1) {
+    canvases.clear();
+    return inOrder();
+  }
   std::vector<std::vector<uint32_t>> scratch(workers);
   const bool alpha = !paper.ground.opaque();
-  if (workers == 1) {
-    // One band after another, each written (its rows compressed side by side on every
-    // processor) before the next is drawn.
-    Canvas &canvas = *canvases[0];
-    bool ok = true;
-    for (long top = 0; ok && canvas.band(top); top += bandRows) {
-      size_t stride;
-      const uint32_t *pixels = draw_band(s, o, paper, canvas, margins, scratch[0], stride);
-      if (!pixels) return !(*outOfMemory = true);
-      ok = png.Write(pixels, canvas.bitmap->Height, stride);
-    }
-    return ok;
-  }
   struct Band {
     drawdt::DeflatedRows rows;
     bool done = false, ok = false;
@@ -254,16 +224,8 @@ bool write_png(Session &s, Object *o, const Options &opt, const Picture &pic, co
   const bool margins = box.width != width || box.height != height;
   const std::string noMemory = "out of memory for a picture of " + std::to_string(width) + "x" + std::to_string(height);
   // On any ground but white, the drawing's mask says how much of each pixel it covers.
-  Paper paper;
-  paper.ground = picture_ground(opt);
-  struct MaskHolder {
-    Session &s;
-    Object *o = nullptr;
-    ~MaskHolder() {
-      if (o) s.IDataTypes->DisposeDTObject(o);
-    }
-  } maskHolder{s};
-  if (!paper.ground.white() && !(paper.mask = maskHolder.o = make_mask(s, o, !classic))) {
+  OwnPaper paper(s);
+  if (!paper.prepare(o, picture_ground(opt), !classic)) {
     error = noMemory;
     return false;
   }
@@ -290,8 +252,7 @@ bool write_png(Session &s, Object *o, const Options &opt, const Picture &pic, co
       workers = std::min(processors(), kMaxWorkers);
     const long pixels = std::max(1L, band_pixels() / long(workers));
     const long bands = std::max((width * height + pixels - 1) / pixels, workers > 1 ? long(workers) + 1 : 1L);
-    layout_picture(s, o, box.width, box.height, nullptr, true, box.left, box.top);
-    if (paper.mask) layout_picture(s, paper.mask, box.width, box.height, nullptr, true, box.left, box.top);
+    paper.layout(o, box.width, box.height, box.left, box.top);
     drawdt::PngRows png;
     bool outOfMemory = false;
     ok = png.Begin(f, (uint32_t)width, (uint32_t)height, !paper.ground.opaque()) &&
@@ -398,6 +359,7 @@ std::vector<Note> produced_notes(const std::string &inputLabel, const Produced &
   if (!n.notDrawn.empty()) notes.push_back({false, not_drawn_line(inputLabel, n.notDrawn)});
   if (n.drawnCut) notes.push_back({false, drawn_cut_line(inputLabel, n.drawnCut, n.drawnCutPoints)});
   if (n.coloursApproximated) notes.push_back({false, approximated_line(inputLabel, n.coloursApproximated)});
+  if (!n.approximated.empty()) notes.push_back({false, approximations_line(inputLabel, n.approximated)});
   if (made.nothingToDraw) notes.push_back({false, inputLabel + ": nothing to draw"});
   return notes;
 }

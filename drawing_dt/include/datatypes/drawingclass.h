@@ -4,6 +4,8 @@
 #include <exec/types.h>
 #include <utility/hooks.h>
 
+namespace amiga {
+
 // Methods: each returns 0.
 #define DDTM_ADDATTR 0x801
 #define DDTM_ADDPOLY 0x802
@@ -186,7 +188,7 @@
 #define DDTLJ_MITRE 0
 #define DDTLJ_ROUND 1
 #define DDTLJ_BEVEL 2
-#define DDTL_STYLE(cap, join) ((ULONG)(cap) | ((ULONG)(join) << 8))
+#define DDTL_STYLE(cap, join) ((::amiga::ULONG)(cap) | ((::amiga::ULONG)(join) << 8))
 // Pen attribute type: the shape of the pen the outlines that follow are drawn with, for
 // outlines drawn in a space stretched more one way than another (an SVG stroke under a
 // transform that is no uniform scale or turn). A pen is two records of this type, one at once
@@ -263,3 +265,5 @@ struct ddtRecord {
   const struct ddtAttr *ddtr_Attr;
   const struct ddtPolygon *ddtr_Polygon;
 };
+
+}  // namespace amiga

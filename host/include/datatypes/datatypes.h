@@ -1,6 +1,8 @@
 #pragma once
 #include <exec/types.h>
 
+namespace amiga {
+
 // Source types of a datatype object.
 enum : ULONG { DTST_RAM = 1, DTST_FILE = 2, DTST_CLIPBOARD = 3, DTST_HOTLINK = 4, DTST_MEMORY = 5 };
 
@@ -13,3 +15,5 @@ enum : LONG {
   DTERROR_COULDNT_SEND_MESSAGE = 2003,
   DTERROR_INVALID_DATA = 2008,
 };
+
+}  // namespace amiga

@@ -4,6 +4,8 @@
 #include <intuition/gadgetclass.h>
 #include <datatypes/datatypes.h>
 
+namespace amiga {
+
 #define DATATYPESCLASS "datatypesclass"
 
 enum : ULONG {
@@ -65,3 +67,5 @@ struct DTSpecialInfo {
   LONG si_OTopHoriz;
   LONG si_HorizUnit;
 };
+
+}  // namespace amiga

@@ -1,6 +1,8 @@
 #pragma once
 #include <exec/types.h>
 
+namespace amiga {
+
 enum : LONG { DOSFALSE = 0, DOSTRUE = -1 };
 enum : LONG { MODE_OLDFILE = 1005, MODE_NEWFILE = 1006, MODE_READWRITE = 1004 };
 enum : LONG { OFFSET_BEGINNING = -1, OFFSET_CURRENT = 0, OFFSET_END = 1 };
@@ -52,3 +54,5 @@ enum : ULONG {
   GSLI_ElfHandle = GSLI_Dummy + 1,
   GSLI_Native = GSLI_Dummy + 2,
 };
+
+}  // namespace amiga

@@ -8,6 +8,8 @@
 #include <exec/libraries.h>
 #include <utility/tagitem.h>
 
+namespace amiga {
+
 struct Interface;
 
 struct InterfaceData {
@@ -31,8 +33,8 @@ struct Interface {
 #define AMIGA_IFACE_TAIL(...) __VA_OPT__(, ) __VA_ARGS__
 // One vector slot (v_NAME) and its calling member function (NAME).
 #define AMIGA_IFACE_FN(ret, name, params, args)                        \
-  ret (*v_##name)(struct Interface * Self AMIGA_IFACE_TAIL params);    \
-  ret name params { return v_##name(reinterpret_cast<struct Interface *>(this) AMIGA_IFACE_TAIL args); }
+  ret (*v_##name)(::amiga::Interface * Self AMIGA_IFACE_TAIL params);    \
+  ret name params { return v_##name(reinterpret_cast<::amiga::Interface *>(this) AMIGA_IFACE_TAIL args); }
 
 // The four slots every interface starts with.
 #define AMIGA_IFACE_BASE                                   \
@@ -60,3 +62,5 @@ struct LibraryManagerInterface {
   AMIGA_IFACE_FN(APTR, LibExpunge, (), ())
   AMIGA_IFACE_FN(struct Interface *, GetInterface, (CONST_STRPTR name, ULONG version, struct TagItem *tags), (name, version, tags))
 };
+
+}  // namespace amiga

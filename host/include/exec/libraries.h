@@ -1,6 +1,8 @@
 #pragma once
 #include <exec/nodes.h>
 
+namespace amiga {
+
 struct Library {
   struct Node lib_Node;
   UBYTE lib_Flags;
@@ -32,3 +34,5 @@ enum : ULONG {
   CLT_Seglist = CLT_Dummy + 6,
   CLT_NoLegacyIFace = CLT_Dummy + 7,
 };
+
+}  // namespace amiga

@@ -1,6 +1,8 @@
 #pragma once
 #include <exec/nodes.h>
 
+namespace amiga {
+
 // A list with a head and a tail sentinel folded into one record, as the platform lays it out.
 struct MinList {
   struct MinNode *mlh_Head;
@@ -15,3 +17,5 @@ struct List {
   UBYTE lh_Type;
   UBYTE l_pad;
 };
+
+}  // namespace amiga

@@ -1,6 +1,8 @@
 #pragma once
 #include <exec/types.h>
 
+namespace amiga {
+
 enum : ULONG {
   MEMF_ANY = 0,
   MEMF_PUBLIC = 1u << 0,
@@ -30,3 +32,5 @@ enum : ULONG {
   ASOPOOL_Threshold = ASOPOOL_Dummy + 3,
   ASOPOOL_Protected = ASOPOOL_Dummy + 4,
 };
+
+}  // namespace amiga

@@ -1,6 +1,8 @@
 #pragma once
 #include <exec/types.h>
 
+namespace amiga {
+
 struct Node {
   struct Node *ln_Succ;
   struct Node *ln_Pred;
@@ -15,3 +17,5 @@ struct MinNode {
 };
 
 enum { NT_UNKNOWN = 0, NT_MEMORY = 10, NT_LIBRARY = 9, NT_INTERFACE = 40 };
+
+}  // namespace amiga

@@ -1,6 +1,8 @@
 #pragma once
 #include <exec/lists.h>
 
+namespace amiga {
+
 struct Message {
   struct Node mn_Node;
   struct MsgPort *mn_ReplyPort;
@@ -12,3 +14,5 @@ struct MsgPort {
   struct Node mp_Node;
   struct MinList mp_MsgList;
 };
+
+}  // namespace amiga

@@ -1,6 +1,8 @@
 #pragma once
 #include <exec/types.h>
 
+namespace amiga {
+
 struct Resident {
   UWORD rt_MatchWord;
   struct Resident *rt_MatchTag;
@@ -16,3 +18,5 @@ struct Resident {
 
 enum : UWORD { RTC_MATCHWORD = 0x4AFC };
 enum : UBYTE { RTF_COLDSTART = 1, RTF_AUTOINIT = 0x80, RTF_NATIVE = 0x20 };
+
+}  // namespace amiga

@@ -1,7 +1,16 @@
 // Basic types of the platform API, as the class libraries see them on this host.
+//
+// Every name these headers declare (types, structures, constants, interfaces) lives in
+// namespace amiga, and a using-directive makes them all visible unqualified too, as the
+// platform's own code expects. A program that includes these headers beside others that
+// use the same names at global scope (X11's Window and Region, Xt's Object) defines
+// AMIGA_NO_GLOBAL_NAMES before including any of them and names ours amiga::Window,
+// amiga::Object and so on. The macros (TRUE, INST_DATA, ...) stay macros and work either way.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+
+namespace amiga {
 
 typedef uint32_t ULONG;
 typedef int32_t LONG;
@@ -31,5 +40,11 @@ typedef uintptr_t BPTR;
 #define FALSE 0
 #endif
 #ifndef ZERO
-#define ZERO ((BPTR)0)
+#define ZERO ((::amiga::BPTR)0)
+#endif
+
+}  // namespace amiga
+
+#ifndef AMIGA_NO_GLOBAL_NAMES
+using namespace amiga;
 #endif

@@ -1,6 +1,8 @@
 #pragma once
 #include <graphics/regions.h>
 
+namespace amiga {
+
 struct RastPort;
 
 // A layer: a rectangle of a bitmap that its RastPort draws into, with an optional clip
@@ -12,3 +14,5 @@ struct Layer {
   struct Region *ClipRegion;
   APTR Window;
 };
+
+}  // namespace amiga

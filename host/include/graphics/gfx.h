@@ -1,6 +1,8 @@
 #pragma once
 #include <exec/types.h>
 
+namespace amiga {
+
 struct Rectangle {
   WORD MinX, MinY, MaxX, MaxY;
 };
@@ -23,3 +25,5 @@ struct BitMap {
 // the top byte of a pixel then keeps that share for the next shape that meets it, so
 // shapes that share an edge leave no seam. Pixels read through ReadPixelColor are opaque.
 enum : ULONG { BMF_ANTIALIAS = 1 };
+
+}  // namespace amiga

@@ -3,6 +3,8 @@
 #pragma once
 #include <exec/types.h>
 
+namespace amiga {
+
 enum : ULONG { GPK_LINEAR = 0, GPK_RADIAL = 1 };                 // gp_Kind
 enum : ULONG { GPS_PAD = 0, GPS_REFLECT = 1, GPS_REPEAT = 2 };   // gp_Spread
 
@@ -36,3 +38,5 @@ struct GradientPaint {
   ULONG gp_NumStops;
   const struct GradientStop *gp_Stops;
 };
+
+}  // namespace amiga

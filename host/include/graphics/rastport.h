@@ -1,6 +1,8 @@
 #pragma once
 #include <graphics/clip.h>
 
+namespace amiga {
+
 struct AreaInfo {
   WORD *VctrTbl;  // vertices gathered so far, x then y
   WORD *VctrPtr;
@@ -88,3 +90,5 @@ enum : ULONG { RPFR_EVENODD = 0, RPFR_NONZERO = 1 };
 // vertices of AreaMove and AreaDraw, and into a bitmap without BMF_ANTIALIAS rounds them to
 // the nearest pixel corner. They belong to the AreaInfo and the thread that gathered them:
 // the AreaEnd that fills them must come from the same thread (InitArea drops any pending).
+
+}  // namespace amiga

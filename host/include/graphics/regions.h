@@ -1,6 +1,8 @@
 #pragma once
 #include <graphics/gfx.h>
 
+namespace amiga {
+
 struct RegionRectangle {
   struct RegionRectangle *Next;
   struct RegionRectangle *Prev;
@@ -12,3 +14,5 @@ struct Region {
   struct Rectangle bounds;
   struct RegionRectangle *RegionRectangle;
 };
+
+}  // namespace amiga

@@ -6,12 +6,14 @@
 #include <exec/interfaces.h>
 #include <intuition/classes.h>
 
+namespace amiga {
 struct ExecIFace;
+}  // namespace amiga
 
 namespace host {
 
 // Starts the host once and returns exec's "main" interface, the door to everything else.
-ExecIFace *Exec();
+amiga::ExecIFace *Exec();
 
 // The folder that holds the "datatypes/" folder of loadable class libraries. By default:
 // the lib folder of the install that the program was built against (see below) when it
@@ -48,13 +50,13 @@ long LiveAllocations();
 // Notifications (OM_NOTIFY) that datatype objects sent, recorded whether or not they
 // reached a window. Each holds the tag items in order, without the closing TAG_END.
 struct Notification {
-  Object *object;
-  std::vector<TagItem> tags;
-  ULONG flags;  // opu_Flags
+  amiga::Object *object;
+  std::vector<amiga::TagItem> tags;
+  amiga::ULONG flags;  // opu_Flags
 };
 // Returns and forgets the notifications of one object (all objects when NULL), oldest
 // first. A new object starts with none; only the most recent few thousand are kept.
-std::vector<Notification> TakeNotifications(Object *object = nullptr);
+std::vector<Notification> TakeNotifications(amiga::Object *object = nullptr);
 
 // The folder that holds the clipboard units of iffparse (unit N is the file "N"). By
 // default "$TMPDIR/amiga-clipboard-<uid>" ("/tmp" when TMPDIR is not set).
@@ -62,16 +64,16 @@ void SetClipboardPath(const std::string &dir);  // "" returns to the default
 std::string ClipboardPath();
 
 // The builtin libraries: each module of the host makes its library's "main" interface.
-struct Interface *MakeExecMain(struct Library *base);
-struct Interface *MakeDosMain(struct Library *base);
-struct Interface *MakeUtilityMain(struct Library *base);
-struct Interface *MakeIntuitionMain(struct Library *base);
-struct Interface *MakeGraphicsMain(struct Library *base);
-struct Interface *MakeLayersMain(struct Library *base);
-struct Interface *MakeDataTypesMain(struct Library *base);
-struct Interface *MakeIFFParseMain(struct Library *base);
-struct Interface *MakeNewlibMain(struct Library *base);
-struct Interface *MakeElfMain(struct Library *base);
+amiga::Interface *MakeExecMain(amiga::Library *base);
+amiga::Interface *MakeDosMain(amiga::Library *base);
+amiga::Interface *MakeUtilityMain(amiga::Library *base);
+amiga::Interface *MakeIntuitionMain(amiga::Library *base);
+amiga::Interface *MakeGraphicsMain(amiga::Library *base);
+amiga::Interface *MakeLayersMain(amiga::Library *base);
+amiga::Interface *MakeDataTypesMain(amiga::Library *base);
+amiga::Interface *MakeIFFParseMain(amiga::Library *base);
+amiga::Interface *MakeNewlibMain(amiga::Library *base);
+amiga::Interface *MakeElfMain(amiga::Library *base);
 
 }  // namespace host
 

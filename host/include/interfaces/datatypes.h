@@ -3,6 +3,8 @@
 #include <datatypes/datatypesclass.h>
 #include <exec/interfaces.h>
 
+namespace amiga {
+
 struct Requester;
 
 struct DataTypesIFace {
@@ -31,3 +33,5 @@ struct DataTypesIFace {
     return NewDTObjectA(name, t.items);
   }
 };
+
+}  // namespace amiga

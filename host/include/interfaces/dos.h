@@ -3,6 +3,8 @@
 #include <dos/dos.h>
 #include <exec/interfaces.h>
 
+namespace amiga {
+
 struct DOSIFace {
   AMIGA_IFACE_BASE
   // Opens a file by name: MODE_OLDFILE reads an existing file, MODE_NEWFILE creates or truncates one for writing; 0 on failure (IoErr says why).
@@ -45,3 +47,5 @@ struct DOSIFace {
     return GetSegListInfo(seglist, t.items);
   }
 };
+
+}  // namespace amiga

@@ -2,6 +2,8 @@
 #pragma once
 #include <exec/interfaces.h>
 
+namespace amiga {
+
 typedef APTR Elf32_Handle;
 
 struct ElfIFace {
@@ -9,3 +11,5 @@ struct ElfIFace {
   // The name of the shared object behind an ELF handle.
   AMIGA_IFACE_FN(CONST_STRPTR, GetElfName, (Elf32_Handle handle), (handle))
 };
+
+}  // namespace amiga

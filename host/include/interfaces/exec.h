@@ -7,6 +7,8 @@
 #include <exec/ports.h>
 #include <exec/semaphores.h>
 
+namespace amiga {
+
 struct ExecIFace {
   AMIGA_IFACE_BASE
   // Memory.
@@ -88,3 +90,5 @@ struct ExecIFace {
     va_end(ap);
   }
 };
+
+}  // namespace amiga

@@ -3,6 +3,8 @@
 #include <exec/interfaces.h>
 #include <graphics/rastport.h>
 
+namespace amiga {
+
 struct GraphicsIFace {
   AMIGA_IFACE_BASE
   // Prepares a RastPort (drawing state: pens, position, area buffers) with defaults.
@@ -58,3 +60,5 @@ struct GraphicsIFace {
     GetRPAttrsA(rp, t.items);
   }
 };
+
+}  // namespace amiga

@@ -3,6 +3,8 @@
 #include <exec/interfaces.h>
 #include <libraries/iffparse.h>
 
+namespace amiga {
+
 struct IFFParseIFace {
   AMIGA_IFACE_BASE
   // Allocates an IFF handle; NULL when out of memory.
@@ -40,3 +42,5 @@ struct IFFParseIFace {
   // Closes a clipboard unit.
   AMIGA_IFACE_FN(void, CloseClipboard, (struct ClipboardHandle * clip), (clip))
 };
+
+}  // namespace amiga

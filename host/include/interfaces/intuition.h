@@ -3,6 +3,8 @@
 #include <exec/interfaces.h>
 #include <intuition/intuition.h>
 
+namespace amiga {
+
 struct IntuitionIFace {
   AMIGA_IFACE_BASE
   // Creates a class with its public ID (or NULL for a private one), built on a superclass given by ID or pointer, with instSize bytes of instance data.
@@ -52,3 +54,5 @@ struct IntuitionIFace {
     return ICoerceMethodA(cl, o, &m);
   }
 };
+
+}  // namespace amiga

@@ -3,6 +3,8 @@
 #include <exec/interfaces.h>
 #include <graphics/rastport.h>
 
+namespace amiga {
+
 struct LayersIFace {
   AMIGA_IFACE_BASE
   // A layer over the rectangle of a bitmap, with its own RastPort.
@@ -12,3 +14,5 @@ struct LayersIFace {
   // Limits drawing through the layer's RastPort to a region (NULL: none); returns the region installed before.
   AMIGA_IFACE_FN(struct Region *, InstallClipRegion, (struct Layer * layer, struct Region *region), (layer, region))
 };
+
+}  // namespace amiga

@@ -2,6 +2,8 @@
 #pragma once
 #include <exec/interfaces.h>
 
+namespace amiga {
+
 struct NewlibIFace {
   AMIGA_IFACE_BASE
   // x to the power of y.
@@ -9,3 +11,5 @@ struct NewlibIFace {
   // The length of a C string.
   AMIGA_IFACE_FN(size_t, strlen, (const char *s), (s))
 };
+
+}  // namespace amiga

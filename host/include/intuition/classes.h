@@ -4,6 +4,8 @@
 #include <utility/hooks.h>
 #include <utility/tagitem.h>
 
+namespace amiga {
+
 typedef struct IClass Class;
 typedef APTR Object;  // an object is known by the address of its first instance data
 typedef CONST_STRPTR ClassID;
@@ -38,11 +40,11 @@ struct _Object {
   struct IClass *o_Class;
 };
 
-#define _OBJ(o) (reinterpret_cast<struct _Object *>(o))
-#define BASEOBJECT(_obj) (reinterpret_cast<Object *>(_OBJ(_obj) + 1))
+#define _OBJ(o) (reinterpret_cast<::amiga::_Object *>(o))
+#define BASEOBJECT(_obj) (reinterpret_cast<::amiga::Object *>(_OBJ(_obj) + 1))
 #define _OBJECT(o) (_OBJ(o) - 1)
 #define OCLASS(o) (_OBJECT(o)->o_Class)
-#define INST_DATA(cl, o) (reinterpret_cast<APTR>(reinterpret_cast<UBYTE *>(o) + (cl)->cl_InstOffset))
+#define INST_DATA(cl, o) (reinterpret_cast<::amiga::APTR>(reinterpret_cast<::amiga::UBYTE *>(o) + (cl)->cl_InstOffset))
 
 // Methods of the root class.
 enum : ULONG {
@@ -83,3 +85,5 @@ struct opGet {
   ULONG opg_AttrID;
   IPTR *opg_Storage;
 };
+
+}  // namespace amiga

@@ -2,6 +2,8 @@
 #pragma once
 #include <intuition/classes.h>
 
+namespace amiga {
+
 struct RastPort;
 struct Layer;
 struct Window;
@@ -73,4 +75,6 @@ enum : ULONG {
   GA_RelVerify = GA_Dummy + 22,
 };
 
-#define G(o) (reinterpret_cast<struct Gadget *>(o))
+#define G(o) (reinterpret_cast<::amiga::Gadget *>(o))
+
+}  // namespace amiga

@@ -3,6 +3,8 @@
 #include <graphics/rastport.h>
 #include <intuition/gadgetclass.h>
 
+namespace amiga {
+
 // A window of this host: an area of pixels with a layer, and a port that receives the
 // notifications of the objects drawn in it.
 struct Window {
@@ -29,3 +31,5 @@ struct IntuiMessage {
   ULONG Seconds, Micros;
   struct Window *IDCMPWindow;
 };
+
+}  // namespace amiga

@@ -1,6 +1,8 @@
 #pragma once
 #include <exec/types.h>
 
+namespace amiga {
+
 struct IFFHandle {
   IPTR iff_Stream;  // a DOS file handle, or a clipboard handle
   ULONG iff_Flags;
@@ -46,3 +48,5 @@ constexpr LONG ID_LIST = MAKE_ID('L', 'I', 'S', 'T');
 constexpr LONG ID_CAT = MAKE_ID('C', 'A', 'T', ' ');
 constexpr LONG ID_PROP = MAKE_ID('P', 'R', 'O', 'P');
 constexpr LONG ID_NULL = MAKE_ID(' ', ' ', ' ', ' ');
+
+}  // namespace amiga

@@ -1,6 +1,8 @@
 #pragma once
 #include <exec/nodes.h>
 
+namespace amiga {
+
 struct Hook;
 typedef IPTR (*HOOKFUNC)(APTR, APTR, APTR);
 
@@ -10,3 +12,5 @@ struct Hook {
   HOOKFUNC h_SubEntry;
   APTR h_Data;
 };
+
+}  // namespace amiga

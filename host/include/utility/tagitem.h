@@ -2,6 +2,8 @@
 #include <exec/types.h>
 #include <type_traits>
 
+namespace amiga {
+
 typedef IPTR Tag;
 
 struct TagItem {
@@ -18,7 +20,6 @@ enum : Tag {
   TAG_USER = 0x80000000u,
 };
 
-namespace amiga {
 // Turns one argument of a tag call into a tag slot.
 template <class T> inline IPTR to_iptr(T v) {
   if constexpr (std::is_pointer_v<T>) return reinterpret_cast<IPTR>(v);
