@@ -66,10 +66,12 @@ bool close_picture(FILE *f, bool ok, std::string &error) {
   return ok;
 }
 
-// What a picture is drawn on: the ground, and the drawing's mask when the ground is not
-// the white the class draws on.
+// What a picture is drawn on: the ground, and how the share of each pixel that the
+// drawing covers is found when the ground is not the white the class draws on: from the
+// bitmap's alpha plane (the faithful drawing), or else from the drawing's mask.
 struct Paper {
   Ground ground;
+  bool alphaPlane = false;
   Object *mask = nullptr;
 };
 
@@ -82,6 +84,10 @@ const uint32_t *draw_band(Session &s, Object *o, const Paper &paper, Canvas &can
   if (margins) clear_canvas(canvas);
   render_drawing(s, o, canvas);
   stride = bm->BytesPerRow / 4;
+  if (paper.alphaPlane) {
+    put_on_ground_alpha(bm->Pixels, stride, bm->Alpha, stride, bm->Width, bm->Height, paper.ground);
+    return bm->Pixels;
+  }
   if (!paper.mask) return bm->Pixels;
   const size_t width = bm->Width, rows = bm->Height;
   try {
@@ -109,7 +115,7 @@ bool draw_bands(Session &s, Object *o, const Paper &paper, long width, long heig
   std::vector<std::unique_ptr<Canvas>> canvases;
   for (unsigned w = 0; w < workers; w++) {
     canvases.push_back(std::make_unique<Canvas>(s));
-    if (!canvases.back()->create(width, height, bandRows)) {
+    if (!canvases.back()->create(width, height, bandRows, paper.alphaPlane)) {
       if (w == 0) return !(*outOfMemory = true);
       canvases.pop_back();  // fewer workers, then
       break;
@@ -263,7 +269,10 @@ bool write_png(Session &s, Object *o, const Options &opt, const Picture &pic, co
       if (o) s.IDataTypes->DisposeDTObject(o);
     }
   } maskHolder{s};
-  if (!paper.ground.white() && !(paper.mask = maskHolder.o = make_mask(s, o, !classic))) {
+  // The faithful drawing is drawn once, its bitmap keeping an alpha plane; the classic one
+  // (no smooth bitmap) is drawn again as its mask.
+  paper.alphaPlane = !paper.ground.white() && !classic;
+  if (!paper.ground.white() && classic && !(paper.mask = maskHolder.o = make_mask(s, o, !classic))) {
     error = noMemory;
     return false;
   }
