@@ -14,7 +14,9 @@ namespace {
 struct GroundCanvas : Canvas {
   GroundCanvas(int w, int h, bool alpha) : Canvas(w, h) {
     bm->Flags |= BMF_ANTIALIAS;
-    if (alpha) EXPECT_TRUE(g->AddAlphaPlane(bm));
+    if (alpha) {
+      EXPECT_TRUE(g->AddAlphaPlane(bm));
+    }
     g->SetRPAttrs(&rp, RPTAG_APenColor, kWhite, TAG_END);
     g->RectFill(&rp, 0, 0, w - 1, h - 1);
   }
