@@ -297,7 +297,9 @@ bool write_png(Session &s, Object *o, const Options &opt, const Picture &pic, co
     unsigned workers = 1;
     if (opt.outdir.empty() && width * height >= kThreadPixels && width * height / kPixelsPerPiece >= pic.counts.outlinePieces)
       workers = std::min(processors(), kMaxWorkers);
-    const long pixels = std::max(1L, band_pixels() / long(workers));
+    // An alpha plane adds a byte to a pixel's four: bands of fewer pixels keep the memory.
+    const long budget = paper.alphaPlane ? band_pixels() / 5 * 4 : band_pixels();
+    const long pixels = std::max(1L, budget / long(workers));
     const long bands = std::max((width * height + pixels - 1) / pixels, workers > 1 ? long(workers) + 1 : 1L);
     layout_picture(s, o, box.width, box.height, nullptr, true, box.left, box.top);
     if (paper.mask) layout_picture(s, paper.mask, box.width, box.height, nullptr, true, box.left, box.top);
