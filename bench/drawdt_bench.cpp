@@ -1,6 +1,9 @@
 // Benchmarks of loading: SVG through svg.datatype against libsvgtiny's own parse, DR2D
 // loading throughput, and the cost of opening a class library and creating an object.
 // Usage: drawdt_bench BUILD_DIR SVG... (a large DR2D file is made from the first SVG).
+// Also: a drawing of 1000 words loaded as the default drawing (text drawn as glyph
+// outlines), the first load of the process (fontconfig's start-up included) and the best
+// of those after it (the font set kept by the process).
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -13,6 +16,7 @@
 #include <interfaces/dtclass.h>
 #include <interfaces/exec.h>
 #include <interfaces/intuition.h>
+#include <datatypes/drawingclass.h>
 extern "C" {
 #include <svgtiny.h>
 }
@@ -77,6 +81,31 @@ int main(int argc, char **argv) {
     std::printf("svg  %-40s %8.1f KB  svgtiny_parse %8.3f ms  whole load %8.3f ms  (+%.1f%%)\n",
                 file.substr(file.rfind('/') + 1).c_str(), bytes.size() / 1024.0, parse, load,
                 100.0 * (load - parse) / parse);
+  }
+
+  // A drawing of 1000 words: 50 lines of 20 words of text, loaded as the default drawing.
+  {
+    const std::string words = "/tmp/drawdt-bench-words.svg";
+    {
+      std::ofstream out(words);
+      out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1200\" height=\"1000\">\n";
+      for (int line = 0; line < 50; line++) {
+        out << "<text x=\"10\" y=\"" << 20 + line * 19 << "\" font-family=\"sans-serif\" font-size=\"14\">";
+        for (int w = 0; w < 20; w++) out << (w ? " " : "") << "word" << (line * 20 + w) % 97 << (w % 3 ? "ing" : "s");
+        out << "</text>\n";
+      }
+      out << "</svg>\n";
+    }
+    auto loadWords = [&] {
+      Object *o = IDataTypes->NewDTObject(words.c_str(), DDTA_Faithful, TRUE, TAG_END);
+      IDataTypes->DisposeDTObject(o);
+    };
+    const double first = best_ms(1, loadWords);
+    const double later = best_ms(10, loadWords);
+    std::printf("svg  1000 words as outlines: first load %.1f ms (fontconfig start-up included, %.1f ms more than "
+                "later), later loads %.1f ms\n",
+                first, first - later, later);
+    std::remove(words.c_str());
   }
 
   // A large DR2D file: the first drawing saved at a size where its curves stay curves.

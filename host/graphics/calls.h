@@ -11,6 +11,7 @@ namespace host::gfx {
 void InitRastPort(Interface *, RastPort *rp);
 BitMap *AllocBitMap(Interface *, ULONG width, ULONG height);
 void FreeBitMap(Interface *, BitMap *bm);
+BOOL AddAlphaPlane(Interface *, BitMap *bm);
 void SetRPAttrsA(Interface *, RastPort *rp, const TagItem *tags);
 void GetRPAttrsA(Interface *, RastPort *rp, const TagItem *tags);
 void Move(Interface *, RastPort *rp, WORD x, WORD y);

@@ -30,6 +30,7 @@ Interface *MakeGraphicsMain(Library *base) {
   i->v_DisposeRegion = gfx::DisposeRegion;
   i->v_AreaMoveF = gfx::AreaMoveF;
   i->v_AreaDrawF = gfx::AreaDrawF;
+  i->v_AddAlphaPlane = gfx::AddAlphaPlane;
   return reinterpret_cast<Interface *>(i);
 }
 

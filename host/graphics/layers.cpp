@@ -73,14 +73,18 @@ void BeginLayer(RastPort *rp, ULONG opacity) {
   e.layer.TopRow = b.y0;
   e.layer.Height = ULONG(b.y1 - b.y0 + 1);
   e.layer.Pixels = static_cast<ULONG *>(std::malloc(size_t(e.layer.Width) * e.layer.Height * 4));
-  if (!e.layer.Pixels) {
+  // An alpha plane is kept through the layer: a copy of it too.
+  e.layer.Alpha = under->Alpha ? static_cast<UBYTE *>(std::malloc(size_t(e.layer.Width) * e.layer.Height)) : nullptr;
+  if (!e.layer.Pixels || (under->Alpha && !e.layer.Alpha)) {
+    std::free(e.layer.Pixels);
+    std::free(e.layer.Alpha);
     stack->skipped++;
     return;
   }
   for (int y = b.y0; y <= b.y1; y++) {
-    const ULONG *from = under->Pixels + size_t(y - under->TopRow) * (under->BytesPerRow / 4);
-    ULONG *to = e.layer.Pixels + size_t(y - b.y0) * e.layer.Width;
-    std::memcpy(to + b.x0, from + b.x0, size_t(b.x1 - b.x0 + 1) * 4);
+    const size_t from = size_t(y - under->TopRow) * (under->BytesPerRow / 4), to = size_t(y - b.y0) * e.layer.Width;
+    std::memcpy(e.layer.Pixels + to + b.x0, under->Pixels + from + b.x0, size_t(b.x1 - b.x0 + 1) * 4);
+    if (e.layer.Alpha) std::memcpy(e.layer.Alpha + to + b.x0, under->Alpha + from + b.x0, size_t(b.x1 - b.x0 + 1));
   }
   stack->entries.push_back(e);
   rp->BitMap = &stack->entries.back().layer;
@@ -98,7 +102,8 @@ void EndLayer(RastPort *rp) {
     const Box &b = e.box;
     const unsigned o = e.opacity, keep = 255 - o;
     for (int y = b.y0; y <= b.y1; y++) {
-      ULONG *row = under->Pixels + size_t(y - under->TopRow) * (under->BytesPerRow / 4);
+      const size_t at = size_t(y - under->TopRow) * (under->BytesPerRow / 4);
+      ULONG *row = under->Pixels + at;
       const ULONG *drawn = e.layer.Pixels + size_t(y - b.y0) * e.layer.Width;
       for (int x = b.x0; x <= b.x1; x++) {
         const ULONG u = row[x], d = drawn[x];
@@ -106,8 +111,15 @@ void EndLayer(RastPort *rp) {
         auto ch = [&](int shift) { return Div255(((u >> shift) & 0xFF) * keep + ((d >> shift) & 0xFF) * o); };
         row[x] = (d & 0xFF000000u) | ch(16) << 16 | ch(8) << 8 | ch(0);
       }
+      if (e.layer.Alpha) {  // the alpha mixed as the colours are
+        UBYTE *alpha = under->Alpha + at;
+        const UBYTE *drawnAlpha = e.layer.Alpha + size_t(y - b.y0) * e.layer.Width;
+        for (int x = b.x0; x <= b.x1; x++)
+          if (alpha[x] != drawnAlpha[x]) alpha[x] = UBYTE(Div255(alpha[x] * keep + drawnAlpha[x] * o));
+      }
     }
     std::free(e.layer.Pixels);
+    std::free(e.layer.Alpha);
     rp->BitMap = under;
   }
   if (stack->entries.empty() && !stack->skipped) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <graphics/regions.h>
 
 namespace host::gfx {
@@ -18,6 +19,7 @@ static bool Intersect(const Box &a, const Box &b, Box *out) {
 Target::Target(const RastPort *rp) {
   if (!rp || !rp->BitMap || !rp->BitMap->Pixels) return;
   bm_ = rp->BitMap;
+  if ((bm_->Flags & BMF_ALPHA) && (bm_->Flags & BMF_ANTIALIAS)) alpha_ = bm_->Alpha;
   paint_ = rp->Paint;
   const Box bitmap{0, int(bm_->TopRow), int(bm_->Width) - 1, int(bm_->TopRow) + int(bm_->Height) - 1};
   const Layer *layer = rp->Layer;
@@ -59,14 +61,17 @@ void Target::Add(const Box &b) {
   count_++;
 }
 
-void Target::Span(int y, int x0, int x1, ULONG pixel) const {
+void Target::Span(int y, int x0, int x1, ULONG pixel, UBYTE alpha) const {
   if (y < bounds_.y0 || y > bounds_.y1 || x1 < bounds_.x0 || x0 > bounds_.x1) return;
   ULONG *row = Row(y);
+  UBYTE *alphaRow = AlphaRow(y);
   for (int i = 0; i < count_; i++) {
     const Box &r = rects_[i];
     if (y < r.y0 || y > r.y1) continue;
     const int a = std::max(x0, r.x0), b = std::min(x1, r.x1);
-    if (a <= b) std::fill(row + a, row + b + 1, pixel);
+    if (a > b) continue;
+    std::fill(row + a, row + b + 1, pixel);
+    if (alphaRow) std::memset(alphaRow + a, alpha, size_t(b - a + 1));
   }
 }
 
@@ -75,6 +80,7 @@ bool Target::Plot(int x, int y, ULONG pixel) const {
     const Box &r = rects_[i];
     if (x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1) {
       Row(y)[x] = pixel;
+      if (UBYTE *alphaRow = AlphaRow(y)) alphaRow[x] = 255;
       return true;
     }
   }

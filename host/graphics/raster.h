@@ -37,10 +37,15 @@ class Target {
   int OffsetX() const { return dx_; }
   int OffsetY() const { return dy_; }
 
-  // Fills pixels x0..x1 (inclusive, bitmap coordinates) of row y, clipped.
-  void Span(int y, int x0, int x1, ULONG pixel) const;
-  // Sets one pixel (bitmap coordinates) if it is inside the clip; false otherwise.
+  // Fills pixels x0..x1 (inclusive, bitmap coordinates) of row y, clipped, and sets their
+  // alpha (when the bitmap has an alpha plane).
+  void Span(int y, int x0, int x1, ULONG pixel, UBYTE alpha = 255) const;
+  // Sets one pixel (bitmap coordinates), opaque, if it is inside the clip; false otherwise.
   bool Plot(int x, int y, ULONG pixel) const;
+  // The alpha plane's bytes of row y (bitmap coordinates), or NULL when the bitmap has none.
+  UBYTE *AlphaRow(int y) const {
+    return alpha_ ? alpha_ + size_t(y - bm_->TopRow) * (bm_->BytesPerRow / 4) : nullptr;
+  }
   // Calls fn(row, a, b) for each clipped part a..b (inclusive) of x0..x1 on row y, row
   // pointing at the pixels of row y.
   template <class Fn> void ForEachPart(int y, int x0, int x1, Fn fn) const {
@@ -59,6 +64,7 @@ class Target {
   ULONG *Row(int y) const { return bm_->Pixels + size_t(y - bm_->TopRow) * (bm_->BytesPerRow / 4); }
 
   BitMap *bm_ = nullptr;
+  UBYTE *alpha_ = nullptr;  // the bitmap's alpha plane, if it has one
   const SmoothPaint *paint_ = nullptr;
   int dx_ = 0, dy_ = 0;
   Box bounds_{0, 0, -1, -1};

@@ -55,8 +55,19 @@ BitMap *AllocBitMap(Interface *, ULONG width, ULONG height) {
   return bm;
 }
 
+BOOL AddAlphaPlane(Interface *, BitMap *bm) {
+  if (!bm) return FALSE;
+  if (!bm->Alpha && bm->Width && bm->Height) {
+    bm->Alpha = static_cast<UBYTE *>(std::calloc(size_t(bm->Width) * bm->Height, 1));
+    if (!bm->Alpha) return FALSE;
+  }
+  bm->Flags |= BMF_ANTIALIAS | BMF_ALPHA;
+  return TRUE;
+}
+
 void FreeBitMap(Interface *, BitMap *bm) {
   if (!bm) return;
+  std::free(bm->Alpha);
   std::free(bm->Pixels);
   std::free(bm);
 }
@@ -152,7 +163,8 @@ void RectFill(Interface *, RastPort *rp, WORD xmin, WORD ymin, WORD xmax, WORD y
   const int x0 = xmin + t.OffsetX(), x1 = xmax + t.OffsetX();
   const int y0 = std::max(ymin + t.OffsetY(), b.y0), y1 = std::min(ymax + t.OffsetY(), b.y1);
   const ULONG pixel = PixelColor(rp->APenColor);
-  for (int y = y0; y <= y1; y++) t.Span(y, x0, x1, pixel);
+  // On a bitmap with an alpha plane, a filled rectangle is the ground: transparent.
+  for (int y = y0; y <= y1; y++) t.Span(y, x0, x1, pixel, 0);
 }
 
 // 0 when the pixel was set, -1 when it lies outside what the RastPort may draw.

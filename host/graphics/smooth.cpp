@@ -19,9 +19,13 @@
 // whole (0xFF: covered whole, as by the paper). A shape then blends with its share of
 // what is still uncovered: a pixel covered half by one shape and half by the next holds
 // no paper at all, and one colour meeting itself gives that colour exactly.
+//
+// A bitmap with an alpha plane (BMF_ALPHA) gets every pixel's alpha blended by the same
+// weight as its colour, towards opaque: what the drawing covers, over a transparent ground.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -139,26 +143,42 @@ inline ULONG Mix(ULONG under, ULONG colour, unsigned a) {
   return rb | g << 8;
 }
 
-// Covers a share a (1..254 of 255) of the pixel with colour (0x00RRGGBB), blended by its
-// opacity (255: opaque).
-inline ULONG Cover(ULONG pixel, ULONG colour, unsigned a, unsigned opacity) {
+// The weight (0..255) by which a share a (1..254 of 255) of a pixel takes a colour of the
+// given opacity (255: opaque), where the top byte of the pixel says how much of it earlier
+// shares covered; share gets that byte's new value.
+inline unsigned CoverWeight(ULONG pixel, unsigned a, unsigned opacity, unsigned &share) {
   const unsigned covered = pixel >> 24;
-  if (covered == 255) return ULONG(a) << 24 | Mix(pixel, colour, opacity == 255 ? a : Div255(a * opacity));
+  if (covered == 255) {
+    share = a;
+    return opacity == 255 ? a : Div255(a * opacity);
+  }
   // What lies under the earlier shares shows in the rest of the pixel only: the new share
   // takes its part of that rest.
   const unsigned rest = 255 - covered;
-  const unsigned total = covered + a >= 255 ? 255 : covered + a;
+  share = covered + a >= 255 ? 255 : covered + a;
   // A translucent share lets what is under it show anyway: it is blended by its own share,
   // which keeps the seam between two translucent shapes within the square of the opacity.
-  if (opacity != 255) return ULONG(total) << 24 | Mix(pixel, colour, Div255(a * opacity));
-  const unsigned weight = a >= rest ? 255 : (a * 255 + rest / 2) / rest;
-  return ULONG(total) << 24 | Mix(pixel, colour, weight);
+  if (opacity != 255) return Div255(a * opacity);
+  return a >= rest ? 255 : (a * 255 + rest / 2) / rest;
+}
+
+// The alpha of a pixel after a colour is laid over it by weight w: "over" blending, the
+// same mix as the colour's with an opaque one.
+inline UBYTE Over(UBYTE alpha, unsigned w) { return UBYTE(alpha + Div255((255u - alpha) * w)); }
+
+// Covers a share a (1..254 of 255) of the pixel with colour (0x00RRGGBB), blended by its
+// opacity (255: opaque), and its alpha (when alpha is not null) by the same weight.
+inline ULONG Cover(ULONG pixel, ULONG colour, unsigned a, unsigned opacity, UBYTE *alpha) {
+  unsigned share;
+  const unsigned w = CoverWeight(pixel, a, opacity, share);
+  if (alpha) *alpha = Over(*alpha, w);
+  return ULONG(share) << 24 | Mix(pixel, colour, w);
 }
 
 // Pixels a to b of a row painted by a gradient (RPTAG_Paint) instead of one colour: each
 // pixel's colour from the paint, its share alpha and the pen's opacity as for a colour.
-void PaintPart(const Target &t, const SmoothPaint &paint, ULONG *row, int y, int a, int b, unsigned alpha,
-               unsigned opacity) {
+void PaintPart(const Target &t, const SmoothPaint &paint, ULONG *row, UBYTE *alphaRow, int y, int a, int b,
+               unsigned alpha, unsigned opacity) {
   if (paint.none) return;
   thread_local std::vector<ULONG> colours;
   colours.resize(size_t(b - a + 1));
@@ -167,8 +187,12 @@ void PaintPart(const Target &t, const SmoothPaint &paint, ULONG *row, int y, int
     const ULONG c = colours[size_t(i - a)];
     const unsigned o = Div255(opacity * (c >> 24));
     if (o == 0) continue;
-    if (alpha >= 255) row[i] = 0xFF000000u | (o == 255 ? c : Mix(row[i], c, o));
-    else row[i] = Cover(row[i], c & 0x00FFFFFFu, alpha, o);
+    if (alpha >= 255) {
+      row[i] = 0xFF000000u | (o == 255 ? c : Mix(row[i], c, o));
+      if (alphaRow) alphaRow[i] = Over(alphaRow[i], o);
+    } else {
+      row[i] = Cover(row[i], c & 0x00FFFFFFu, alpha, o, alphaRow ? alphaRow + i : nullptr);
+    }
   }
 }
 
@@ -180,13 +204,22 @@ void PaintSpan(const Target &t, int y, int x0, int x1, unsigned alpha, ULONG pix
   const ULONG colour = pixel & 0x00FFFFFFu, solid = colour | 0xFF000000u;
   const unsigned opacity = pixel >> 24;
   const SmoothPaint *paint = t.Paint();
+  UBYTE *alphaRow = t.AlphaRow(y);
   t.ForEachPart(y, x0, x1, [&](ULONG *row, int a, int b) {
-    if (paint) PaintPart(t, *paint, row, y, a, b, alpha, opacity);
-    else if (alpha >= 255 && opacity == 255) std::fill(row + a, row + b + 1, solid);
-    else if (alpha >= 255)
+    if (paint) {
+      PaintPart(t, *paint, row, alphaRow, y, a, b, alpha, opacity);
+    } else if (alpha >= 255 && opacity == 255) {
+      std::fill(row + a, row + b + 1, solid);
+      if (alphaRow) std::memset(alphaRow + a, 255, size_t(b - a + 1));
+    } else if (alpha >= 255) {
       for (int i = a; i <= b; i++) row[i] = 0xFF000000u | Mix(row[i], colour, opacity);
-    else
-      for (int i = a; i <= b; i++) row[i] = Cover(row[i], colour, alpha, opacity);
+      if (alphaRow)
+        for (int i = a; i <= b; i++) alphaRow[i] = Over(alphaRow[i], opacity);
+    } else if (alphaRow) {
+      for (int i = a; i <= b; i++) row[i] = Cover(row[i], colour, alpha, opacity, alphaRow + i);
+    } else {
+      for (int i = a; i <= b; i++) row[i] = Cover(row[i], colour, alpha, opacity, nullptr);
+    }
   });
 }
 

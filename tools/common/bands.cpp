@@ -8,7 +8,11 @@ OwnPaper::~OwnPaper() {
 
 bool OwnPaper::prepare(Object *o, const Ground &g, bool faithful) {
   ground = g;
-  return ground.white() || (mask = make_mask(s, o, faithful)) != nullptr;
+  if (ground.white()) return true;
+  // The faithful drawing is drawn once, its bitmap keeping an alpha plane; the classic one
+  // (no smooth bitmap) is drawn again as its mask.
+  if (faithful) return alphaPlane = true;
+  return (mask = make_mask(s, o, faithful)) != nullptr;
 }
 
 void OwnPaper::layout(Object *o, long width, long height, long left, long top) {
@@ -22,6 +26,10 @@ const uint32_t *draw_band(Session &s, Object *o, const Paper &paper, Canvas &can
   if (margins) clear_canvas(canvas);
   render_drawing(s, o, canvas);
   stride = bm->BytesPerRow / 4;
+  if (paper.alphaPlane) {
+    put_on_ground_alpha(bm->Pixels, stride, bm->Alpha, stride, bm->Width, bm->Height, paper.ground);
+    return bm->Pixels;
+  }
   if (!paper.mask) return bm->Pixels;
   const size_t width = bm->Width, rows = bm->Height;
   try {
@@ -40,7 +48,7 @@ const uint32_t *draw_band(Session &s, Object *o, const Paper &paper, Canvas &can
 bool draw_bands_in_order(Session &s, Object *o, const Paper &paper, long width, long height, long bandRows,
                          bool margins, const BandSink &take, bool *outOfMemory) {
   Canvas canvas(s);
-  if (!canvas.create(width, height, bandRows)) return !(*outOfMemory = true);
+  if (!canvas.create(width, height, bandRows, paper.alphaPlane)) return !(*outOfMemory = true);
   std::vector<uint32_t> scratch;
   for (long top = 0; canvas.band(top); top += bandRows) {
     size_t stride;

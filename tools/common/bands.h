@@ -9,10 +9,13 @@
 #include "drawing_object.h"
 #include "ground.h"
 
-// What a picture is drawn on: the ground, and the drawing's mask when the ground is not
-// the white the class draws on (make_mask).
+// What a picture is drawn on: the ground, and how the share of each pixel that the
+// drawing covers is found when the ground is not the white the class draws on: from the
+// bitmap's alpha plane (a faithful drawing, drawn once), or else from the drawing's mask
+// (make_mask), drawn as a second picture.
 struct Paper {
   Ground ground;
+  bool alphaPlane = false;
   Object *mask = nullptr;
 };
 
@@ -23,8 +26,8 @@ struct OwnPaper : Paper {
   OwnPaper(const OwnPaper &) = delete;
   OwnPaper &operator=(const OwnPaper &) = delete;
   ~OwnPaper();
-  // Takes the ground and, unless it is white, makes the mask of o (drawn faithfully or
-  // classic, as o is); false when the mask cannot be made.
+  // Takes the ground and, unless it is white, asks for an alpha plane (faithful) or makes
+  // the mask of o (classic); false when the mask cannot be made.
   bool prepare(Object *o, const Ground &ground, bool faithful);
   // Lays the drawing and its mask out into the same box (no drawing).
   void layout(Object *o, long width, long height, long left, long top);

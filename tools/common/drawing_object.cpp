@@ -50,7 +50,7 @@ Canvas::~Canvas() {
   if (bitmap) s.IGraphics->FreeBitMap(bitmap);
 }
 
-bool Canvas::create(long width, long height, long rows) {
+bool Canvas::create(long width, long height, long rows, bool alpha) {
   this->height = height;
   this->rows = rows = (rows <= 0 || rows > height) ? height : rows;
   bitmap = s.IGraphics->AllocBitMap((ULONG)width, (ULONG)rows);
@@ -60,6 +60,7 @@ bool Canvas::create(long width, long height, long rows) {
   if (!layer) return false;
   if (!classic) {
     bitmap->Flags |= BMF_ANTIALIAS;
+    if (alpha && !s.IGraphics->AddAlphaPlane(bitmap)) return false;
     // A faithful shape is filled by one AreaEnd with all its subpaths: room for big ones.
     constexpr WORD kVectors = 32767;
     vectors.reset(new (std::nothrow) UBYTE[size_t(kVectors) * 5]);
@@ -119,6 +120,7 @@ void clear_canvas(Canvas &canvas) {
     ULONG *row = reinterpret_cast<ULONG *>(reinterpret_cast<UBYTE *>(bm->Pixels) + size_t(y) * bm->BytesPerRow);
     for (ULONG x = 0; x < bm->Width; x++) row[x] = 0xFFFFFFFF;
   }
+  if (bm->Alpha) std::memset(bm->Alpha, 0, size_t(bm->Width) * bm->Height);
 }
 
 void render_drawing(Session &s, Object *o, Canvas &canvas) {

@@ -66,8 +66,9 @@ struct Canvas {
   long rows = 0;    // that the bitmap holds
   Canvas(Session &session) : s(session) {}
   ~Canvas();
-  // A picture of width x height whose bitmap holds rows at a time (0: all of them).
-  bool create(long width, long height, long rows = 0);
+  // A picture of width x height whose bitmap holds rows at a time (0: all of them); with
+  // alpha (faithful drawing only), the bitmap keeps an alpha plane (BMF_ALPHA) too.
+  bool create(long width, long height, long rows = 0, bool alpha = false);
   // Moves the bitmap to the band of rows from top; false past the picture's end.
   bool band(long top);
 };
@@ -86,7 +87,7 @@ struct RecordCounts {
 };
 RecordCounts count_records(Session &s, Object *o);
 
-// Fills the whole canvas with white.
+// Fills the whole canvas with white, transparent in its alpha plane if it has one.
 void clear_canvas(Canvas &canvas);
 
 // Lays the object out for a picture of width x height: edge to edge, or (classic) into

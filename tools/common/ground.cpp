@@ -204,34 +204,55 @@ Object *make_mask(Session &s, Object *o, bool faithful) {
   return mask;
 }
 
-void put_on_ground(const uint32_t *drawing, size_t drawingStride, const uint32_t *mask, size_t maskStride,
-                   uint32_t *out, size_t outStride, size_t width, size_t rows, const Ground &ground) {
-  // On white, a pixel is D = C + 255 T per channel, where C is what the drawing lays on
-  // it (premultiplied) and T the share it leaves uncovered; the mask's pixel is M = 255 T.
-  // Over a ground G of opacity g: alpha = 255 - M + g M / 255, colour = C + G g M / 255^2.
+namespace {
+
+// One pixel of the drawing (drawn on white, premultiplied by it: D = C + uncovered per
+// channel) put on the ground, from the share of it the drawing leaves uncovered (0 to 255).
+// Over a ground G of opacity g: alpha = 255 - U + g U / 255, colour = C + G g U / 255^2.
+inline uint32_t on_ground(uint32_t dp, unsigned uncovered, const unsigned groundPremultiplied[3], unsigned g) {
+  const unsigned alpha = 255 - uncovered + div255(g * uncovered);
+  if (alpha == 0) return 0;
+  uint32_t pixel = uint32_t(alpha) << 24;
+  for (int c = 0; c < 3; c++) {
+    const int shift = 16 - 8 * c;
+    const unsigned dc = (dp >> shift) & 0xFF;
+    const unsigned covered = dc > uncovered ? dc - uncovered : 0;  // C, premultiplied
+    const unsigned premultiplied = covered + div255(groundPremultiplied[c] * uncovered);
+    const unsigned value = std::min(255u, (premultiplied * 255 + alpha / 2) / alpha);
+    pixel |= uint32_t(value) << shift;
+  }
+  return pixel;
+}
+
+// The rows put on the ground, uncovered(x, y) giving each pixel's uncovered share.
+template <class Uncovered>
+void put_rows(const uint32_t *drawing, size_t drawingStride, uint32_t *out, size_t outStride, size_t width,
+              size_t rows, const Ground &ground, Uncovered uncovered) {
   const unsigned g = ground.alpha;
-  const unsigned ground3[3] = {(ground.colour >> 16) & 0xFF, (ground.colour >> 8) & 0xFF, ground.colour & 0xFF};
+  const unsigned premultiplied[3] = {div255(((ground.colour >> 16) & 0xFF) * g), div255(((ground.colour >> 8) & 0xFF) * g),
+                                     div255((ground.colour & 0xFF) * g)};
   for (size_t y = 0; y < rows; y++) {
-    const uint32_t *d = drawing + y * drawingStride, *m = mask + y * maskStride;
+    const uint32_t *d = drawing + y * drawingStride;
     uint32_t *o = out + y * outStride;
     for (size_t x = 0; x < width; x++) {
-      const uint32_t dp = d[x], mp = m[x];
-      const unsigned uncovered = (mp >> 8) & 0xFF;  // the mask is grey: any channel
-      const unsigned alpha = 255 - uncovered + div255(g * uncovered);
-      if (alpha == 0) {
-        o[x] = 0;
-        continue;
-      }
-      uint32_t pixel = uint32_t(alpha) << 24;
-      for (int c = 0; c < 3; c++) {
-        const int shift = 16 - 8 * c;
-        const unsigned dc = (dp >> shift) & 0xFF, mc = (mp >> shift) & 0xFF;
-        const unsigned covered = dc > mc ? dc - mc : 0;  // C, premultiplied
-        const unsigned premultiplied = covered + div255(div255(ground3[c] * g) * mc);
-        const unsigned value = std::min(255u, (premultiplied * 255 + alpha / 2) / alpha);
-        pixel |= uint32_t(value) << shift;
-      }
-      o[x] = pixel;
+      const unsigned u = uncovered(x, y);
+      // Covered whole: the drawing's own colour, opaque.
+      o[x] = u == 0 ? (d[x] | 0xFF000000u) : on_ground(d[x], u, premultiplied, g);
     }
   }
+}
+
+}  // namespace
+
+void put_on_ground(const uint32_t *drawing, size_t drawingStride, const uint32_t *mask, size_t maskStride,
+                   uint32_t *out, size_t outStride, size_t width, size_t rows, const Ground &ground) {
+  // The mask is grey: any channel is the uncovered share.
+  put_rows(drawing, drawingStride, out, outStride, width, rows, ground,
+           [&](size_t x, size_t y) { return unsigned(mask[y * maskStride + x] >> 8) & 0xFF; });
+}
+
+void put_on_ground_alpha(uint32_t *drawing, size_t stride, const uint8_t *alpha, size_t alphaStride, size_t width,
+                         size_t rows, const Ground &ground) {
+  put_rows(drawing, stride, drawing, stride, width, rows, ground,
+           [&](size_t x, size_t y) { return 255u - alpha[y * alphaStride + x]; });
 }

@@ -1,6 +1,7 @@
 // The ground a picture is drawn on: transparent, or a colour of any opacity, named as CSS
 // names colours. The class draws every picture on white; the tools find how much of each
-// pixel the drawing covers from a second drawing of the same records in black (the
+// pixel the drawing covers from the bitmap's alpha plane (a smooth bitmap's, which the
+// faithful drawing has) or else from a second drawing of the same records in black (the
 // mask), and put the drawing over the ground they were asked for.
 #pragma once
 #include <cstddef>
@@ -32,3 +33,8 @@ Object *make_mask(Session &s, Object *o, bool faithful);
 // ground). out may be the drawing's own rows.
 void put_on_ground(const uint32_t *drawing, size_t drawingStride, const uint32_t *mask, size_t maskStride,
                    uint32_t *out, size_t outStride, size_t width, size_t rows, const Ground &ground);
+
+// The same from the alpha plane of a bitmap drawn on white (how opaque the drawing is at
+// each pixel), in place: drawing's rows become the picture's 0xAARRGGBB pixels.
+void put_on_ground_alpha(uint32_t *drawing, size_t stride, const uint8_t *alpha, size_t alphaStride, size_t width,
+                         size_t rows, const Ground &ground);

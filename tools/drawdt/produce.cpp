@@ -88,7 +88,7 @@ bool draw_bands(Session &s, Object *o, const Paper &paper, long width, long heig
   std::vector<std::unique_ptr<Canvas>> canvases;
   for (unsigned w = 0; w < workers; w++) {
     canvases.push_back(std::make_unique<Canvas>(s));
-    if (!canvases.back()->create(width, height, bandRows)) {
+    if (!canvases.back()->create(width, height, bandRows, paper.alphaPlane)) {
       if (w == 0) return !(*outOfMemory = true);
       canvases.pop_back();  // fewer workers, then
       break;
@@ -223,7 +223,7 @@ bool write_png(Session &s, Object *o, const Options &opt, const Picture &pic, co
   const Box box = drawing_box(opt, pic.own, width, height);
   const bool margins = box.width != width || box.height != height;
   const std::string noMemory = "out of memory for a picture of " + std::to_string(width) + "x" + std::to_string(height);
-  // On any ground but white, the drawing's mask says how much of each pixel it covers.
+  // On any ground but white, the alpha plane or the drawing's mask says how much of each pixel it covers.
   OwnPaper paper(s);
   if (!paper.prepare(o, picture_ground(opt), !classic)) {
     error = noMemory;
@@ -250,7 +250,9 @@ bool write_png(Session &s, Object *o, const Options &opt, const Picture &pic, co
     unsigned workers = 1;
     if (opt.outdir.empty() && width * height >= kThreadPixels && width * height / kPixelsPerPiece >= pic.counts.outlinePieces)
       workers = std::min(processors(), kMaxWorkers);
-    const long pixels = std::max(1L, band_pixels() / long(workers));
+    // An alpha plane adds a byte to a pixel's four: bands of fewer pixels keep the memory.
+    const long budget = paper.alphaPlane ? band_pixels() / 5 * 4 : band_pixels();
+    const long pixels = std::max(1L, budget / long(workers));
     const long bands = std::max((width * height + pixels - 1) / pixels, workers > 1 ? long(workers) + 1 : 1L);
     paper.layout(o, box.width, box.height, box.left, box.top);
     drawdt::PngRows png;

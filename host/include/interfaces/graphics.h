@@ -50,6 +50,10 @@ struct GraphicsIFace {
   // storage that grows with the shape; -1 without an AreaInfo or when memory runs out.
   AMIGA_IFACE_FN(LONG, AreaMoveF, (struct RastPort * rp, float x, float y), (rp, x, y))
   AMIGA_IFACE_FN(LONG, AreaDrawF, (struct RastPort * rp, float x, float y), (rp, x, y))
+  // This host's own (graphics/gfx.h): gives a bitmap an alpha plane, cleared to 0, and the
+  // flags BMF_ANTIALIAS and BMF_ALPHA; FreeBitMap frees it. FALSE when there is not enough
+  // memory (the bitmap is then unchanged).
+  AMIGA_IFACE_FN(BOOL, AddAlphaPlane, (struct BitMap * bm), (bm))
 
   template <class... A> void SetRPAttrs(struct RastPort *rp, A... tags) {
     amiga::TagArray t(tags...);
