@@ -72,8 +72,11 @@ void describe_approximations(DrawingData *data) {
     count_text(at, end, gradients, " gradient as its average colour", " gradients as their average colours");
   if (gradients && groups) append(at, end, ", ");
   if (groups) count_text(at, end, groups, " group's opacity folded into its shapes", " groups' opacity folded into their shapes");
+  const ULONG patterns = data->dd_PatternsApproximated;
+  if ((gradients || groups) && patterns) append(at, end, ", ");
+  if (patterns) count_text(at, end, patterns, " pattern as its average colour", " patterns as their average colours");
   *at = 0;
-  data->dd_ApproximatedNote = gradients || groups ? data->dd_ApproximatedText : nullptr;
+  data->dd_ApproximatedNote = gradients || groups || patterns ? data->dd_ApproximatedText : nullptr;
 }
 
 // Chunks that cannot be opened are left out and the others still written; false when any
@@ -123,7 +126,7 @@ ULONG write(ClassBase *base, Class *cl, Object *o, struct dtWrite *msg) {
   // the FORM's size, written when the FORM is closed.
   ULONG result = 0;
   data->dd_NumApproximated = 0;
-  data->dd_GradientsApproximated = data->dd_GroupsFolded = data->dd_ShapesBanded = 0;
+  data->dd_GradientsApproximated = data->dd_GroupsFolded = data->dd_ShapesBanded = data->dd_PatternsApproximated = 0;
   if (iffparse->PushChunk(iff, ID_DR2D, ID_FORM, IFFSIZE_UNKNOWN) == 0) {
     const bool headers = write_headers(base, data, iff);
     result = render_object(base, data, nullptr, iff) && headers ? 1 : 0;

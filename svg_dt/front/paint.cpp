@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include "limits.h"
+#include "pattern.h"
 
 namespace front {
 
@@ -189,8 +190,9 @@ ShapePaint PaintServers::resolve(const Paint &paint, const Style &style) {
       const Resolved &r = resolved(server);
       return {r.average, r.stops.empty() ? kNone : server};
     }
-    if (doc_.nodes[server].kind == Elem::pattern)
-      sink_.diagnostic(Diagnostic::pattern, "a pattern is painted as its fallback");
+    // A pattern with something to draw: its colour is made with its records.
+    if (doc_.nodes[server].kind == Elem::pattern && pattern_content(doc_, server) != kNone)
+      return {{DRAWING_NOCOLOUR, 1.0f}, kNone, server};
     kind = paint.fallback;
     rgb = paint.fallback_rgb;
     alpha = 1.0f;
