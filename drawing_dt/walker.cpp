@@ -51,6 +51,7 @@ enum : ULONG {
   // 5 entries, and a chunk restarting at the current point begins with 2.
   ENTRY_LIMIT = 2038,
   ATTR_BLOCK_SIZE = 16,
+  TILES_KEPT = 4,  // pattern tiles kept drawn by one walk
 };
 
 // A pattern's tile as drawn for one walk: the picture and the paint that repeats it.
@@ -275,6 +276,9 @@ template <class Draw> bool draw_clear(ClassBase *base, ULONG width, ULONG height
 const PatternTile &pattern_tile(Walk &w, const MinNode *begin) {
   for (const PatternTile &t : w.tiles)
     if (t.begin == begin) return t;
+  // A few tiles are kept, so that a drawing of many patterns holds a few pictures at a time;
+  // none is in use here (a shape's paint is given back after its fill).
+  if (w.tiles.size() >= TILES_KEPT) w.tiles.erase(w.tiles.begin());
   PatternTile &tile = w.tiles.emplace_back();
   tile.begin = begin;
   tile.paint = {GPK_IMAGE, IPR_REPEAT, {1, 0, 0, 1, 0, 0}, 0, 0, 0, nullptr, IPS_SMOOTH};

@@ -19,7 +19,8 @@ struct SolidPaint {
 struct ShapePaint {
   SolidPaint solid;
   uint32_t gradient = kNone;  // the gradient element, or kNone
-  uint32_t pattern = kNone;   // the pattern element (one with content), or kNone
+  uint32_t pattern = kNone;   // the pattern element (one with content), or kNone; solid is
+                              // then its fallback, for a shape its tile is empty for
 };
 
 // A gradient as the drawing's records hold it, in drawing units.

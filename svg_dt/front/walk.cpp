@@ -252,9 +252,9 @@ class Walker {
     // A pattern's records, its content drawn first (which changes path_); the average colour
     // of its content stands for it.
     PatternRecords fill_pattern, stroke_pattern;
-    if (fill.pattern != kNone && pattern_records(fill.pattern, m, box, vp, fill_pattern, fill.solid.rgb))
+    if (fill.pattern != kNone && pattern_records(fill.pattern, m, box, vp, fill_pattern, fill.solid))
       out.fill_pattern = &fill_pattern;
-    if (stroke.pattern != kNone && pattern_records(stroke.pattern, m, box, vp, stroke_pattern, stroke.solid.rgb))
+    if (stroke.pattern != kNone && pattern_records(stroke.pattern, m, box, vp, stroke_pattern, stroke.solid))
       out.stroke_pattern = &stroke_pattern;
     bool fill_painted = fill.solid.rgb != DRAWING_NOCOLOUR, stroke_painted = stroke.solid.rgb != DRAWING_NOCOLOUR;
     if (fill.gradient != kNone) {
@@ -307,13 +307,15 @@ class Walker {
   }
 
   // The records of a pattern for a shape of bounds box, whose user units map to drawing units
-  // by m: the tile, and the content drawn into records of its own; rgb gets the average colour
-  // of the content's fills and outlines. False when the pattern paints nothing there.
+  // by m: the tile, and the content drawn into records of its own; solid gets the average
+  // colour of the content's fills and outlines, opaque. False, leaving solid as it is (the
+  // fallback), when the tile is empty; false with no colour when the pattern cannot be drawn
+  // (a cycle, nesting past the bound) or its content draws nothing.
   bool pattern_records(uint32_t pattern, const Matrix &m, const Box &box, const Viewport &vp, PatternRecords &out,
-                       uint32_t &rgb) {
-    rgb = DRAWING_NOCOLOUR;
+                       SolidPaint &solid) {
     PatternTile tile;
     if (!pattern_tile(doc_, pattern, m, box, vp, tile)) return false;
+    solid = {};
     size_t open = 0;
     for (uint32_t p : use_stack_) open += doc_.nodes[p].kind == Elem::pattern;
     for (uint32_t p : use_stack_)
@@ -357,7 +359,7 @@ class Walker {
     }
     if (!steps || !n) return false;
     auto channel = [&](int k) { return static_cast<uint32_t>(std::lround(sum[k] / double(n))); };
-    rgb = channel(0) << 16 | channel(1) << 8 | channel(2);
+    solid = {channel(0) << 16 | channel(1) << 8 | channel(2), 1.0f};
     return true;
   }
 

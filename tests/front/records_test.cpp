@@ -188,11 +188,11 @@ TEST(Records, PatternsSendTheirTileAndContent) {
            "<rect width=\"10\" height=\"10\" fill=\"url(#p)\"/>"),
        "size 0 100 0 100; nonzero; colours none ff0000; fill pattern; (0 0); (2 2); (1 0); (0 1); (0 0); "
        "nonzero; colours none ff0000; M 0 0; L 2 0; L 2 2; L 0 2; Z; E; pattern end; " + square},
-      {"a tile without width paints nothing; an empty pattern paints its fallback",
+      {"a tile without width, and a pattern without content, paint the fallback",
        doc("<pattern id=\"z\" width=\"0\" height=\"1\">" + red + "</pattern><pattern id=\"e\"/>"
            "<rect width=\"10\" height=\"10\" fill=\"url(#z) blue\"/>"
            "<rect width=\"10\" height=\"10\" fill=\"url(#e) blue\"/>"),
-       "size 0 100 0 100; nonzero; colours none 0000ff; " + square},
+       "size 0 100 0 100; nonzero; colours none 0000ff; " + square + "; colours none 0000ff; " + square},
   });
   // A pattern whose content is filled by itself stops at the cycle; nesting stops at its bound.
   front_test::Recorder r;
