@@ -170,6 +170,9 @@ TEST(PatternSave, SvgWritesAPatternElementAndDr2dItsColour) {
   size_t polygons = 0;
   for (const drawing_test::SavedChunk &c : f.chunks) polygons += c.id == "CPLY" || c.id == "OPLY";
   EXPECT_EQ(polygons, 2u) << "the tile's content is not saved as shapes of the drawing";
+  const std::vector<UBYTE> &cmap = f.find("CMAP")->data;
+  for (size_t i = 0; i + 2 < cmap.size(); i += 3)
+    EXPECT_FALSE(cmap[i] == 0xFF && cmap[i + 1] == 0 && cmap[i + 2] == 0) << "the content's red in the palette";
   IPTR text = 0;
   opGet get = {OM_GET, DDTA_Approximated, &text};
   ASSERT_EQ(getattr(fake_class(), d.object(), &get), 1u);
