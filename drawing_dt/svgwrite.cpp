@@ -17,7 +17,9 @@
 //
 // A faithful drawing's gradients become <linearGradient> and <radialGradient> elements in
 // drawing units (gradientUnits="userSpaceOnUse"), each written just before the first path it
-// paints, and its groups <g> elements with their opacity.
+// paints, and its groups <g> elements with their opacity. Its patterns become <pattern>
+// elements in drawing units (patternUnits="userSpaceOnUse"), their content written inside
+// as the drawing's own is, each written where its records stand, before the paths it paints.
 #include <cmath>
 #include "decimal.h"
 #include "drawing.h"
@@ -63,6 +65,8 @@ struct SvgWalk {
   bool faithful;
   PaintRecords paints;        // faithful: the gradients in force
   ULONG gradients = 0;        // gradient elements written, for their ids
+  ULONG *patterns = nullptr;  // pattern elements written, for their ids (one count for all)
+  ULONG fill_pattern = 0, outline_pattern = 0;  // faithful: the patterns in force, by id
   bool fill_written = false, outline_written = false;  // the gradients in force have elements
   ULONG fill_id = 0, outline_id = 0;
   ULONG groups = 0;           // <g> elements open
@@ -88,9 +92,9 @@ struct SvgWalk {
   bool filled() const { return fill != DRAWING_NOCOLOUR || (faithful && paints.fill()); }
   bool outlined() const { return outline != DRAWING_NOCOLOUR || (faithful && paints.outline()); }
 
-  void paint_url(ULONG id) {
+  void paint_url(ULONG id, const char *prefix = "url(#g") {
     char buf[16];
-    out.text("url(#g");
+    out.text(prefix);
     out.text(buf, decimal(buf, id));
     out.text(")");
   }
@@ -179,11 +183,13 @@ struct SvgWalk {
     if (fill_paint && !fill_written) fill_id = gradient(*fill_paint), fill_written = true;
     if (stroke_paint && !outline_written) outline_id = gradient(*stroke_paint), outline_written = true;
     out.text("<path fill=\"");
-    if (fill_paint) paint_url(fill_id);
+    if (fill_pattern) paint_url(fill_pattern, "url(#p");
+    else if (fill_paint) paint_url(fill_id);
     else out.colour(fill);
     if (filled()) out.text(nonzero ? "\" fill-rule=\"nonzero" : "\" fill-rule=\"evenodd");
     out.text("\" stroke=\"");
-    if (stroke_paint) paint_url(outline_id);
+    if (outline_pattern) paint_url(outline_pattern, "url(#p");
+    else if (stroke_paint) paint_url(outline_id);
     else out.colour(stroke);
     if (faithful && sized()) {
       // Also without an outline, so that the width record reads back with the shape.
@@ -318,6 +324,11 @@ struct SvgWalk {
       group(a);
       return;
     }
+    if (a.ddta_Type == DDTAT_COLOURS || a.ddta_Type == DDTAT_GRADIENT) {
+      const bool outline_paint = a.ddta_Type == DDTAT_GRADIENT && (a.ddta_Data & DDTGF_OUTLINE);
+      if (a.ddta_Type == DDTAT_COLOURS || !outline_paint) fill_pattern = 0;
+      if (a.ddta_Type == DDTAT_COLOURS || outline_paint) outline_pattern = 0;
+    }
     if (faithful && paints.take(a)) {
       end_path();
       if (a.ddta_Type == DDTAT_GRADIENT) ((a.ddta_Data & DDTGF_OUTLINE) ? outline_written : fill_written) = false;
@@ -382,20 +393,99 @@ void write_header(SvgOut &out, const DrawingData *data) {
   out.text(">\n");
 }
 
-}  // namespace
+const ddtAttr *attr_of(const MinNode *node) {
+  const auto *obj = reinterpret_cast<const DrawObject *>(node);
+  return obj->do_Kind == DRAWOBJ_ATTR ? static_cast<const ddtAttr *>(obj->do_Data) : nullptr;
+}
 
-ULONG save_svg(ClassBase *base, const DrawingData *data, bool faithful, BPTR file) {
-  SvgWalk w{{base, file}, faithful};
-  write_header(w.out, data);
-  for (MinNode *node = base->IExec->GetHead(const_cast<MinList *>(&data->dd_Objects)); node && w.out.ok;
-       node = base->IExec->GetSucc(node)) {
+MinNode *walk_nodes(ClassBase *base, SvgWalk &w, MinNode *first, const MinNode *stop);
+
+// A pattern begun at node: every walk passes over its content; a faithful one writes it as a
+// <pattern> element and paints with it what follows. The node after its end, or NULL.
+MinNode *pattern(ClassBase *base, SvgWalk &w, MinNode *node) {
+  // The end that closes it, nested patterns closed first.
+  MinNode *end = nullptr;
+  ULONG open = 0;
+  for (MinNode *n = node; n && !end; n = base->IExec->GetSucc(n)) {
+    const ddtAttr *a = attr_of(n);
+    if (a && a->ddta_Type == DDTAT_PATTERN) open++;
+    if (a && a->ddta_Type == DDTAT_PATTERNEND && --open == 0) end = n;
+  }
+  MinNode *after = end ? base->IExec->GetSucc(end) : nullptr;
+  if (!w.faithful) return after;
+  w.end_path();
+  const ULONG id = ++*w.patterns;
+  (attr_of(node)->ddta_Data & DDTGF_OUTLINE ? w.outline_pattern : w.fill_pattern) = id;
+  float v[10] = {0, 0, 0, 0, 1, 0, 0, 1, 0, 0};
+  ULONG n = 0;
+  MinNode *content = base->IExec->GetSucc(node);
+  for (const ddtAttr *a; content && (a = attr_of(content)) && a->ddta_Type == DDTAT_PATTERNGEOMETRY;
+       content = base->IExec->GetSucc(content)) {
+    if (n + 2 > 10) continue;
+    v[n++] = float_bits(a->ddta_Data);
+    v[n++] = float_bits(a->ddta_Data2);
+  }
+  char buf[16];
+  w.out.text("<pattern id=\"p");
+  w.out.text(buf, SvgWalk::decimal(buf, id));
+  w.out.text("\" patternUnits=\"userSpaceOnUse\" x=\"");
+  w.out.number(v[0]);
+  w.out.text("\" y=\"");
+  w.out.number(v[1]);
+  w.out.text("\" width=\"");
+  w.out.number(v[2] > 0.0f ? v[2] : 0.0f);
+  w.out.text("\" height=\"");
+  w.out.number(v[3] > 0.0f ? v[3] : 0.0f);
+  if (v[4] != 1.0f || v[5] != 0.0f || v[6] != 0.0f || v[7] != 1.0f || v[8] != 0.0f || v[9] != 0.0f) {
+    w.out.text("\" patternTransform=\"matrix(");
+    for (int i = 4; i < 10; i++) {
+      if (i > 4) w.out.text(" ");
+      w.out.number(v[i]);
+    }
+    w.out.text(")");
+  }
+  w.out.text("\">\n");
+  // The content as a walk of its own, from what a walk starts with.
+  SvgWalk inner{{base, w.out.file}, true};
+  inner.patterns = w.patterns;
+  inner.gradients = w.gradients;
+  walk_nodes(base, inner, content, end);
+  inner.end_path();
+  while (inner.groups) inner.group({DDTM_ADDATTR, DDTAT_GROUPEND, 0, 0});
+  w.gradients = inner.gradients;
+  w.out.ok = w.out.ok && inner.out.ok;
+  w.out.text("</pattern>\n");
+  return after;
+}
+
+// Writes the records from first up to stop (NULL: the drawing's end).
+MinNode *walk_nodes(ClassBase *base, SvgWalk &w, MinNode *first, const MinNode *stop) {
+  MinNode *node = first;
+  while (node && node != stop && w.out.ok) {
     const auto *obj = reinterpret_cast<const DrawObject *>(node);
-    if (obj->do_Kind == DRAWOBJ_ATTR) w.attribute(*static_cast<const ddtAttr *>(obj->do_Data));
+    const ddtAttr *a = attr_of(node);
+    if (a && a->ddta_Type == DDTAT_PATTERN) {
+      node = pattern(base, w, node);
+      continue;
+    }
+    if (a) w.attribute(*a);
     else if (obj->do_Kind == DRAWOBJ_POLY) {
       w.pen_half = false;
       w.step(*static_cast<const ddtPolygon *>(obj->do_Data));
     }
+    node = base->IExec->GetSucc(node);
   }
+  return node;
+}
+
+}  // namespace
+
+ULONG save_svg(ClassBase *base, const DrawingData *data, bool faithful, BPTR file) {
+  SvgWalk w{{base, file}, faithful};
+  ULONG patterns = 0;
+  w.patterns = &patterns;
+  write_header(w.out, data);
+  walk_nodes(base, w, base->IExec->GetHead(const_cast<MinList *>(&data->dd_Objects)), nullptr);
   w.end_path();  // a shape never ended
   while (w.groups) w.group({DDTM_ADDATTR, DDTAT_GROUPEND, 0, 0});  // nor its groups
   w.out.text("</svg>\n");

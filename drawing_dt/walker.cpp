@@ -24,11 +24,17 @@
 // stands for an outline's gradient, and for a fill's whose cut costs too much), and a
 // group's opacity goes into the opacity of every shape inside it.
 //
+// Patterns: every walk passes over a pattern's content. A faithful drawing draws the content
+// once into a picture of its own (over black and over white, which gives its colours and how
+// clear it is) and paints the pattern's shapes with that picture, repeated (RPTAG_Paint with
+// an image paint); a save keeps the colour record's colour, which stands for the pattern.
+//
 // The platform's drawing counts the area fills that AreaDraw cut short (its vector list
 // full) in the object's dd_DrawnCut, and the points offered to the largest of them in
 // dd_DrawnCutPoints, both counted afresh by every draw.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 #include "chunks.h"
 #include "drawing.h"
 #include "bands.h"
@@ -45,6 +51,14 @@ enum : ULONG {
   // 5 entries, and a chunk restarting at the current point begins with 2.
   ENTRY_LIMIT = 2038,
   ATTR_BLOCK_SIZE = 16,
+  TILES_KEPT = 4,  // pattern tiles kept drawn by one walk
+};
+
+// A pattern's tile as drawn for one walk: the picture and the paint that repeats it.
+struct PatternTile {
+  const MinNode *begin;     // the pattern's DDTAT_PATTERN record
+  std::vector<ULONG> pixels;
+  ImagePaint paint;         // no pixels: the pattern paints nothing
 };
 
 struct Walk {
@@ -89,6 +103,13 @@ struct Walk {
   bool attr_pending = false;     // faithful save mode: a gradient changed the colours to save
   ULONG gradients_saved = 0, groups_folded = 0;  // faithful save mode: what DR2D cannot hold
   ULONG banded = 0;              // faithful save mode: shapes cut into bands
+  float origin_x = 0.0f, origin_y = 0.0f;  // draw mode: where the drawing's (0, 0) lies, in pixels
+  const MinNode *pattern_fill = nullptr, *pattern_outline = nullptr;  // faithful: the patterns in force
+  int pattern_depth = 0;         // faithful draw mode: patterns this walk draws the tile of
+  std::vector<PatternTile> tiles;  // faithful draw mode: the tiles drawn so far
+  bool skipping = false;         // a pattern's content is passed over, up to skip_to
+  const MinNode *skip_to = nullptr;  // its DDTAT_PATTERNEND, or NULL: the drawing's end
+  ULONG patterns_saved = 0;      // faithful save mode: patterns saved as their colour
   ULONG fill = DRAWING_NOCOLOUR;
   ULONG outline = DRAWING_NOCOLOUR;
   FPoint current = {0.0f, 0.0f};
@@ -125,9 +146,7 @@ struct Walk {
 
 // ---- draw mode ----
 
-FPoint position(const Walk &w, FPoint p) {
-  return {map_position(p.x, w.scale.x, w.data->dd_Box.Left), map_position(p.y, w.scale.y, w.data->dd_Box.Top)};
-}
+FPoint position(const Walk &w, FPoint p) { return {std::fma(p.x, w.scale.x, w.origin_x), std::fma(p.y, w.scale.y, w.origin_y)}; }
 // The platform's drawing truncates to whole pixels.
 WORD pixel_x(const Walk &w, float x) { return map_pixel(x, w.scale.x, w.data->dd_Box.Left); }
 WORD pixel_y(const Walk &w, float y) { return map_pixel(y, w.scale.y, w.data->dd_Box.Top); }
@@ -172,7 +191,7 @@ bool tell_paint(Walk &w, const Gradient *g) {
     w.base->IGraphics->SetRPAttrs(w.rp, RPTAG_Paint, (ULONG)0, TAG_DONE);
     return false;
   }
-  const float pre[6] = {w.scale.x, 0.0f, 0.0f, w.scale.y, float(w.data->dd_Box.Left), float(w.data->dd_Box.Top)};
+  const float pre[6] = {w.scale.x, 0.0f, 0.0f, w.scale.y, w.origin_x, w.origin_y};
   const GradientPaint paint = g->host_paint(pre);
   w.base->IGraphics->SetRPAttrs(w.rp, RPTAG_Paint, &paint, TAG_DONE);
   return true;
@@ -190,6 +209,148 @@ void end_group(Walk &w) {
   if (w.groups.empty()) return;  // an end without a beginning
   if (w.groups.back()) w.base->IGraphics->SetRPAttrs(w.rp, RPTAG_EndLayer, (ULONG)0, TAG_DONE);
   w.groups.pop_back();
+}
+
+// ---- patterns ----
+
+bool walk_records(Walk &w, MinNode *first, const MinNode *stop);
+void finish_shape(Walk &w, const MinNode *last);
+
+const ddtAttr *attr_of(const MinNode *node) {
+  const auto *obj = reinterpret_cast<const DrawObject *>(node);
+  return obj->do_Kind == DRAWOBJ_ATTR ? static_cast<const ddtAttr *>(obj->do_Data) : nullptr;
+}
+
+// The DDTAT_PATTERNEND that closes the pattern begun at begin (the patterns nested in it
+// closed first), or NULL when the drawing ends before it.
+const MinNode *pattern_end(const Walk &w, const MinNode *begin) {
+  ULONG open = 0;
+  for (const MinNode *node = begin; node; node = w.base->IExec->GetSucc(const_cast<MinNode *>(node))) {
+    const ddtAttr *a = attr_of(node);
+    if (a && a->ddta_Type == DDTAT_PATTERN) open++;
+    if (a && a->ddta_Type == DDTAT_PATTERNEND && --open == 0) return node;
+  }
+  return nullptr;
+}
+
+// The content drawn alone on a clear ground into pixels of width by height, premultiplied:
+// drawn twice, over black and over white, a pixel's clearness is what of the white shows
+// through, and its colour over black is its colour times its opacity. False when the memory
+// for the picture cannot be had.
+template <class Draw> bool draw_clear(ClassBase *base, ULONG width, ULONG height, Draw draw, std::vector<ULONG> &out) {
+  GraphicsIFace *gfx = base->IGraphics;
+  BitMap *bm = gfx->AllocBitMap(width, height);
+  if (!bm) return false;
+  bm->Flags |= BMF_ANTIALIAS;
+  UBYTE vectors[5 * 16];
+  UBYTE raster[64];
+  AreaInfo area;
+  TmpRas tmp;
+  RastPort rp;
+  gfx->InitRastPort(&rp);
+  gfx->InitArea(&area, vectors, 16);
+  gfx->InitTmpRas(&tmp, raster, sizeof raster);
+  rp.BitMap = bm;
+  rp.AreaInfo = &area;
+  rp.TmpRas = &tmp;
+  out.assign(size_t(width) * height, 0);
+  for (ULONG ground : {0xFF000000u, 0xFFFFFFFFu}) {
+    gfx->SetRPAttrs(&rp, RPTAG_APenColor, ground, TAG_DONE);
+    gfx->RectFill(&rp, 0, 0, WORD(width - 1), WORD(height - 1));
+    draw(&rp);
+    for (ULONG y = 0; y < height; y++)
+      for (ULONG x = 0; x < width; x++) {
+        ULONG &o = out[size_t(y) * width + x];
+        const ULONG seen = gfx->ReadPixelColor(&rp, WORD(x), WORD(y));
+        if (ground == 0xFF000000u) {
+          o = seen & 0x00FFFFFFu;
+          continue;
+        }
+        // Per channel, white - black = 255 - opacity; the channels are averaged.
+        int through = 0;
+        for (int shift = 0; shift < 24; shift += 8) through += int((seen >> shift) & 0xFF) - int((o >> shift) & 0xFF);
+        const ULONG a = ULONG(std::clamp(255 - (through + 1) / 3, 0, 255));
+        ULONG p = a << 24;
+        for (int shift = 0; shift < 24; shift += 8) p |= std::min((o >> shift) & 0xFF, a) << shift;
+        o = p;
+      }
+  }
+  gfx->FreeBitMap(bm);
+  return true;
+}
+
+// The tile of the pattern begun at begin, drawn for this walk's scale the first time it is
+// asked for.
+const PatternTile &pattern_tile(Walk &w, const MinNode *begin) {
+  for (const PatternTile &t : w.tiles)
+    if (t.begin == begin) return t;
+  // A few tiles are kept, so that a drawing of many patterns holds a few pictures at a time;
+  // none is in use here (a shape's paint is given back after its fill).
+  if (w.tiles.size() >= TILES_KEPT) w.tiles.erase(w.tiles.begin());
+  PatternTile &tile = w.tiles.emplace_back();
+  tile.begin = begin;
+  tile.paint = {GPK_IMAGE, IPR_REPEAT, {1, 0, 0, 1, 0, 0}, 0, 0, 0, nullptr, IPS_SMOOTH};
+  // The tile (x, y, width, height) and the pattern's transform, then the content.
+  float v[10] = {0, 0, 0, 0, 1, 0, 0, 1, 0, 0};
+  ULONG n = 0;
+  MinNode *content = w.base->IExec->GetSucc(const_cast<MinNode *>(begin));
+  for (const ddtAttr *a; content && (a = attr_of(content)) && a->ddta_Type == DDTAT_PATTERNGEOMETRY;
+       content = w.base->IExec->GetSucc(content)) {
+    if (n + 2 > 10) continue;
+    v[n++] = float_bits(a->ddta_Data);
+    v[n++] = float_bits(a->ddta_Data2);
+  }
+  const MinNode *end = pattern_end(w, begin);
+  const float x = v[0], y = v[1], tw = v[2], th = v[3];
+  const float *t = v + 4;
+  if (!(tw > 0.0f && th > 0.0f) || w.pattern_depth >= DDT_PATTERN_DEPTH) return tile;
+  // Tile space to pixels: the walk's own mapping after the pattern's transform.
+  const float m[6] = {w.scale.x * t[0], w.scale.y * t[1], w.scale.x * t[2], w.scale.y * t[3],
+                      w.scale.x * t[4] + w.origin_x, w.scale.y * t[5] + w.origin_y};
+  // As many pixels as the tile covers drawn, at least one each way; a tile that would take
+  // more than the budget is drawn coarser.
+  double across = std::ceil(std::hypot(double(m[0]), double(m[1])) * tw);
+  double down = std::ceil(std::hypot(double(m[2]), double(m[3])) * th);
+  if (!std::isfinite(across) || !std::isfinite(down)) return tile;
+  across = std::clamp(across, 1.0, 16384.0);
+  down = std::clamp(down, 1.0, 16384.0);
+  if (across * down > double(DDT_PATTERN_TILE_PIXELS)) {
+    const double f = std::sqrt(double(DDT_PATTERN_TILE_PIXELS) / (across * down));
+    across = std::max(1.0, std::floor(across * f));
+    down = std::max(1.0, std::floor(down * f));
+  }
+  const ULONG width = ULONG(across), height = ULONG(down);
+  const Scale scale = {float(across) / tw, float(down) / th};
+  auto draw = [&](RastPort *rp) {
+    Walk sub{w.base, w.data, rp, nullptr, scale};
+    sub.faithful = true;
+    sub.origin_x = -x * scale.x;
+    sub.origin_y = -y * scale.y;
+    sub.pattern_depth = w.pattern_depth + 1;
+    sub.view_known = true;
+    sub.view_x1 = float(width);
+    sub.view_y1 = float(height);
+    walk_records(sub, content, end);
+    if (sub.shape) finish_shape(sub, sub.last_step);
+    while (!sub.groups.empty()) end_group(sub);
+  };
+  if (!draw_clear(w.base, width, height, draw, tile.pixels)) return tile;
+  // Picture pixels to tile space, then to pixels of the RastPort.
+  const float sx = tw / float(across), sy = th / float(down);
+  tile.paint = {GPK_IMAGE, IPR_REPEAT,
+                {m[0] * sx, m[1] * sx, m[2] * sy, m[3] * sy, m[0] * x + m[2] * y + m[4], m[1] * x + m[3] * y + m[5]},
+                width, height, 0, tile.pixels.data(), IPS_SMOOTH};
+  return tile;
+}
+
+// The paint of the next fill or outline: a pattern or a gradient in force, told to the
+// RastPort; false, telling nothing, for the pen's colour.
+bool tell_shape_paint(Walk &w, bool outline) {
+  const MinNode *pattern = outline ? w.pattern_outline : w.pattern_fill;
+  if (!pattern) return tell_paint(w, outline ? w.paints.outline() : w.paints.fill());
+  const PatternTile &tile = pattern_tile(w, pattern);
+  w.base->IGraphics->SetRPAttrs(w.rp, RPTAG_Paint, &tile.paint, TAG_DONE);
+  return true;
 }
 
 // The points of a curve from the pen at p0 to the step's end, cut by the tolerance for an
@@ -295,7 +456,7 @@ void outline_shape(Walk &w, const MinNode *node, const MinNode *last) {
   }
   w.stroker.finish();
   tell_rule(w, DDTFR_NONZERO);
-  const bool painted = tell_paint(w, w.paints.outline());
+  const bool painted = tell_shape_paint(w, true);
   w.base->IGraphics->AreaEnd(w.rp);
   if (painted) tell_paint(w, nullptr);
 }
@@ -312,7 +473,7 @@ void finish_shape(Walk &w, const MinNode *last) {
   }
   if (w.area_pending) {
     tell_rule(w, w.rule);
-    const bool painted = tell_paint(w, w.paints.fill());
+    const bool painted = tell_shape_paint(w, false);
     w.base->IGraphics->AreaEnd(w.rp);
     if (painted) tell_paint(w, nullptr);
     w.area_pending = false;
@@ -843,6 +1004,21 @@ void pen_record(Walk &w, const ddtAttr &attr) {
   if (w.rp && !w.iff && w.coloured) pen_opacity(w, w.a_pen());
 }
 
+// A pattern's first record: its content is passed over; a faithful walk takes the pattern
+// as the paint of the fills (or outlines) that follow.
+bool begin_pattern(Walk &w, const MinNode *node, const ddtAttr &attr) {
+  w.skipping = true;
+  w.skip_to = pattern_end(w, node);
+  if (!w.faithful) return true;
+  // A faithful shape is drawn (or saved) in the paint it began with.
+  if (w.shape) finish_shape(w, w.last_step);
+  if (w.union_first && !save_nonzero(w)) return false;
+  if (attr.ddta_Data & DDTGF_OUTLINE) w.pattern_outline = node;
+  else w.pattern_fill = node;
+  if (w.iff) w.patterns_saved++;
+  return true;
+}
+
 // False when save mode runs out of memory.
 bool walk_record(Walk &w, const MinNode *node) {
   const auto *obj = reinterpret_cast<const DrawObject *>(node);
@@ -851,6 +1027,7 @@ bool walk_record(Walk &w, const MinNode *node) {
     w.pen_half = false;
   if (obj->do_Kind == DRAWOBJ_ATTR) {
     const auto *attr = static_cast<const ddtAttr *>(obj->do_Data);
+    if (attr->ddta_Type == DDTAT_PATTERN) return begin_pattern(w, node, *attr);
     const bool colours = attr->ddta_Type == DDTAT_COLOURS;
     const bool paint = attr->ddta_Type >= DDTAT_GRADIENT && attr->ddta_Type <= DDTAT_GRADIENTSTOP;
     const bool group = attr->ddta_Type == DDTAT_GROUP || attr->ddta_Type == DDTAT_GROUPEND;
@@ -864,6 +1041,11 @@ bool walk_record(Walk &w, const MinNode *node) {
     // A faithful shape is drawn (or saved) in the colours, width and opacity it began with.
     if (w.shape) finish_shape(w, w.last_step);
     if (w.union_first && !save_nonzero(w)) return false;
+    if (colours || attr->ddta_Type == DDTAT_GRADIENT) {  // a new paint in place of the patterns
+      const bool outline = attr->ddta_Type == DDTAT_GRADIENT && (attr->ddta_Data & DDTGF_OUTLINE);
+      if (colours || !outline) w.pattern_fill = nullptr;
+      if (colours || outline) w.pattern_outline = nullptr;
+    }
     if (w.faithful && w.paints.take(*attr)) {
       // A gradient's paint: in save mode the colours saved before the next step stand for it.
       if (w.rp && !w.iff && w.coloured) draw_colours(w);
@@ -922,11 +1104,28 @@ bool walk_record(Walk &w, const MinNode *node) {
   return true;
 }
 
+// Walks the records from first up to stop (NULL: the drawing's end), passing over the
+// content of patterns; false when save mode runs out of memory.
+bool walk_records(Walk &w, MinNode *first, const MinNode *stop) {
+  for (MinNode *node = first; node && node != stop; node = w.base->IExec->GetSucc(node)) {
+    if (!walk_record(w, node)) return false;
+    if (w.skipping) {
+      w.skipping = false;
+      node = const_cast<MinNode *>(w.skip_to);
+      if (!node) return true;  // a pattern that never ends takes the rest
+    }
+    if (w.iff && w.pending > ENTRY_LIMIT) split_points(w);
+  }
+  return true;
+}
+
 }  // namespace
 
 LONG render_object(ClassBase *base, DrawingData *data, struct RastPort *rp, struct IFFHandle *iff) {
   Walk w{base, data, rp, iff, {}};
   w.faithful = data->dd_Faithful != FALSE;
+  w.origin_x = float(data->dd_Box.Left);
+  w.origin_y = float(data->dd_Box.Top);
   if (iff) {
     w.points = static_cast<UBYTE *>(base->IExec->AllocVecTags((ULONG)POINT_BUFFER_ENTRIES * DR2D_ENTRY_SIZE, TAG_DONE));
     if (!w.points) return 0;
@@ -947,14 +1146,7 @@ LONG render_object(ClassBase *base, DrawingData *data, struct RastPort *rp, stru
     }
   }
 
-  LONG result = 1;
-  for (MinNode *node = base->IExec->GetHead(&data->dd_Objects); node; node = base->IExec->GetSucc(node)) {
-    if (!walk_record(w, node)) {
-      result = 0;
-      break;
-    }
-    if (iff && w.pending > ENTRY_LIMIT) split_points(w);
-  }
+  LONG result = walk_records(w, base->IExec->GetHead(&data->dd_Objects), nullptr) ? 1 : 0;
 
   if (iff) {
     if (result && w.union_first && !save_nonzero(w)) result = 0;  // a nonzero shape never ended
@@ -963,6 +1155,7 @@ LONG render_object(ClassBase *base, DrawingData *data, struct RastPort *rp, stru
     data->dd_GradientsApproximated = w.gradients_saved;
     data->dd_ShapesBanded = w.banded;
     data->dd_GroupsFolded = w.groups_folded;
+    data->dd_PatternsApproximated = w.patterns_saved;
     base->IExec->FreeVec(w.points);
   } else {
     if (w.shape) finish_shape(w, w.last_step);  // a faithful shape never ended

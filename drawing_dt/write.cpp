@@ -29,14 +29,19 @@ void add_gradient_colours(ClassBase *base, DrawingData *data, const PaintRecords
 }
 
 // The palette gets the colours of the colour records, in order of first use, fill first (and
-// in a faithful drawing those that stand for its gradients).
+// in a faithful drawing those that stand for its gradients); the content of patterns, which
+// is not saved, gives none.
 void fill_palette(ClassBase *base, DrawingData *data) {
   PaintRecords paints;
   bool reading = false;  // a gradient's records
+  ULONG patterns = 0;    // patterns open
   for (MinNode *node = base->IExec->GetHead(&data->dd_Objects); node; node = base->IExec->GetSucc(node)) {
     const auto *obj = reinterpret_cast<const DrawObject *>(node);
     if (obj->do_Kind != DRAWOBJ_ATTR) continue;
     const auto *attr = static_cast<const ddtAttr *>(obj->do_Data);
+    if (attr->ddta_Type == DDTAT_PATTERN) patterns++;
+    if (attr->ddta_Type == DDTAT_PATTERNEND && patterns) patterns--;
+    if (patterns || attr->ddta_Type == DDTAT_PATTERNEND) continue;
     if (data->dd_Faithful) {
       const bool gradient = paints.take(*attr);
       if (reading && !gradient) add_gradient_colours(base, data, paints);
@@ -72,8 +77,11 @@ void describe_approximations(DrawingData *data) {
     count_text(at, end, gradients, " gradient as its average colour", " gradients as their average colours");
   if (gradients && groups) append(at, end, ", ");
   if (groups) count_text(at, end, groups, " group's opacity folded into its shapes", " groups' opacity folded into their shapes");
+  const ULONG patterns = data->dd_PatternsApproximated;
+  if ((gradients || groups) && patterns) append(at, end, ", ");
+  if (patterns) count_text(at, end, patterns, " pattern as its average colour", " patterns as their average colours");
   *at = 0;
-  data->dd_ApproximatedNote = gradients || groups ? data->dd_ApproximatedText : nullptr;
+  data->dd_ApproximatedNote = gradients || groups || patterns ? data->dd_ApproximatedText : nullptr;
 }
 
 // Chunks that cannot be opened are left out and the others still written; false when any
@@ -123,7 +131,7 @@ ULONG write(ClassBase *base, Class *cl, Object *o, struct dtWrite *msg) {
   // the FORM's size, written when the FORM is closed.
   ULONG result = 0;
   data->dd_NumApproximated = 0;
-  data->dd_GradientsApproximated = data->dd_GroupsFolded = data->dd_ShapesBanded = 0;
+  data->dd_GradientsApproximated = data->dd_GroupsFolded = data->dd_ShapesBanded = data->dd_PatternsApproximated = 0;
   if (iffparse->PushChunk(iff, ID_DR2D, ID_FORM, IFFSIZE_UNKNOWN) == 0) {
     const bool headers = write_headers(base, data, iff);
     result = render_object(base, data, nullptr, iff) && headers ? 1 : 0;

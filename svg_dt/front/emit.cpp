@@ -19,10 +19,56 @@ ULONG bits(float v) {
 
 // A gradient's records: its head, its values two by two, its stops.
 void Emitter::gradient(const GradientRecords &g, bool outline) {
-  sink_.attr({DDTM_ADDATTR, DDTAT_GRADIENT, g.head | (outline ? ULONG{DDTGF_OUTLINE} : 0), ULONG(g.stops.size())});
+  out_->attr({DDTM_ADDATTR, DDTAT_GRADIENT, g.head | (outline ? ULONG{DDTGF_OUTLINE} : 0), ULONG(g.stops.size())});
   for (size_t i = 0; i + 1 < g.values.size(); i += 2)
-    sink_.attr({DDTM_ADDATTR, DDTAT_GRADIENTGEOMETRY, bits(g.values[i]), bits(g.values[i + 1])});
-  for (const GradientRecords::Stop &s : g.stops) sink_.attr({DDTM_ADDATTR, DDTAT_GRADIENTSTOP, bits(s.offset), s.argb});
+    out_->attr({DDTM_ADDATTR, DDTAT_GRADIENTGEOMETRY, bits(g.values[i]), bits(g.values[i + 1])});
+  for (const GradientRecords::Stop &s : g.stops) out_->attr({DDTM_ADDATTR, DDTAT_GRADIENTSTOP, bits(s.offset), s.argb});
+}
+
+// A pattern's records: its head, its values two by two, its content, its end.
+void Emitter::pattern(const PatternRecords &p, bool outline) {
+  out_->attr({DDTM_ADDATTR, DDTAT_PATTERN, outline ? ULONG{DDTGF_OUTLINE} : 0, 0});
+  for (size_t i = 0; i + 1 < p.values.size(); i += 2)
+    out_->attr({DDTM_ADDATTR, DDTAT_PATTERNGEOMETRY, bits(p.values[i]), bits(p.values[i + 1])});
+  for (const Record &r : p.content) {
+    if (r.poly) out_->poly(r.step);
+    else out_->attr(r.attr);
+  }
+  out_->attr({DDTM_ADDATTR, DDTAT_PATTERNEND, 0, 0});
+}
+
+void Emitter::capture(std::vector<Record> *into) {
+  saved_.push_back({width_, stroke_alpha_, fill_alpha_, nonzero_, line_style_, miterlimit_, pending_groups_,
+                    open_groups_, out_});
+  captures_.push_back(std::make_unique<Capture>(sink_, into));
+  out_ = captures_.back().get();
+  width_ = 1.0f;
+  stroke_alpha_ = fill_alpha_ = 255;
+  nonzero_ = false;
+  line_style_ = DDTL_STYLE(DDTLC_BUTT, DDTLJ_MITRE);
+  miterlimit_ = 4.0f;
+  pending_groups_.clear();
+  open_groups_ = 0;
+}
+
+void Emitter::end_capture() {
+  if (saved_.empty()) return;
+  while (open_groups_) {
+    open_groups_--;
+    out_->attr({DDTM_ADDATTR, DDTAT_GROUPEND, 0, 0});
+  }
+  InForce &s = saved_.back();
+  width_ = s.width;
+  stroke_alpha_ = s.stroke_alpha;
+  fill_alpha_ = s.fill_alpha;
+  nonzero_ = s.nonzero;
+  line_style_ = s.line_style;
+  miterlimit_ = s.miterlimit;
+  pending_groups_ = std::move(s.pending_groups);
+  open_groups_ = s.open_groups;
+  out_ = s.out;
+  saved_.pop_back();
+  captures_.pop_back();
 }
 
 void Emitter::end_group() {
@@ -30,7 +76,7 @@ void Emitter::end_group() {
     pending_groups_.pop_back();
   } else if (open_groups_) {
     open_groups_--;
-    sink_.attr({DDTM_ADDATTR, DDTAT_GROUPEND, 0, 0});
+    out_->attr({DDTM_ADDATTR, DDTAT_GROUPEND, 0, 0});
   }
 }
 
@@ -47,14 +93,14 @@ bool Emitter::shape(const Path &path, const Matrix &m, const ShapeStyle &style) 
       points_.push_back(y);
     }
   }
-  for (uint32_t opacity : pending_groups_) sink_.attr({DDTM_ADDATTR, DDTAT_GROUP, opacity, 0});
+  for (uint32_t opacity : pending_groups_) out_->attr({DDTM_ADDATTR, DDTAT_GROUP, opacity, 0});
   open_groups_ += pending_groups_.size();
   pending_groups_.clear();
   if (style.stroke != DRAWING_NOCOLOUR && style.width != width_) {
     width_ = style.width;
     ddtAttr a = {DDTM_ADDATTR, DDTAT_LINEWIDTH, 0, 0};
     std::memcpy(&a.ddta_Data, &width_, sizeof width_);
-    sink_.attr(a);
+    out_->attr(a);
   }
   if (style.stroke != DRAWING_NOCOLOUR) {
     const ULONG cap = style.cap == Style::round_cap ? DDTLC_ROUND : style.cap == Style::square ? DDTLC_SQUARE : DDTLC_BUTT;
@@ -70,7 +116,7 @@ bool Emitter::shape(const Path &path, const Matrix &m, const ShapeStyle &style) 
       miterlimit_ = style.miterlimit;
       ddtAttr a = {DDTM_ADDATTR, DDTAT_LINESTYLE, line_style, 0};
       std::memcpy(&a.ddta_Data2, &miterlimit_, sizeof miterlimit_);
-      sink_.attr(a);
+      out_->attr(a);
     }
   }
   // The opacity of a part that is not drawn stays as it is, saving a record.
@@ -79,15 +125,17 @@ bool Emitter::shape(const Path &path, const Matrix &m, const ShapeStyle &style) 
   if (stroke_alpha != stroke_alpha_ || fill_alpha != fill_alpha_) {
     stroke_alpha_ = stroke_alpha;
     fill_alpha_ = fill_alpha;
-    sink_.attr({DDTM_ADDATTR, DDTAT_OPACITY, stroke_alpha, fill_alpha});
+    out_->attr({DDTM_ADDATTR, DDTAT_OPACITY, stroke_alpha, fill_alpha});
   }
   if (style.fill != DRAWING_NOCOLOUR && style.nonzero != nonzero_) {
     nonzero_ = style.nonzero;
-    sink_.attr({DDTM_ADDATTR, DDTAT_FILLRULE, nonzero_ ? ULONG{DDTFR_NONZERO} : ULONG{DDTFR_EVENODD}, 0});
+    out_->attr({DDTM_ADDATTR, DDTAT_FILLRULE, nonzero_ ? ULONG{DDTFR_NONZERO} : ULONG{DDTFR_EVENODD}, 0});
   }
-  sink_.attr({DDTM_ADDATTR, DDTAT_COLOURS, style.stroke, style.fill});
+  out_->attr({DDTM_ADDATTR, DDTAT_COLOURS, style.stroke, style.fill});
   if (style.fill_gradient && style.fill != DRAWING_NOCOLOUR) gradient(*style.fill_gradient, false);
   if (style.stroke_gradient && style.stroke != DRAWING_NOCOLOUR) gradient(*style.stroke_gradient, true);
+  if (style.fill_pattern && style.fill != DRAWING_NOCOLOUR) pattern(*style.fill_pattern, false);
+  if (style.stroke_pattern && style.stroke != DRAWING_NOCOLOUR) pattern(*style.stroke_pattern, true);
   ddtPolygon step = {DDTM_ADDPOLY, 0, 0, 0, 0, 0, 0, 0};
   float *const fields[6] = {&step.ddtp_PosX,  &step.ddtp_PosY,  &step.ddtp_PosX2,
                             &step.ddtp_PosY2, &step.ddtp_PosX3, &step.ddtp_PosY3};
@@ -101,10 +149,10 @@ bool Emitter::shape(const Path &path, const Matrix &m, const ShapeStyle &style) 
     }
     const int n = s.kind == Step::curve ? 3 : s.kind == Step::close ? 0 : 1;
     for (int i = 0; i < 2 * n; i++) *fields[i] = points_[k++];
-    sink_.poly(step);
+    out_->poly(step);
   }
   step.ddtp_Type = DDTP_END;
-  sink_.poly(step);
+  out_->poly(step);
   return true;
 }
 

@@ -2,12 +2,28 @@
 // they differ from those in force) and its steps ending with DDTP_END.
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <vector>
 #include "front.h"
 #include "geometry.h"
 #include "paint.h"
 #include "style.h"
 
 namespace front {
+
+// One record as the front end sent it.
+struct Record {
+  bool poly = false;
+  ddtAttr attr{};
+  ddtPolygon step{};
+};
+
+// A pattern as the drawing's records hold it: the tile and the transform (drawing units),
+// then its content's records.
+struct PatternRecords {
+  std::vector<float> values;  // x, y, width, height, then the matrix a, b, c, d, e, f
+  std::vector<Record> content;
+};
 
 // How one shape is drawn, in document units and record values.
 struct ShapeStyle {
@@ -18,6 +34,8 @@ struct ShapeStyle {
   // Gradients that paint the fill or the outline in place of its colour (which stands for
   // them where gradients are not drawn); their opacity is their stops', times the alpha above.
   const GradientRecords *fill_gradient = nullptr, *stroke_gradient = nullptr;
+  // Patterns that paint them likewise.
+  const PatternRecords *fill_pattern = nullptr, *stroke_pattern = nullptr;
   Style::Cap cap = Style::butt;
   Style::Join join = Style::miter;
   float miterlimit = 4.0f;
@@ -37,9 +55,38 @@ class Emitter {
   // group is sent with the first shape inside it: one without shapes sends nothing.
   void begin_group(uint32_t opacity) { pending_groups_.push_back(opacity); }
   void end_group();
+  // Records sent from here to end_capture() go into into instead of the sink, as if a walk of
+  // the records began there; what is in force for the records sent before is kept apart and
+  // in force again after. Captures nest.
+  void capture(std::vector<Record> *into);
+  void end_capture();
 
  private:
+  // Sends to the sink, or to the capture open.
+  struct Capture : Sink {
+    Sink &sink;
+    std::vector<Record> *into;
+    Capture(Sink &s, std::vector<Record> *records) : sink(s), into(records) {}
+    void size(const ddtSize &) override {}
+    void attr(const ddtAttr &record) override { into->push_back({false, record, {}}); }
+    void poly(const ddtPolygon &record) override { into->push_back({true, {}, record}); }
+    void diagnostic(Diagnostic kind, const char *detail) override { sink.diagnostic(kind, detail); }
+  };
+  struct InForce {
+    float width;
+    uint32_t stroke_alpha, fill_alpha;
+    bool nonzero;
+    ULONG line_style;
+    float miterlimit;
+    std::vector<uint32_t> pending_groups;
+    size_t open_groups;
+    Sink *out;
+  };
+  void pattern(const PatternRecords &p, bool outline);
   Sink &sink_;
+  Sink *out_ = &sink_;
+  std::vector<InForce> saved_;
+  std::vector<std::unique_ptr<Capture>> captures_;
   // What a walk of the records starts with, and then what the last records set.
   float width_ = 1.0f;
   uint32_t stroke_alpha_ = 255, fill_alpha_ = 255;

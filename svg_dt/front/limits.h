@@ -16,6 +16,9 @@ inline constexpr int kWalkDepth = 1536;
 inline constexpr size_t kDashes = 1'000'000;
 // Gradients that inherit their stops through href.
 inline constexpr int kHrefChain = 16;
+// Patterns whose content is painted by a pattern, and so on: deeper ones paint nothing (with
+// a diagnostic). The drawing draws no deeper either.
+inline constexpr int kPatternDepth = 4;
 // A gzip-compressed document expands to at most this many bytes.
 inline constexpr size_t kInflatedBytes = size_t{128} << 20;
 // Style sheets: rules kept, compound selectors in one selector, and the steps that

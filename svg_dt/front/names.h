@@ -31,7 +31,9 @@ namespace front {
   X(pathLength, "pathLength") X(markerWidth, "markerWidth") X(markerHeight, "markerHeight")    \
   X(markerUnits, "markerUnits") X(refX, "refX") X(refY, "refY") X(orient, "orient")          \
   X(dx, "dx") X(dy, "dy") X(rotate, "rotate") X(textLength, "textLength")                      \
-  X(lengthAdjust, "lengthAdjust") X(startOffset, "startOffset") X(xml_space, "xml:space")
+  X(lengthAdjust, "lengthAdjust") X(startOffset, "startOffset") X(xml_space, "xml:space")   \
+  X(patternUnits, "patternUnits") X(patternContentUnits, "patternContentUnits")                \
+  X(patternTransform, "patternTransform")
 
 // Style properties, which are also presentation attributes. X(id, "name", inherited)
 #define FRONT_PROPERTIES(X)                                                                    \

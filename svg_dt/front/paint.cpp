@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include "limits.h"
+#include "pattern.h"
 
 namespace front {
 
@@ -189,11 +190,21 @@ ShapePaint PaintServers::resolve(const Paint &paint, const Style &style) {
       const Resolved &r = resolved(server);
       return {r.average, r.stops.empty() ? kNone : server};
     }
-    if (doc_.nodes[server].kind == Elem::pattern)
-      sink_.diagnostic(Diagnostic::pattern, "a pattern is painted as its fallback");
+    // A pattern with something to draw paints unless its tile turns out empty for the
+    // shape; then, as a pattern without content, it paints its fallback.
+    const bool is_pattern = doc_.nodes[server].kind == Elem::pattern;
+    const bool drawn = is_pattern && pattern_content(doc_, server) != kNone;
+    if (is_pattern && !drawn) sink_.diagnostic(Diagnostic::pattern, "a pattern is painted as its fallback");
     kind = paint.fallback;
     rgb = paint.fallback_rgb;
     alpha = 1.0f;
+    if (drawn) {
+      ShapePaint out;
+      if (kind == Paint::current_colour) out.solid = {style.color, alpha};
+      if (kind == Paint::colour) out.solid = {rgb, alpha};
+      out.pattern = server;
+      return out;
+    }
   }
   if (kind == Paint::current_colour) return {{style.color, alpha}};
   if (kind == Paint::colour) return {{rgb, alpha}};

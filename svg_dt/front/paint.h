@@ -1,5 +1,5 @@
 // Paint servers: colours, currentColor and fallbacks, and gradients resolved through their
-// href chains into the drawing's gradient records (patterns paint as their fallback).
+// href chains into the drawing's gradient records; patterns without content paint their fallback.
 #pragma once
 #include <unordered_map>
 #include <vector>
@@ -19,6 +19,8 @@ struct SolidPaint {
 struct ShapePaint {
   SolidPaint solid;
   uint32_t gradient = kNone;  // the gradient element, or kNone
+  uint32_t pattern = kNone;   // the pattern element (one with content), or kNone; solid is
+                              // then its fallback, for a shape its tile is empty for
 };
 
 // A gradient as the drawing's records hold it, in drawing units.

@@ -8,6 +8,7 @@
 #include "geometry.h"
 #include "limits.h"
 #include "paint.h"
+#include "pattern.h"
 #include "style.h"
 #include "switch.h"
 #include "text_layout.h"
@@ -244,9 +245,18 @@ class Walker {
   void paint(uint32_t e, Elem kind, const Style &s, const Matrix &m, const Viewport &vp, double opacity) {
     ShapeStyle out;
     out.nonzero = s.nonzero;
-    const ShapePaint fill = paints_.resolve(s.fill, s), stroke = paints_.resolve(s.stroke, s);
+    ShapePaint fill = paints_.resolve(s.fill, s), stroke = paints_.resolve(s.stroke, s);
     // A gradient's records, with its stand-in colour; its stops carry their own opacity.
-    const Box box = fill.gradient != kNone || stroke.gradient != kNone ? path_bounds(path_) : Box();
+    const bool servers = fill.gradient != kNone || stroke.gradient != kNone || fill.pattern != kNone ||
+                         stroke.pattern != kNone;
+    const Box box = servers ? path_bounds(path_) : Box();
+    // A pattern's records, its content drawn first (which changes path_); the average colour
+    // of its content stands for it.
+    PatternRecords fill_pattern, stroke_pattern;
+    if (fill.pattern != kNone && pattern_records(fill.pattern, m, box, vp, fill_pattern, fill.solid))
+      out.fill_pattern = &fill_pattern;
+    if (stroke.pattern != kNone && pattern_records(stroke.pattern, m, box, vp, stroke_pattern, stroke.solid))
+      out.stroke_pattern = &stroke_pattern;
     bool fill_painted = fill.solid.rgb != DRAWING_NOCOLOUR, stroke_painted = stroke.solid.rgb != DRAWING_NOCOLOUR;
     if (fill.gradient != kNone) {
       fill_painted = paints_.records(fill.gradient, m, box, vp, fill_gradient_);
@@ -302,6 +312,63 @@ class Walker {
     if (s.markers && (kind == Elem::path || kind == Elem::line || kind == Elem::polyline || kind == Elem::polygon))
       markers(s, m, opacity, user_width);
     if (group) emit_.end_group();
+  }
+
+  // The records of a pattern for a shape of bounds box, whose user units map to drawing units
+  // by m: the tile, and the content drawn into records of its own; solid gets the average
+  // colour of the content's fills and outlines, opaque. False, leaving solid as it is (the
+  // fallback), when the tile is empty; false with no colour when the pattern cannot be drawn
+  // (a cycle, nesting past the bound) or its content draws nothing.
+  bool pattern_records(uint32_t pattern, const Matrix &m, const Box &box, const Viewport &vp, PatternRecords &out,
+                       SolidPaint &solid) {
+    PatternTile tile;
+    if (!pattern_tile(doc_, pattern, m, box, vp, tile)) return false;
+    solid = {};
+    size_t open = 0;
+    for (uint32_t p : use_stack_) open += doc_.nodes[p].kind == Elem::pattern;
+    for (uint32_t p : use_stack_)
+      if (p == tile.content) {
+        sink_.diagnostic(Diagnostic::use_cycle, "a pattern paints itself");
+        return false;
+      }
+    if (open >= static_cast<size_t>(limits::kPatternDepth) || use_stack_.size() >= static_cast<size_t>(limits::kUseDepth)) {
+      sink_.diagnostic(Diagnostic::use_depth, "patterns nested too deeply");
+      return false;
+    }
+    const Matrix &t = tile.to_drawing;
+    out.values.clear();
+    for (double v : {tile.x, tile.y, tile.width, tile.height, t.a, t.b, t.c, t.d, t.e, t.f}) {
+      out.values.push_back(static_cast<float>(v));
+      if (!std::isfinite(out.values.back())) return false;
+    }
+    // The content in the pattern's space, where a marker's viewport does not reach.
+    const Path saved_path = path_;
+    const std::vector<Point> saved_clip = std::move(clip_);
+    clip_.clear();
+    out.content.clear();
+    emit_.capture(&out.content);
+    use_stack_.push_back(tile.content);
+    children(tile.content, style_at(doc_, tile.content), tile.content_matrix, tile.content_viewport, 1.0);
+    use_stack_.pop_back();
+    emit_.end_capture();
+    path_ = saved_path;
+    clip_ = saved_clip;
+    // The average of the colours the content is drawn in; nothing drawn, nothing painted.
+    double sum[3] = {};
+    size_t n = 0, steps = 0;
+    for (const Record &r : out.content) {
+      steps += r.poly;
+      if (r.poly || r.attr.ddta_Type != DDTAT_COLOURS) continue;
+      for (ULONG c : {r.attr.ddta_Data, r.attr.ddta_Data2}) {
+        if (c == DRAWING_NOCOLOUR) continue;
+        for (int k = 0; k < 3; k++) sum[k] += (c >> (8 * (2 - k))) & 0xFF;
+        n++;
+      }
+    }
+    if (!steps || !n) return false;
+    auto channel = [&](int k) { return static_cast<uint32_t>(std::lround(sum[k] / double(n))); };
+    solid = {channel(0) << 16 | channel(1) << 8 | channel(2), 1.0f};
+    return true;
   }
 
   // A shape of a marker that reaches past the marker's viewport: its fill cut to the viewport;

@@ -77,6 +77,15 @@ struct Recorder : front::Sink {
       }
       case DDTAT_GROUP: add("group " + std::to_string(r.ddta_Data)); break;
       case DDTAT_GROUPEND: add("group end"); break;
+      case DDTAT_PATTERN: add(r.ddta_Data & DDTGF_OUTLINE ? "outline pattern" : "fill pattern"); break;
+      case DDTAT_PATTERNGEOMETRY: {
+        float a, b;
+        std::memcpy(&a, &r.ddta_Data, sizeof a);
+        std::memcpy(&b, &r.ddta_Data2, sizeof b);
+        add("(" + num(a) + " " + num(b) + ")");
+        break;
+      }
+      case DDTAT_PATTERNEND: add("pattern end"); break;
       default: add("attr?"); break;
     }
   }

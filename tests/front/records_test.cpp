@@ -163,6 +163,48 @@ TEST(Records, GroupOpacity) {
   });
 }
 
+TEST(Records, PatternsSendTheirTileAndContent) {
+  // A 10 x 10 square filled by a pattern whose content is a 1 x 1 red square; the content
+  // starts from a walk's defaults (no nonzero record kept from outside, a width of its own)
+  // and what is in force outside is sent again after it.
+  const std::string square = "M 0 0; L 10 0; L 10 10; L 0 10; Z; E";
+  const std::string content = "nonzero; colours none ff0000; M 0 0; L 1 0; L 1 1; L 0 1; Z; E";
+  const std::string red = "<rect width=\"1\" height=\"1\" fill=\"red\"/>";
+  check({
+      {"bounding box units: the tile a share of the box, its corner the content's origin",
+       doc("<pattern id=\"p\" width=\"0.5\" height=\"0.25\">" + red + "</pattern>"
+           "<rect width=\"10\" height=\"10\" fill=\"url(#p) blue\"/>"),
+       "size 0 100 0 100; nonzero; colours none ff0000; fill pattern; (0 0); (5 2.5); (1 0); (0 1); (0 0); " +
+           content + "; pattern end; " + square},
+      {"user space units, a transform, x and y; the content moved to the tile's corner",
+       doc("<pattern id=\"p\" patternUnits=\"userSpaceOnUse\" x=\"1\" y=\"2\" width=\"4\" height=\"4\""
+           " patternTransform=\"scale(2)\">" + red + "</pattern>"
+           "<rect width=\"10\" height=\"10\" fill=\"url(#p)\"/>"),
+       "size 0 100 0 100; nonzero; colours none ff0000; fill pattern; (1 2); (4 4); (2 0); (0 2); (0 0); "
+       "nonzero; colours none ff0000; M 1 2; L 2 2; L 2 3; L 1 3; Z; E; pattern end; " + square},
+      {"attributes and content through href; a viewBox scales the content into the tile",
+       doc("<pattern id=\"a\" patternUnits=\"userSpaceOnUse\" width=\"2\" height=\"2\">" + red + "</pattern>"
+           "<pattern id=\"p\" href=\"#a\" viewBox=\"0 0 1 1\"/>"
+           "<rect width=\"10\" height=\"10\" fill=\"url(#p)\"/>"),
+       "size 0 100 0 100; nonzero; colours none ff0000; fill pattern; (0 0); (2 2); (1 0); (0 1); (0 0); "
+       "nonzero; colours none ff0000; M 0 0; L 2 0; L 2 2; L 0 2; Z; E; pattern end; " + square},
+      {"a tile without width, and a pattern without content, paint the fallback",
+       doc("<pattern id=\"z\" width=\"0\" height=\"1\">" + red + "</pattern><pattern id=\"e\"/>"
+           "<rect width=\"10\" height=\"10\" fill=\"url(#z) blue\"/>"
+           "<rect width=\"10\" height=\"10\" fill=\"url(#e) blue\"/>"),
+       "size 0 100 0 100; nonzero; colours none 0000ff; " + square + "; colours none 0000ff; " + square},
+  });
+  // A pattern whose content is filled by itself stops at the cycle; nesting stops at its bound.
+  front_test::Recorder r;
+  records_of(doc("<pattern id=\"p\" width=\"1\" height=\"1\"><rect width=\"1\" height=\"1\" fill=\"url(#p) red\"/>"
+                 "<rect width=\"1\" height=\"1\" fill=\"blue\"/></pattern>"
+                 "<rect width=\"10\" height=\"10\" fill=\"url(#p)\"/>"),
+             &r);
+  EXPECT_EQ(r.diagnostics[front::Diagnostic::use_cycle], 1);
+  EXPECT_NE(r.records.find("fill pattern"), std::string::npos);
+  EXPECT_EQ(r.records.find("fill pattern", r.records.find("fill pattern") + 1), std::string::npos);
+}
+
 TEST(Records, DiagnosticsCountWhatIsNotDrawn) {
   front_test::Recorder r;
   const std::string svg =

@@ -170,6 +170,34 @@ namespace amiga {
 // saved as SVG, it is a <g opacity>.
 #define DDTAT_GROUP 11
 #define DDTAT_GROUPEND 12
+// Pattern paint, types 17 to 19 (only a faithful drawing reads them). A pattern is one
+// DDTAT_PATTERN record, its DDTAT_PATTERNGEOMETRY records, the records of its tile's content
+// and a DDTAT_PATTERNEND record; like a gradient it paints the fills (or the outlines) of the
+// shapes that follow in place of the colour in force, until the next DDTAT_COLOURS record,
+// and a loader sends the colour record first, its colour standing in for the pattern (the
+// tile's average colour, say). The content is ordinary records (colours, widths, shapes,
+// groups, gradients and patterns of its own) in the pattern's space, drawn as if a walk began
+// there: one unit wide, opaque, even-odd, no paint in force; none of it changes what is in
+// force outside. Every walk passes over the content (the platform's drawing too), reading
+// nothing of it but the ends of patterns nested inside. Drawn, the content within the tile
+// is drawn once into a picture at the scale the pattern is drawn at (transparent where it
+// draws nothing; at most DDT_PATTERN_TILE_PIXELS pixels, coarser when it would take more),
+// and that picture paints the shape, repeated across the plane (RPTAG_Paint with an image
+// paint); patterns nested more than DDT_PATTERN_DEPTH deep paint nothing. Saved as SVG, it
+// is a <pattern> in drawing units; saved as DR2D, which has none, the shape takes the colour
+// record's colour and DDTA_Approximated says so.
+//
+// DDTAT_PATTERN: ddta_Data is what it paints (DDTGF_OUTLINE, else the fill); ddta_Data2 is 0.
+// DDTAT_PATTERNGEOMETRY: two values, each the bits of an IEEE single, in this order: the
+// tile's corner (x, y) and its (width, height) in the pattern's space, then the pattern's
+// transform (a, b), (c, d), (e, f): a point (x, y) of the pattern's space is drawn at
+// (a x + c y + e, b x + d y + f) in drawing units. Values not sent are 0, and the transform
+// the identity; a tile without width or height paints nothing.
+#define DDTAT_PATTERN 17
+#define DDTAT_PATTERNGEOMETRY 18
+#define DDTAT_PATTERNEND 19
+#define DDT_PATTERN_TILE_PIXELS (1024u * 1024u)
+#define DDT_PATTERN_DEPTH 4
 // Line style attribute type: ddta_Data is the cap of open subpaths' ends in bits 0 to 7
 // (DDTLC_BUTT: none, DDTLC_ROUND: a half disc, DDTLC_SQUARE: half a width further) and the
 // corner between segments in bits 8 to 15 (DDTLJ_MITRE, DDTLJ_ROUND, DDTLJ_BEVEL);

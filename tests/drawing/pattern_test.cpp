@@ -1,0 +1,181 @@
+// Patterns: a tile drawn once and repeated by the faithful walker into a real smooth bitmap
+// of the host, passed over by the platform's walker, and saved as SVG and DR2D.
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <host/host.h>
+#include <interfaces/graphics.h>
+#include "drawing_dr2d.h"
+#include "drawing_fakes.h"
+
+using drawing_test::fake_class;
+using drawing_test::FakeSystem;
+using drawing_test::TestDrawing;
+
+namespace {
+
+constexpr ULONG NONE = DRAWING_NOCOLOUR;
+constexpr ULONG RED = 0xFF0000, BLUE = 0x0000FF, GREEN = 0x00FF00, WHITE = 0xFFFFFF;
+
+ULONG bits(float f) {
+  ULONG b;
+  std::memcpy(&b, &f, sizeof b);
+  return b;
+}
+
+void square(TestDrawing &d, float x0, float y0, float x1, float y1) {
+  d.move(x0, y0).line(x1, y0).line(x1, y1).line(x0, y1).close().end();
+}
+
+// A pattern's first records: the head and its geometry (the tile, then the transform).
+void begin_pattern(TestDrawing &d, ULONG head, std::initializer_list<float> geometry) {
+  d.attr(DDTAT_PATTERN, head, 0);
+  const float *v = geometry.begin();
+  for (size_t i = 0; i + 1 < geometry.size(); i += 2) d.attr(DDTAT_PATTERNGEOMETRY, bits(v[i]), bits(v[i + 1]));
+}
+
+// A tile of 10 x 10 units at (x, y) whose left half is red; the right half is clear.
+void half_red(TestDrawing &d, ULONG head, float x, float y, std::initializer_list<float> transform = {1, 0, 0, 1, 0, 0}) {
+  std::vector<float> g = {x, y, 10, 10};
+  g.insert(g.end(), transform.begin(), transform.end());
+  d.attr(DDTAT_PATTERN, head, 0);
+  for (size_t i = 0; i + 1 < g.size(); i += 2) d.attr(DDTAT_PATTERNGEOMETRY, bits(g[i]), bits(g[i + 1]));
+  d.colours(NONE, RED);
+  square(d, x, y, x + 5, y + 10);
+  d.attr(DDTAT_PATTERNEND, 0, 0);
+}
+
+// A white smooth bitmap of 100 by 100 pixels; the drawing is 100 units square.
+struct Pixels {
+  FakeSystem sys;
+  GraphicsIFace *gfx = reinterpret_cast<GraphicsIFace *>(host::MakeGraphicsMain(nullptr));
+  BitMap *bm = gfx->AllocBitMap(100, 100);
+  std::vector<UBYTE> vectors = std::vector<UBYTE>(5 * 100);
+  AreaInfo area{};
+  TmpRas tmpras{};
+  RastPort rp{};
+  TestDrawing d{{0, 0, 100, 100}, {0, 0, 100, 100}};
+
+  explicit Pixels(bool faithful = true) {
+    sys.base.IGraphics = gfx;
+    gfx->InitRastPort(&rp);
+    rp.BitMap = bm;
+    bm->Flags |= BMF_ANTIALIAS;
+    gfx->InitArea(&area, vectors.data(), 100);
+    gfx->InitTmpRas(&tmpras, vectors.data(), 1);
+    rp.AreaInfo = &area;
+    rp.TmpRas = &tmpras;
+    gfx->SetRPAttrs(&rp, RPTAG_APenColor, 0xFFFFFFFFu, TAG_DONE);
+    gfx->RectFill(&rp, 0, 0, 99, 99);
+    d.data.dd_Faithful = faithful ? TRUE : FALSE;
+  }
+  ~Pixels() {
+    gfx->FreeBitMap(bm);
+    std::free(gfx);
+  }
+  void draw() { render_object(&sys.base, &d.data, &rp, nullptr); }
+  ULONG rgb(int x, int y) { return gfx->ReadPixelColor(&rp, WORD(x), WORD(y)) & 0xFFFFFF; }
+};
+
+ULONG save_svg_of(FakeSystem &sys, TestDrawing &d) { return save_svg(&sys.base, &d.data, true, (BPTR)0x1234); }
+
+ULONG save_dr2d(FakeSystem &sys, TestDrawing &d) {
+  dtWrite msg = {DTM_WRITE, nullptr, (BPTR)0x1234, DTWM_IFF, nullptr};
+  return write(&sys.base, fake_class(), d.object(), &msg);
+}
+
+}  // namespace
+
+TEST(PatternPixels, TheTileRepeatsAcrossTheShapeClearWhereItDrawsNothing) {
+  struct Case {
+    const char *what;
+    float x, y;
+    std::initializer_list<float> transform;
+    int red_x, clear_x, y_at;  // a pixel inside a red half and one inside a clear half
+  };
+  const Case cases[] = {
+      {"at the origin", 0, 0, {1, 0, 0, 1, 0, 0}, 42, 47, 50},
+      {"the tile's corner moved", 3, 0, {1, 0, 0, 1, 0, 0}, 45, 50, 50},
+      {"the pattern's transform: twice as large", 0, 0, {2, 0, 0, 2, 0, 0}, 45, 55, 50},
+      {"the pattern's transform: moved", 0, 0, {1, 0, 0, 1, 5, 0}, 47, 52, 50},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Pixels p;
+    p.d.colours(NONE, GREEN);  // the colour that stands for the pattern
+    half_red(p.d, 0, c.x, c.y, c.transform);
+    square(p.d, 20, 20, 80, 80);
+    p.draw();
+    EXPECT_EQ(p.rgb(c.red_x, c.y_at), RED);
+    EXPECT_EQ(p.rgb(c.clear_x, c.y_at), WHITE) << "the paper shows through";
+    EXPECT_EQ(p.rgb(10, 50), WHITE) << "outside the shape";
+  }
+}
+
+TEST(PatternPixels, PatternsPaintOutlinesNestAndEndWithTheNextColourRecord) {
+  Pixels p;
+  // An outline 10 units wide painted by the pattern; the fill blue.
+  p.d.attr(DDTAT_LINEWIDTH, bits(10), 0).colours(GREEN, BLUE);
+  half_red(p.d, DDTGF_OUTLINE, 0, 0);
+  square(p.d, 20, 20, 80, 80);
+  // Content of its own is no part of what is in force outside: the fill stays blue, the
+  // width 10 below.
+  p.d.colours(NONE, GREEN);
+  begin_pattern(p.d, 0, {0, 0, 20, 20});
+  p.d.colours(NONE, GREEN);
+  half_red(p.d, 0, 0, 0);  // the content filled by a pattern of its own
+  square(p.d, 0, 0, 20, 20);
+  p.d.attr(DDTAT_PATTERNEND, 0, 0);
+  square(p.d, 0, 90, 100, 100);
+  p.draw();
+  EXPECT_EQ(p.rgb(22, 42), RED) << "the outline's left edge, in a red half";
+  EXPECT_EQ(p.rgb(22, 47), RED);
+  EXPECT_EQ(p.rgb(50, 50), BLUE) << "the fill in its colour";
+  EXPECT_EQ(p.rgb(2, 95), RED) << "the nested pattern";
+  EXPECT_EQ(p.rgb(7, 95), WHITE);
+}
+
+TEST(PatternPixels, ThePlatformsDrawingPassesThePatternOverAndDrawsItsColour) {
+  Pixels p(false);
+  p.d.colours(NONE, GREEN);
+  half_red(p.d, 0, 0, 0);
+  square(p.d, 20, 20, 80, 80);
+  p.draw();
+  EXPECT_EQ(p.rgb(42, 50), GREEN);
+  EXPECT_EQ(p.rgb(2, 2), WHITE) << "the tile's content is not drawn";
+}
+
+TEST(PatternSave, SvgWritesAPatternElementAndDr2dItsColour) {
+  FakeSystem sys;
+  TestDrawing d{{0, 0, 100, 100}, {0, 0, 100, 100}};
+  d.data.dd_Faithful = TRUE;
+  d.colours(NONE, GREEN);
+  half_red(d, 0, 0, 0, {2, 0, 0, 2, 1, 0});
+  square(d, 20, 20, 80, 80);
+  d.colours(NONE, BLUE);
+  square(d, 0, 0, 10, 10);
+  ASSERT_EQ(save_svg_of(sys, d), 1u);
+  EXPECT_NE(sys.written.find("<pattern id=\"p1\" patternUnits=\"userSpaceOnUse\" x=\"0\" y=\"0\" width=\"10\" "
+                             "height=\"10\" patternTransform=\"matrix(2 0 0 2 1 0)\">\n"
+                             "<path fill=\"#ff0000\" fill-rule=\"evenodd\" stroke=\"none\" stroke-width=\"1\" "
+                             "d=\"M 0 0 L 5 0 L 5 10 L 0 10 Z\"/>\n</pattern>\n<path fill=\"url(#p1)\""),
+            std::string::npos)
+      << sys.written;
+  EXPECT_NE(sys.written.find("<path fill=\"#0000ff\""), std::string::npos) << "the colour record ends the pattern";
+
+  FakeSystem dr2d;
+  ASSERT_EQ(save_dr2d(dr2d, d), 1u);
+  const drawing_test::SavedFile f = drawing_test::decode_saved(dr2d.file);
+  size_t polygons = 0;
+  for (const drawing_test::SavedChunk &c : f.chunks) polygons += c.id == "CPLY" || c.id == "OPLY";
+  EXPECT_EQ(polygons, 2u) << "the tile's content is not saved as shapes of the drawing";
+  const std::vector<UBYTE> &cmap = f.find("CMAP")->data;
+  for (size_t i = 0; i + 2 < cmap.size(); i += 3)
+    EXPECT_FALSE(cmap[i] == 0xFF && cmap[i + 1] == 0 && cmap[i + 2] == 0) << "the content's red in the palette";
+  IPTR text = 0;
+  opGet get = {OM_GET, DDTA_Approximated, &text};
+  ASSERT_EQ(getattr(fake_class(), d.object(), &get), 1u);
+  ASSERT_NE(text, 0u);
+  EXPECT_STREQ(reinterpret_cast<const char *>(text), "1 pattern as its average colour");
+}
