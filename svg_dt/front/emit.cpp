@@ -38,8 +38,8 @@ void Emitter::pattern(const PatternRecords &p, bool outline) {
 }
 
 void Emitter::capture(std::vector<Record> *into) {
-  saved_.push_back({width_, stroke_alpha_, fill_alpha_, nonzero_, line_style_, miterlimit_, pending_groups_,
-                    open_groups_, out_});
+  saved_.push_back({width_, stroke_alpha_, fill_alpha_, nonzero_, line_style_, miterlimit_,
+                    {pen_[0], pen_[1], pen_[2], pen_[3]}, pending_groups_, open_groups_, out_});
   captures_.push_back(std::make_unique<Capture>(sink_, into));
   out_ = captures_.back().get();
   width_ = 1.0f;
@@ -47,6 +47,8 @@ void Emitter::capture(std::vector<Record> *into) {
   nonzero_ = false;
   line_style_ = DDTL_STYLE(DDTLC_BUTT, DDTLJ_MITRE);
   miterlimit_ = 4.0f;
+  const float round[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+  std::memcpy(pen_, round, sizeof pen_);
   pending_groups_.clear();
   open_groups_ = 0;
 }
@@ -64,6 +66,7 @@ void Emitter::end_capture() {
   nonzero_ = s.nonzero;
   line_style_ = s.line_style;
   miterlimit_ = s.miterlimit;
+  std::memcpy(pen_, s.pen, sizeof pen_);
   pending_groups_ = std::move(s.pending_groups);
   open_groups_ = s.open_groups;
   out_ = s.out;

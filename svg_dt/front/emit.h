@@ -78,6 +78,7 @@ class Emitter {
     bool nonzero;
     ULONG line_style;
     float miterlimit;
+    float pen[4];
     std::vector<uint32_t> pending_groups;
     size_t open_groups;
     Sink *out;
