@@ -24,6 +24,12 @@
 // stands for an outline's gradient, and for a fill's whose cut costs too much), and a
 // group's opacity goes into the opacity of every shape inside it.
 //
+// A filtered group is drawn through the RastPort's filter (RPTAG_BeginFilter): its content
+// is walked twice, over black and then over white (RPTAG_FilterPass), the state in force
+// at its start taken up again for the second walk, so that the host sees the content
+// with its opacity; the host runs the primitives at the end. Saved as DR2D, the content is
+// saved unfiltered.
+//
 // The platform's drawing counts the area fills that AreaDraw cut short (its vector list
 // full) in the object's dd_DrawnCut, and the points offered to the largest of them in
 // dd_DrawnCutPoints, both counted afresh by every draw.
@@ -32,10 +38,12 @@
 #include "chunks.h"
 #include "drawing.h"
 #include "bands.h"
+#include "filter.h"
 #include "geometry.h"
 #include "nonzero_union.h"
 #include "paint.h"
 #include "stroke.h"
+#include <graphics/filter.h>
 
 namespace {
 
@@ -45,6 +53,31 @@ enum : ULONG {
   // 5 entries, and a chunk restarting at the current point begins with 2.
   ENTRY_LIMIT = 2038,
   ATTR_BLOCK_SIZE = 16,
+};
+
+// What a faithful draw has in force between shapes: taken up again by the second walk of
+// a filter's content.
+struct DrawState {
+  float width;
+  ULONG fill_opacity, outline_opacity, rule;
+  Stroker::Cap cap;
+  Stroker::Join join;
+  float mitre_limit;
+  bool coloured;
+  PaintRecords paints;
+  ULONG fill, outline;
+  FPoint current, start;
+};
+
+// A group open in a faithful draw: a layer of the RastPort, or a filter's.
+struct OpenGroup {
+  bool layer = false;
+  bool filter = false;             // a filter was begun (RPTAG_BeginFilter)
+  bool second = false;             // ... and its content is being walked over white
+  ULONG passes = 1;                // the walks its content needs
+  const MinNode *content = nullptr;  // the record its content follows
+  DrawState state{};               // in force when its content began
+  float view[4] = {};              // what the RastPort reached before
 };
 
 struct Walk {
@@ -76,7 +109,10 @@ struct Walk {
   bool closed = false;           // faithful save mode: the last subpath pending was closed
   Stroker stroker{0.0f, nullptr, nullptr};  // faithful draw mode: the outline of a shape
   PaintRecords paints;           // faithful: the gradients in force
-  std::vector<bool> groups;      // faithful draw mode: groups open, and whether each made a layer
+  std::vector<OpenGroup> groups; // faithful draw mode: groups open
+  FilterRecords filter;          // faithful: a filter's records being read
+  const MinNode *jump = nullptr; // faithful draw mode: the walk goes on after this record
+  ULONG filters_saved = 0;       // faithful save mode: filters left out of DR2D
   std::vector<ULONG> group_opacities;  // faithful save mode: of the groups open, what was in force before
   ULONG group_opacity = 255;     // faithful save mode: the groups' opacities multiplied
   bool attr_pending = false;     // faithful save mode: a gradient changed the colours to save
@@ -173,16 +209,122 @@ bool tell_paint(Walk &w, const Gradient *g) {
 // Groups drawn: each a layer of the RastPort (RPTAG_BeginLayer), blended once at its end.
 // An opaque group looks the same drawn straight, and makes no layer.
 void begin_group(Walk &w, ULONG opacity) {
-  const bool layer = opacity < 255;
-  if (layer) w.base->IGraphics->SetRPAttrs(w.rp, RPTAG_BeginLayer, opacity, TAG_DONE);
-  w.groups.push_back(layer);
+  OpenGroup g;
+  g.layer = opacity < 255;
+  if (g.layer) w.base->IGraphics->SetRPAttrs(w.rp, RPTAG_BeginLayer, opacity, TAG_DONE);
+  w.groups.push_back(g);
+}
+
+void draw_colours(Walk &w);
+
+DrawState draw_state(const Walk &w) {
+  return {w.width, w.fill_opacity, w.outline_opacity, w.rule, w.cap, w.join, w.mitre_limit, w.coloured,
+          w.paints, w.fill, w.outline, w.current, w.start};
+}
+
+void set_draw_state(Walk &w, const DrawState &s) {
+  w.width = s.width;
+  w.fill_opacity = s.fill_opacity;
+  w.outline_opacity = s.outline_opacity;
+  w.rule = s.rule;
+  w.cap = s.cap;
+  w.join = s.join;
+  w.mitre_limit = s.mitre_limit;
+  w.coloured = s.coloured;
+  w.paints = s.paints;
+  w.fill = s.fill;
+  w.outline = s.outline;
+  w.current = s.current;
+  w.start = s.start;
+  if (w.coloured) draw_colours(w);  // the RastPort's pens as they were
+}
+
+// What the RastPort reaches now, for passing over shapes beyond it.
+void read_view(Walk &w) {
+  Rectangle view = {0, 0, -1, -1};
+  w.base->IGraphics->GetRPAttrs(w.rp, RPTAG_DrawBounds, &view, TAG_DONE);
+  w.view_known = view.MinX <= view.MaxX && view.MinY <= view.MaxY;
+  w.view_x0 = float(view.MinX);
+  w.view_y0 = float(view.MinY);
+  w.view_x1 = float(view.MaxX) + 1.0f;
+  w.view_y1 = float(view.MaxY) + 1.0f;
+}
+
+// A filter's records read whole: its program for the host, its lengths in pixels through
+// the drawing's scale. False when they do not make one.
+bool filter_program(Walk &w, FilterProgram &program, std::vector<FilterPrimitive> &primitives) {
+  FilterRecords &f = w.filter;
+  if (!f.complete()) return false;
+  primitives.clear();
+  // The host's numbers for kinds, modes, functions and inputs are the records' own.
+  static_assert(DDTFK_BLUR == FPK_BLUR && DDTFK_DROPSHADOW == FPK_DROPSHADOW && DDTFB_LIGHTEN == FPB_LIGHTEN &&
+                DDTFC_ARITHMETIC == FPC_ARITHMETIC && DDTFT_GAMMA == FPT_GAMMA && DDTFI_RESULT == FPI_RESULT);
+  for (const FilterRecords::Primitive &r : f.primitives) {
+    FilterPrimitive p = {};
+    p.fp_Kind = r.kind();
+    p.fp_Mode = r.mode();
+    p.fp_Flags = (r.head & DDTFF_LINEARRGB) ? ULONG{FPF_LINEARRGB} : 0;
+    p.fp_In = r.in();
+    p.fp_In2 = r.in2();
+    std::copy(r.values.begin(), r.values.begin() + 4, p.fp_Region);
+    p.fp_Values = r.values.data() + 4;
+    p.fp_NumValues = r.count() - 4;
+    primitives.push_back(p);
+  }
+  program = {};
+  program.fpg_Matrix[0] = w.scale.x;
+  program.fpg_Matrix[1] = w.scale.y;
+  program.fpg_Matrix[2] = float(w.data->dd_Box.Left);
+  program.fpg_Matrix[3] = float(w.data->dd_Box.Top);
+  std::copy(f.region.begin(), f.region.end(), program.fpg_Region);
+  program.fpg_NumPrimitives = ULONG(primitives.size());
+  program.fpg_Primitives = primitives.data();
+  return true;
+}
+
+// A filter's content begins at the record node: drawn through the RastPort's filter, or,
+// when the records make none or the host cannot, straight as a plain group.
+void begin_filter(Walk &w, const MinNode *node) {
+  OpenGroup g;
+  FilterProgram program;
+  std::vector<FilterPrimitive> primitives;
+  if (filter_program(w, program, primitives)) {
+    w.base->IGraphics->SetRPAttrs(w.rp, RPTAG_BeginFilter, &program, TAG_DONE);
+    ULONG passes = 1;
+    w.base->IGraphics->GetRPAttrs(w.rp, RPTAG_FilterPass, &passes, TAG_DONE);
+    g.filter = true;
+    g.passes = passes;
+    if (passes < 2) w.base->IExec->DebugPrintF("a filter is drawn unfiltered: its region takes too much\n");
+  }
+  w.filter = FilterRecords();
+  g.content = node;
+  g.state = draw_state(w);
+  g.view[0] = w.view_x0, g.view[1] = w.view_y0, g.view[2] = w.view_x1, g.view[3] = w.view_y1;
+  const bool known = w.view_known;
+  if (g.passes == 2) read_view(w);  // the content reaches as far as the filter's picture
+  if (!known) w.view_known = false;
+  w.groups.push_back(g);
 }
 
 void end_group(Walk &w) {
   if (w.groups.empty()) return;  // an end without a beginning
-  if (w.groups.back()) w.base->IGraphics->SetRPAttrs(w.rp, RPTAG_EndLayer, (ULONG)0, TAG_DONE);
+  OpenGroup &g = w.groups.back();
+  if (g.filter && g.passes == 2 && !g.second) {
+    // The content once more, over white, from the state it began with.
+    w.base->IGraphics->SetRPAttrs(w.rp, RPTAG_FilterPass, (ULONG)0, TAG_DONE);
+    g.second = true;
+    set_draw_state(w, g.state);
+    w.jump = g.content;
+    return;
+  }
+  if (g.layer) w.base->IGraphics->SetRPAttrs(w.rp, RPTAG_EndLayer, (ULONG)0, TAG_DONE);
+  if (g.filter) {
+    w.base->IGraphics->SetRPAttrs(w.rp, RPTAG_EndFilter, (ULONG)0, TAG_DONE);
+    w.view_x0 = g.view[0], w.view_y0 = g.view[1], w.view_x1 = g.view[2], w.view_y1 = g.view[3];
+  }
   w.groups.pop_back();
 }
+
 
 // The points of a curve from the pen at p0 to the step's end, cut by the tolerance for an
 // outline half_width pixels to each side (0 for a fill); fn gets each point after p0.
@@ -800,9 +942,10 @@ bool walk_record(Walk &w, const MinNode *node) {
     const bool colours = attr->ddta_Type == DDTAT_COLOURS;
     const bool paint = attr->ddta_Type >= DDTAT_GRADIENT && attr->ddta_Type <= DDTAT_GRADIENTSTOP;
     const bool group = attr->ddta_Type == DDTAT_GROUP || attr->ddta_Type == DDTAT_GROUPEND;
+    const bool filter = attr->ddta_Type >= DDTAT_FILTER && attr->ddta_Type <= DDTAT_FILTERCONTENT;
     const bool faithful_only = attr->ddta_Type == DDTAT_LINEWIDTH || attr->ddta_Type == DDTAT_OPACITY ||
                                attr->ddta_Type == DDTAT_FILLRULE || attr->ddta_Type == DDTAT_LINESTYLE ||
-                               paint || group;
+                               paint || group || filter;
     if (!colours && !(w.faithful && faithful_only)) {
       if (w.faithful) w.paints.take(*attr);  // ends a gradient's records
       return true;
@@ -817,6 +960,17 @@ bool walk_record(Walk &w, const MinNode *node) {
         w.attr_pending = true;
         if (attr->ddta_Type == DDTAT_GRADIENT) w.gradients_saved++;
       }
+      return true;
+    }
+    if (w.faithful && !filter && attr->ddta_Type != DDTAT_FILTERVALUE) w.filter.open = false;
+    if (filter && attr->ddta_Type != DDTAT_FILTERCONTENT) {
+      w.filter.take(*attr);
+      if (w.iff && attr->ddta_Type == DDTAT_FILTER) w.filters_saved++;
+      return true;
+    }
+    if (filter) {  // the content begins
+      if (w.iff) return save_group(w, {DDTM_ADDATTR, DDTAT_GROUP, 255, 0});
+      begin_filter(w, node);
       return true;
     }
     if (group) {
@@ -890,13 +1044,22 @@ LONG render_object(ClassBase *base, DrawingData *data, struct RastPort *rp, stru
   }
 
   LONG result = 1;
-  for (MinNode *node = base->IExec->GetHead(&data->dd_Objects); node; node = base->IExec->GetSucc(node)) {
-    if (!walk_record(w, node)) {
-      result = 0;
-      break;
+  // The records from node on; a filter's content may send the walk back to its start.
+  auto walk_from = [&](const MinNode *node) {
+    while (node && result) {
+      if (!walk_record(w, node)) {
+        result = 0;
+        break;
+      }
+      if (iff && w.pending > ENTRY_LIMIT) split_points(w);
+      if (w.jump) {
+        node = w.jump;
+        w.jump = nullptr;
+      }
+      node = base->IExec->GetSucc(const_cast<MinNode *>(node));
     }
-    if (iff && w.pending > ENTRY_LIMIT) split_points(w);
-  }
+  };
+  walk_from(base->IExec->GetHead(&data->dd_Objects));
 
   if (iff) {
     if (result && w.union_first && !save_nonzero(w)) result = 0;  // a nonzero shape never ended
@@ -905,10 +1068,18 @@ LONG render_object(ClassBase *base, DrawingData *data, struct RastPort *rp, stru
     data->dd_GradientsApproximated = w.gradients_saved;
     data->dd_ShapesBanded = w.banded;
     data->dd_GroupsFolded = w.groups_folded;
+    data->dd_FiltersLeftOut = w.filters_saved;
     base->IExec->FreeVec(w.points);
   } else {
     if (w.shape) finish_shape(w, w.last_step);  // a faithful shape never ended
-    while (!w.groups.empty()) end_group(w);     // nor its groups
+    while (!w.groups.empty()) {                 // nor its groups
+      end_group(w);
+      if (const MinNode *again = w.jump) {  // a filter's content once more
+        w.jump = nullptr;
+        walk_from(base->IExec->GetSucc(const_cast<MinNode *>(again)));
+        if (w.shape) finish_shape(w, w.last_step);
+      }
+    }
     if (w.area_pending) count_area(w);           // a platform's fill never made
     pen_opacity(w, 255);  // the RastPort is left drawing opaque and even-odd, as it came
     tell_rule(w, DDTFR_EVENODD);

@@ -1,6 +1,7 @@
 // The host's side of RPTAG_Paint and RPTAG_BeginLayer: a gradient made ready for drawing
 // (its colours looked up in a table, its matrix inverted), and the layers of a RastPort.
 #pragma once
+#include <graphics/filter.h>
 #include <graphics/paint.h>
 #include <graphics/rastport.h>
 
@@ -45,5 +46,10 @@ namespace host::gfx {
 void SetPaint(RastPort *rp, const GradientPaint *paint);
 void BeginLayer(RastPort *rp, ULONG opacity);
 void EndLayer(RastPort *rp);
+// RPTAG_BeginFilter, RPTAG_FilterPass and RPTAG_EndFilter (filter.cpp).
+void BeginFilter(RastPort *rp, const ::FilterProgram *program);
+void FilterPass(RastPort *rp);
+ULONG FilterPasses(const RastPort *rp);
+void EndFilter(RastPort *rp);
 
 }  // namespace host::gfx

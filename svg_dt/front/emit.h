@@ -35,8 +35,37 @@ class Emitter {
   void begin_group(uint32_t opacity) { pending_groups_.push_back(opacity); }
   void end_group();
 
+  // Records gathered instead of sent, with the bounding box of their points in the units
+  // that to_user maps drawing units to (a filter's content, whose records wait for its
+  // region). Captures nest.
+  struct Capture {
+    std::vector<ddtAttr> attrs;
+    std::vector<ddtPolygon> polys;
+    std::vector<bool> is_poly;  // the records in order: attrs and polys interleaved
+    Matrix to_user;
+    Box bbox;
+    bool any = false;  // a point was sent
+    std::vector<uint32_t> outer_groups;  // groups begun before, not yet sent
+    // What was in force when the capture began.
+    float width;
+    uint32_t stroke_alpha, fill_alpha;
+    bool nonzero;
+    ULONG line_style;
+    float miterlimit;
+  };
+  void begin_capture(const Matrix &to_user);
+  Capture end_capture();
+  // The gathered records sent inside a filtered group begun by head (and ended here), or,
+  // with head empty, dropped as if never drawn.
+  void release(Capture &&capture, const std::vector<ddtAttr> &head);
+
  private:
+  void attr(const ddtAttr &a);
+  void poly(const ddtPolygon &p);
+  void send_groups();
+  void note_point(Point drawing);  // a point sent, for the captures' bounding boxes
   Sink &sink_;
+  std::vector<Capture> captures_;
   // What a walk of the records starts with, and then what the last records set.
   float width_ = 1.0f;
   uint32_t stroke_alpha_ = 255, fill_alpha_ = 255;

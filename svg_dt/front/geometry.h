@@ -1,6 +1,7 @@
 // Geometry in user units: affine matrices, paths of moves, lines, cubics and closes, and
 // the readers of transform lists, path data, basic shapes and viewports.
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,13 @@ struct Point {
   double x = 0, y = 0;
 };
 inline Point apply(const Matrix &m, Point p) { return {m.a * p.x + m.c * p.y + m.e, m.b * p.x + m.d * p.y + m.f}; }
+// The matrix that undoes m; all zeros when m cannot be undone (it folds the plane).
+inline Matrix inverse_of(const Matrix &m) {
+  const double det = m.a * m.d - m.b * m.c;
+  if (!(det != 0) || !std::isfinite(1 / det)) return {0, 0, 0, 0, 0, 0};
+  const double a = m.d / det, b = -m.b / det, c = -m.c / det, d = m.a / det;
+  return {a, b, c, d, -(a * m.e + c * m.f), -(b * m.e + d * m.f)};
+}
 
 struct Step {
   enum Kind : uint8_t { move, line, curve, close };
