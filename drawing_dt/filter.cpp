@@ -8,6 +8,7 @@ void FilterRecords::take(const ddtAttr &a) {
       *this = FilterRecords();
       open = a.ddta_Data > 0 && a.ddta_Data <= DDTF_MAXPRIMITIVES;
       expected = a.ddta_Data;
+      flags = a.ddta_Data2;
       break;
     case DDTAT_FILTERPRIMITIVE:
       if (!open || primitives.size() >= expected || region.size() != 4 || (a.ddta_Data2 >> 16) < 4) {

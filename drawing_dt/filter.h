@@ -18,6 +18,7 @@ struct FilterRecords {
   };
   bool open = false;     // a DDTAT_FILTER began them, and nothing broke them off
   ULONG expected = 0;    // primitives, as the DDTAT_FILTER said
+  ULONG flags = 0;       // its DDTFF_ flags
   std::vector<float> region;  // x0, y0, x1, y1 in drawing units
   std::vector<Primitive> primitives;
 

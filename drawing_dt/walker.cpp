@@ -277,6 +277,7 @@ bool filter_program(Walk &w, FilterProgram &program, std::vector<FilterPrimitive
   program.fpg_Matrix[2] = float(w.data->dd_Box.Left);
   program.fpg_Matrix[3] = float(w.data->dd_Box.Top);
   std::copy(f.region.begin(), f.region.end(), program.fpg_Region);
+  program.fpg_Flags = (f.flags & DDTFF_OPACITYONLY) ? ULONG{FPGF_OPACITYONLY} : 0;
   program.fpg_NumPrimitives = ULONG(primitives.size());
   program.fpg_Primitives = primitives.data();
   return true;

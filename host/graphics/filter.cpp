@@ -32,6 +32,7 @@ struct FilterStack {
     host::gfx::Box box{0, 0, -1, -1};      // the filter's picture, bitmap coordinates
     host::gfx::Box visible{0, 0, -1, -1};  // what the RastPort reached: blended back
     host::gfx::FilterChain chain;
+    bool opacity_only = false;  // the result's colours are blended over as black
   };
   std::vector<std::unique_ptr<Entry>> entries;
 };
@@ -110,7 +111,8 @@ void BlendBack(const FilterStack::Entry &e, const Image &result) {
         const unsigned v = (((u >> shift) & 0xFF) * keep + 127) / 255 + c;
         return std::min(v, 255u);
       };
-      row[x] = 0xFF000000u | ch(16, in[0]) << 16 | ch(8, in[1]) << 8 | ch(0, in[2]);
+      if (e.opacity_only) row[x] = 0xFF000000u | ch(16, 0) << 16 | ch(8, 0) << 8 | ch(0, 0);
+      else row[x] = 0xFF000000u | ch(16, in[0]) << 16 | ch(8, in[1]) << 8 | ch(0, in[2]);
     }
   }
 }
@@ -141,6 +143,7 @@ bool Make(RastPort *rp, FilterStack::Entry &e, const FilterProgram &program) {
   const double pixels = double(box.x1 + 1) * double(box.y1 - box.y0 + 1);
   if (pixels > double(kFilterPixels)) return false;
   e.box = box;
+  e.opacity_only = (program.fpg_Flags & FPGF_OPACITYONLY) != 0;
   e.chain.Place(box, t.OffsetX(), t.OffsetY());
   e.under = rp->BitMap;
   if (!MakeBitMap(e.black, *rp->BitMap, box, 0xFF000000u) || !MakeBitMap(e.white, *rp->BitMap, box, 0xFFFFFFFFu)) {

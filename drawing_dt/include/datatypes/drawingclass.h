@@ -180,10 +180,13 @@
 // unfiltered and DDTA_Approximated says so.
 //
 // DDTAT_FILTER: ddta_Data is the number of primitives that follow (at most
-// DDTF_MAXPRIMITIVES), ddta_Data2 is 0. Its two value records are the region's corners
-// (x0, y0) and (x1, y1), in drawing units.
+// DDTF_MAXPRIMITIVES), ddta_Data2 its flags: DDTFF_OPACITYONLY draws the result in black,
+// only its opacity counting (what a picture of a drawing's opacity alone needs, whose
+// colours are all black but for those a filter reads). Its two value records are the
+// region's corners (x0, y0) and (x1, y1), in drawing units.
 #define DDTAT_FILTER 23
 #define DDTF_MAXPRIMITIVES 64
+#define DDTFF_OPACITYONLY 1
 // DDTAT_FILTERPRIMITIVE: ddta_Data is the kind (bits 0-7, DDTFK_), its mode (bits 8-15: the
 // blend mode, the compositing operator or the morphology operator) and DDTFF_LINEARRGB
 // (bit 16: it works on linear light, else on sRGB values); ddta_Data2 its first input (bits

@@ -28,6 +28,8 @@ enum : ULONG { FPI_PREVIOUS = 0, FPI_SOURCE = 1, FPI_SOURCEALPHA = 2, FPI_RESULT
 // converted back at the end); without it, on sRGB values.
 enum : ULONG { FPF_LINEARRGB = 1 };
 
+enum : ULONG { FPGF_OPACITYONLY = 1 };
+
 // One primitive. Lengths and positions are in the program's units (fpg_Matrix maps them).
 struct FilterPrimitive {
   ULONG fp_Kind;
@@ -45,6 +47,7 @@ struct FilterPrimitive {
 struct FilterProgram {
   float fpg_Matrix[4];
   float fpg_Region[4];  // x0, y0, x1, y1: nothing of the result shows outside it
+  ULONG fpg_Flags;      // FPGF_OPACITYONLY: the result is blended over in black
   ULONG fpg_NumPrimitives;
   const struct FilterPrimitive *fpg_Primitives;
 };
