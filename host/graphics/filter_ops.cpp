@@ -240,17 +240,30 @@ void GaussianBlur(const Image &in, Image &out, double sx, double sy) {
   }
   if (sy > 0) {
     const std::vector<float> kernel = Kernel(sy);
+    // Columns a block at a time: each block's rows are read and written whole, not a byte
+    // a row apart, which the cache would make many times slower on a wide picture.
     const size_t stride = size_t(w) * 4;
-    for (int x = 0; x < w; x++) {
-      uint8_t *col = out.px.data() + size_t(x) * 4;
-      for (int c = 0; c < 4; c++) {
-        line.resize(size_t(h));
+    constexpr int kBlock = 16;
+    std::vector<float> block;
+    for (int x0 = 0; x0 < w; x0 += kBlock) {
+      const int n = std::min(kBlock, w - x0) * 4;  // channels across the block
+      block.assign(size_t(n) * size_t(h), 0.0f);
+      for (int y = 0; y < h; y++) {
+        const uint8_t *row = out.px.data() + size_t(y) * stride + size_t(x0) * 4;
+        for (int k = 0; k < n; k++) block[size_t(k) * size_t(h) + size_t(y)] = row[k];
+      }
+      for (int k = 0; k < n; k++) {
+        line.assign(block.begin() + std::ptrdiff_t(size_t(k) * size_t(h)), block.begin() + std::ptrdiff_t(size_t(k + 1) * size_t(h)));
         bool any = false;
-        for (int y = 0; y < h; y++) any = (line[size_t(y)] = col[size_t(y) * stride + size_t(c)]) != 0 || any;
+        for (float v : line) any = any || v != 0.0f;
         if (!any) continue;
         BlurLine(line, sy, sum, tmp, kernel);
-        for (int y = 0; y < h; y++)
-          col[size_t(y) * stride + size_t(c)] = uint8_t(std::clamp(std::lround(line[size_t(y)]), 0L, 255L));
+        std::copy(line.begin(), line.end(), block.begin() + std::ptrdiff_t(size_t(k) * size_t(h)));
+      }
+      for (int y = 0; y < h; y++) {
+        uint8_t *row = out.px.data() + size_t(y) * stride + size_t(x0) * 4;
+        for (int k = 0; k < n; k++)
+          row[k] = uint8_t(std::clamp(std::lround(block[size_t(k) * size_t(h) + size_t(y)]), 0L, 255L));
       }
     }
   }
