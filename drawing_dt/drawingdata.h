@@ -64,6 +64,7 @@ struct DrawingData {
   ULONG dd_ShapesBanded;      // of the shapes those gradients fill, those cut into bands
   ULONG dd_GroupsFolded;
   ULONG dd_PatternsApproximated;  // patterns saved as the colour that stands for them
+  ULONG dd_FiltersLeftOut;    // filters whose content was saved unfiltered
   char dd_ApproximatedText[128];
   STRPTR dd_ApproximatedNote;
   ULONG *dd_NearCells;

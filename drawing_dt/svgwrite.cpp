@@ -19,10 +19,12 @@
 // drawing units (gradientUnits="userSpaceOnUse"), each written just before the first path it
 // paints, and its groups <g> elements with their opacity. Its patterns become <pattern>
 // elements in drawing units (patternUnits="userSpaceOnUse"), their content written inside
-// as the drawing's own is, each written where its records stand, before the paths it paints.
+// as the drawing's own is, each written where its records stand, before the paths it paints. A filtered group is a <filter>
+// (its region and primitives in drawing units, userSpaceOnUse) and a <g> that names it.
 #include <cmath>
 #include "decimal.h"
 #include "drawing.h"
+#include "filter.h"
 #include "geometry.h"
 #include "paint.h"
 
@@ -70,6 +72,8 @@ struct SvgWalk {
   bool fill_written = false, outline_written = false;  // the gradients in force have elements
   ULONG fill_id = 0, outline_id = 0;
   ULONG groups = 0;           // <g> elements open
+  FilterRecords filter;       // faithful: a filter's records being read
+  ULONG filters = 0;          // filter elements written, for their ids
   ULONG fill = DRAWING_NOCOLOUR;
   ULONG outline = DRAWING_NOCOLOUR;
   float width = 1.0f;         // from the last line width record, in drawing units; a walk starts at one
@@ -149,6 +153,180 @@ struct SvgWalk {
     }
     out.text(radial ? "</radialGradient>\n" : "</linearGradient>\n");
     return id;
+  }
+
+  void id(char letter, ULONG n) {
+    char buf[16] = {letter};
+    out.text(buf, 1 + decimal(buf + 1, n));
+  }
+  void numbers(const float *v, size_t n) {
+    for (size_t i = 0; i < n; i++) {
+      if (i) out.text(" ");
+      out.number(v[i]);
+    }
+  }
+  void attr_numbers(const char *name, const float *v, size_t n) {
+    out.text(" ");
+    out.text(name);
+    out.text("=\"");
+    numbers(v, n);
+    out.text("\"");
+  }
+  void input(const char *name, ULONG code) {
+    if (code == DDTFI_PREVIOUS) return;
+    out.text(" ");
+    out.text(name);
+    out.text("=\"");
+    if (code == DDTFI_SOURCE) out.text("SourceGraphic");
+    else if (code == DDTFI_SOURCEALPHA) out.text("SourceAlpha");
+    else id('r', code - DDTFI_RESULT);
+    out.text("\"");
+  }
+  // flood-color and flood-opacity from red, green, blue and opacity, 0 to 1.
+  void flood(const float *v) {
+    ULONG rgb = 0;
+    for (int i = 0; i < 3; i++) {
+      const float c = v[i] < 0.0f ? 0.0f : v[i] > 1.0f ? 1.0f : v[i];
+      rgb = rgb << 8 | ULONG(c * 255.0f + 0.5f);
+    }
+    out.text(" flood-color=\"");
+    out.colour(rgb);
+    out.text("\"");
+    attr_numbers("flood-opacity", v + 3, 1);
+  }
+
+  // The filter whose records were read, as a <filter> element, and the <g> that its
+  // content goes into; a filter whose records make none leaves the content unfiltered.
+  void filter_group() {
+    end_path();
+    if (!filter.complete()) {
+      out.text("<g>\n");
+      groups++;
+      return;
+    }
+    static const char *const kBlend[] = {"normal", "multiply", "screen", "darken", "lighten"};
+    static const char *const kOperator[] = {"over", "in", "out", "atop", "xor", "arithmetic"};
+    static const char *const kTransfer[] = {"identity", "table", "discrete", "linear", "gamma"};
+    const ULONG n = ++filters;
+    const float *r = filter.region.data();
+    out.text("<filter id=\"");
+    id('f', n);
+    out.text("\" filterUnits=\"userSpaceOnUse\" primitiveUnits=\"userSpaceOnUse\"");
+    const float size[2] = {r[2] - r[0], r[3] - r[1]};
+    attr_numbers("x", r, 1);
+    attr_numbers("y", r + 1, 1);
+    attr_numbers("width", size, 1);
+    attr_numbers("height", size + 1, 1);
+    out.text(">\n");
+    for (size_t i = 0; i < filter.primitives.size(); i++) {
+      const FilterRecords::Primitive &p = filter.primitives[i];
+      const float *v = p.values.data() + 4;
+      const size_t count = p.values.size() - 4;
+      static const char *const kNames[] = {"", "feGaussianBlur", "feOffset", "feFlood", "feMerge", "feBlend",
+                                           "feComposite", "feColorMatrix", "feComponentTransfer", "feMorphology",
+                                           "feTile", "feDropShadow"};
+      const ULONG kind = p.kind() <= DDTFK_DROPSHADOW ? p.kind() : 0;
+      if (!kind) continue;
+      out.text("<");
+      out.text(kNames[kind]);
+      out.text(" result=\"");
+      id('r', ULONG(i));
+      out.text("\" color-interpolation-filters=\"");
+      out.text(p.head & DDTFF_LINEARRGB ? "linearRGB" : "sRGB");
+      out.text("\"");
+      const float sub[2] = {p.values[2] - p.values[0], p.values[3] - p.values[1]};
+      attr_numbers("x", p.values.data(), 1);
+      attr_numbers("y", p.values.data() + 1, 1);
+      attr_numbers("width", sub, 1);
+      attr_numbers("height", sub + 1, 1);
+      if (kind != DDTFK_FLOOD && kind != DDTFK_MERGE) input("in", p.in());
+      const bool pair = kind == DDTFK_BLEND || kind == DDTFK_COMPOSITE;
+      if (pair) input("in2", p.in2());
+      bool children = false;
+      switch (kind) {
+        case DDTFK_BLUR: if (count >= 2) attr_numbers("stdDeviation", v, 2); break;
+        case DDTFK_OFFSET:
+          if (count >= 2) attr_numbers("dx", v, 1), attr_numbers("dy", v + 1, 1);
+          break;
+        case DDTFK_FLOOD: if (count >= 4) flood(v); break;
+        case DDTFK_BLEND:
+          out.text(" mode=\"");
+          out.text(kBlend[p.mode() <= DDTFB_LIGHTEN ? p.mode() : 0]);
+          out.text("\"");
+          break;
+        case DDTFK_COMPOSITE:
+          out.text(" operator=\"");
+          out.text(kOperator[p.mode() <= DDTFC_ARITHMETIC ? p.mode() : 0]);
+          out.text("\"");
+          if (p.mode() == DDTFC_ARITHMETIC && count >= 4) {
+            attr_numbers("k1", v, 1), attr_numbers("k2", v + 1, 1);
+            attr_numbers("k3", v + 2, 1), attr_numbers("k4", v + 3, 1);
+          }
+          break;
+        case DDTFK_COLORMATRIX:
+          out.text(" type=\"matrix\"");
+          if (count >= 20) attr_numbers("values", v, 20);
+          break;
+        case DDTFK_MORPHOLOGY:
+          out.text(p.mode() == 1 ? " operator=\"dilate\"" : " operator=\"erode\"");
+          if (count >= 2) attr_numbers("radius", v, 2);
+          break;
+        case DDTFK_DROPSHADOW:
+          if (count >= 8) {
+            attr_numbers("dx", v, 1), attr_numbers("dy", v + 1, 1);
+            attr_numbers("stdDeviation", v + 2, 2);
+            flood(v + 4);
+          }
+          break;
+        case DDTFK_MERGE:
+          out.text(">\n");
+          children = true;
+          for (size_t k = 0; k < count; k++) {
+            out.text("<feMergeNode");
+            input("in", v[k] >= 0.0f && v[k] < 256.0f ? ULONG(v[k]) : 0);
+            out.text("/>\n");
+          }
+          break;
+        case DDTFK_TRANSFER: {
+          out.text(">\n");
+          children = true;
+          static const char kChannel[] = "RGBA";
+          size_t at = 0;
+          for (int c = 0; c < 4 && at + 2 <= count; c++) {
+            const ULONG type = v[at] >= 0.0f && v[at] <= float(DDTFT_GAMMA) ? ULONG(v[at]) : 0;
+            const size_t m = v[at + 1] >= 0.0f && at + 2 + size_t(v[at + 1]) <= count ? size_t(v[at + 1]) : 0;
+            const float *f = v + at + 2;
+            out.text("<feFunc");
+            out.text(&kChannel[c], 1);
+            out.text(" type=\"");
+            out.text(kTransfer[type]);
+            out.text("\"");
+            if ((type == DDTFT_TABLE || type == DDTFT_DISCRETE) && m) attr_numbers("tableValues", f, m);
+            if (type == DDTFT_LINEAR && m >= 2) attr_numbers("slope", f, 1), attr_numbers("intercept", f + 1, 1);
+            if (type == DDTFT_GAMMA && m >= 3) {
+              attr_numbers("amplitude", f, 1), attr_numbers("exponent", f + 1, 1);
+              attr_numbers("offset", f + 2, 1);
+            }
+            out.text("/>\n");
+            at += 2 + m;
+          }
+          break;
+        }
+        default: break;
+      }
+      if (children) {
+        out.text("</");
+        out.text(kNames[kind]);
+        out.text(">\n");
+      } else {
+        out.text("/>\n");
+      }
+    }
+    out.text("</filter>\n<g filter=\"url(#");
+    id('f', n);
+    out.text(")\">\n");
+    groups++;
+    filter = FilterRecords();
   }
 
   // A group: a <g>, with its opacity when it is not opaque.
@@ -319,6 +497,17 @@ struct SvgWalk {
 
   void attribute(const ddtAttr &a) {
     if (a.ddta_Type != DDTAT_PEN) pen_half = false;
+    if (faithful && a.ddta_Type >= DDTAT_FILTER && a.ddta_Type <= DDTAT_FILTERVALUE) {
+      paints.take(a);  // ends a gradient's records
+      filter.take(a);
+      return;
+    }
+    if (faithful && a.ddta_Type == DDTAT_FILTERCONTENT) {
+      paints.take(a);
+      filter_group();
+      return;
+    }
+    if (faithful) filter.open = false;
     if (faithful && (a.ddta_Type == DDTAT_GROUP || a.ddta_Type == DDTAT_GROUPEND)) {
       paints.take(a);  // ends a gradient's records
       group(a);

@@ -29,6 +29,12 @@
 // clear it is) and paints the pattern's shapes with that picture, repeated (RPTAG_Paint with
 // an image paint); a save keeps the colour record's colour, which stands for the pattern.
 //
+// A filtered group is drawn through the RastPort's filter (RPTAG_BeginFilter): its content
+// is walked twice, over black and then over white (RPTAG_FilterPass), the state in force
+// at its start taken up again for the second walk, so that the host sees the content
+// with its opacity; the host runs the primitives at the end. Saved as DR2D, the content is
+// saved unfiltered.
+//
 // The platform's drawing counts the area fills that AreaDraw cut short (its vector list
 // full) in the object's dd_DrawnCut, and the points offered to the largest of them in
 // dd_DrawnCutPoints, both counted afresh by every draw.
@@ -38,10 +44,12 @@
 #include "chunks.h"
 #include "drawing.h"
 #include "bands.h"
+#include "filter.h"
 #include "geometry.h"
 #include "nonzero_union.h"
 #include "paint.h"
 #include "stroke.h"
+#include <graphics/filter.h>
 
 namespace {
 
@@ -59,6 +67,35 @@ struct PatternTile {
   const MinNode *begin;     // the pattern's DDTAT_PATTERN record
   std::vector<ULONG> pixels;
   ImagePaint paint;         // no pixels: the pattern paints nothing
+};
+
+// What a faithful draw has in force between shapes: taken up again by the second walk of
+// a filter's content.
+struct DrawState {
+  float width;
+  ULONG fill_opacity, outline_opacity, rule;
+  Stroker::Cap cap;
+  Stroker::Join join;
+  float mitre_limit;
+  bool coloured;
+  PaintRecords paints;
+  ULONG fill, outline;
+  FPoint current, start;
+  float pen[4], pen_inverse[4];
+  bool pen_round;
+  float pen_stretch;
+  const MinNode *pattern_fill, *pattern_outline;
+};
+
+// A group open in a faithful draw: a layer of the RastPort, or a filter's.
+struct OpenGroup {
+  bool layer = false;
+  bool filter = false;             // a filter was begun (RPTAG_BeginFilter)
+  bool second = false;             // ... and its content is being walked over white
+  ULONG passes = 1;                // the walks its content needs
+  const MinNode *content = nullptr;  // the record its content follows
+  DrawState state{};               // in force when its content began
+  float view[4] = {};              // what the RastPort reached before
 };
 
 struct Walk {
@@ -97,7 +134,10 @@ struct Walk {
   bool closed = false;           // faithful save mode: the last subpath pending was closed
   Stroker stroker{0.0f, nullptr, nullptr};  // faithful draw mode: the outline of a shape
   PaintRecords paints;           // faithful: the gradients in force
-  std::vector<bool> groups;      // faithful draw mode: groups open, and whether each made a layer
+  std::vector<OpenGroup> groups; // faithful draw mode: groups open
+  FilterRecords filter;          // faithful: a filter's records being read
+  const MinNode *jump = nullptr; // faithful draw mode: the walk goes on after this record
+  ULONG filters_saved = 0;       // faithful save mode: filters left out of DR2D
   std::vector<ULONG> group_opacities;  // faithful save mode: of the groups open, what was in force before
   ULONG group_opacity = 255;     // faithful save mode: the groups' opacities multiplied
   bool attr_pending = false;     // faithful save mode: a gradient changed the colours to save
@@ -200,20 +240,137 @@ bool tell_paint(Walk &w, const Gradient *g) {
 // Groups drawn: each a layer of the RastPort (RPTAG_BeginLayer), blended once at its end.
 // An opaque group looks the same drawn straight, and makes no layer.
 void begin_group(Walk &w, ULONG opacity) {
-  const bool layer = opacity < 255;
-  if (layer) w.base->IGraphics->SetRPAttrs(w.rp, RPTAG_BeginLayer, opacity, TAG_DONE);
-  w.groups.push_back(layer);
+  OpenGroup g;
+  g.layer = opacity < 255;
+  if (g.layer) w.base->IGraphics->SetRPAttrs(w.rp, RPTAG_BeginLayer, opacity, TAG_DONE);
+  w.groups.push_back(g);
+}
+
+void draw_colours(Walk &w);
+
+DrawState draw_state(const Walk &w) {
+  DrawState s{w.width, w.fill_opacity, w.outline_opacity, w.rule, w.cap, w.join, w.mitre_limit, w.coloured,
+              w.paints, w.fill, w.outline, w.current, w.start, {}, {}, w.pen_round, w.pen_stretch,
+              w.pattern_fill, w.pattern_outline};
+  std::copy(w.pen, w.pen + 4, s.pen);
+  std::copy(w.pen_inverse, w.pen_inverse + 4, s.pen_inverse);
+  return s;
+}
+
+void set_draw_state(Walk &w, const DrawState &s) {
+  w.width = s.width;
+  w.fill_opacity = s.fill_opacity;
+  w.outline_opacity = s.outline_opacity;
+  w.rule = s.rule;
+  w.cap = s.cap;
+  w.join = s.join;
+  w.mitre_limit = s.mitre_limit;
+  w.coloured = s.coloured;
+  w.paints = s.paints;
+  w.fill = s.fill;
+  w.outline = s.outline;
+  w.current = s.current;
+  w.start = s.start;
+  std::copy(s.pen, s.pen + 4, w.pen);
+  std::copy(s.pen_inverse, s.pen_inverse + 4, w.pen_inverse);
+  w.pen_round = s.pen_round;
+  w.pen_stretch = s.pen_stretch;
+  w.pattern_fill = s.pattern_fill;
+  w.pattern_outline = s.pattern_outline;
+  if (w.coloured) draw_colours(w);  // the RastPort's pens as they were
+}
+
+// What the RastPort reaches now, for passing over shapes beyond it.
+void read_view(Walk &w) {
+  Rectangle view = {0, 0, -1, -1};
+  w.base->IGraphics->GetRPAttrs(w.rp, RPTAG_DrawBounds, &view, TAG_DONE);
+  w.view_known = view.MinX <= view.MaxX && view.MinY <= view.MaxY;
+  w.view_x0 = float(view.MinX);
+  w.view_y0 = float(view.MinY);
+  w.view_x1 = float(view.MaxX) + 1.0f;
+  w.view_y1 = float(view.MaxY) + 1.0f;
+}
+
+// A filter's records read whole: its program for the host, its lengths in pixels through
+// the drawing's scale. False when they do not make one.
+bool filter_program(Walk &w, FilterProgram &program, std::vector<FilterPrimitive> &primitives) {
+  FilterRecords &f = w.filter;
+  if (!f.complete()) return false;
+  primitives.clear();
+  // The host's numbers for kinds, modes, functions and inputs are the records' own.
+  static_assert(DDTFK_BLUR == FPK_BLUR && DDTFK_DROPSHADOW == FPK_DROPSHADOW && DDTFB_LIGHTEN == FPB_LIGHTEN &&
+                DDTFC_ARITHMETIC == FPC_ARITHMETIC && DDTFT_GAMMA == FPT_GAMMA && DDTFI_RESULT == FPI_RESULT);
+  for (const FilterRecords::Primitive &r : f.primitives) {
+    FilterPrimitive p = {};
+    p.fp_Kind = r.kind();
+    p.fp_Mode = r.mode();
+    p.fp_Flags = (r.head & DDTFF_LINEARRGB) ? ULONG{FPF_LINEARRGB} : 0;
+    p.fp_In = r.in();
+    p.fp_In2 = r.in2();
+    std::copy(r.values.begin(), r.values.begin() + 4, p.fp_Region);
+    p.fp_Values = r.values.data() + 4;
+    p.fp_NumValues = r.count() - 4;
+    primitives.push_back(p);
+  }
+  program = {};
+  program.fpg_Matrix[0] = w.scale.x;
+  program.fpg_Matrix[1] = w.scale.y;
+  program.fpg_Matrix[2] = float(w.data->dd_Box.Left);
+  program.fpg_Matrix[3] = float(w.data->dd_Box.Top);
+  std::copy(f.region.begin(), f.region.end(), program.fpg_Region);
+  program.fpg_Flags = (f.flags & DDTFF_OPACITYONLY) ? ULONG{FPGF_OPACITYONLY} : 0;
+  program.fpg_NumPrimitives = ULONG(primitives.size());
+  program.fpg_Primitives = primitives.data();
+  return true;
+}
+
+// A filter's content begins at the record node: drawn through the RastPort's filter, or,
+// when the records make none or the host cannot, straight as a plain group.
+void begin_filter(Walk &w, const MinNode *node) {
+  OpenGroup g;
+  FilterProgram program;
+  std::vector<FilterPrimitive> primitives;
+  if (filter_program(w, program, primitives)) {
+    w.base->IGraphics->SetRPAttrs(w.rp, RPTAG_BeginFilter, &program, TAG_DONE);
+    ULONG passes = 1;
+    w.base->IGraphics->GetRPAttrs(w.rp, RPTAG_FilterPass, &passes, TAG_DONE);
+    g.filter = true;
+    g.passes = passes;
+    if (passes < 2) w.base->IExec->DebugPrintF("a filter is drawn unfiltered: its region takes too much\n");
+  }
+  w.filter = FilterRecords();
+  g.content = node;
+  g.state = draw_state(w);
+  g.view[0] = w.view_x0, g.view[1] = w.view_y0, g.view[2] = w.view_x1, g.view[3] = w.view_y1;
+  const bool known = w.view_known;
+  if (g.passes == 2) read_view(w);  // the content reaches as far as the filter's picture
+  if (!known) w.view_known = false;
+  w.groups.push_back(g);
 }
 
 void end_group(Walk &w) {
   if (w.groups.empty()) return;  // an end without a beginning
-  if (w.groups.back()) w.base->IGraphics->SetRPAttrs(w.rp, RPTAG_EndLayer, (ULONG)0, TAG_DONE);
+  OpenGroup &g = w.groups.back();
+  if (g.filter && g.passes == 2 && !g.second) {
+    // The content once more, over white, from the state it began with.
+    w.base->IGraphics->SetRPAttrs(w.rp, RPTAG_FilterPass, (ULONG)0, TAG_DONE);
+    g.second = true;
+    set_draw_state(w, g.state);
+    w.jump = g.content;
+    return;
+  }
+  if (g.layer) w.base->IGraphics->SetRPAttrs(w.rp, RPTAG_EndLayer, (ULONG)0, TAG_DONE);
+  if (g.filter) {
+    w.base->IGraphics->SetRPAttrs(w.rp, RPTAG_EndFilter, (ULONG)0, TAG_DONE);
+    w.view_x0 = g.view[0], w.view_y0 = g.view[1], w.view_x1 = g.view[2], w.view_y1 = g.view[3];
+  }
   w.groups.pop_back();
 }
 
 // ---- patterns ----
 
 bool walk_records(Walk &w, MinNode *first, const MinNode *stop);
+bool end_groups(Walk &w);
 void finish_shape(Walk &w, const MinNode *last);
 
 const ddtAttr *attr_of(const MinNode *node) {
@@ -332,7 +489,7 @@ const PatternTile &pattern_tile(Walk &w, const MinNode *begin) {
     sub.view_y1 = float(height);
     walk_records(sub, content, end);
     if (sub.shape) finish_shape(sub, sub.last_step);
-    while (!sub.groups.empty()) end_group(sub);
+    end_groups(sub);
   };
   if (!draw_clear(w.base, width, height, draw, tile.pixels)) return tile;
   // Picture pixels to tile space, then to pixels of the RastPort.
@@ -1031,9 +1188,10 @@ bool walk_record(Walk &w, const MinNode *node) {
     const bool colours = attr->ddta_Type == DDTAT_COLOURS;
     const bool paint = attr->ddta_Type >= DDTAT_GRADIENT && attr->ddta_Type <= DDTAT_GRADIENTSTOP;
     const bool group = attr->ddta_Type == DDTAT_GROUP || attr->ddta_Type == DDTAT_GROUPEND;
+    const bool filter = attr->ddta_Type >= DDTAT_FILTER && attr->ddta_Type <= DDTAT_FILTERCONTENT;
     const bool faithful_only = attr->ddta_Type == DDTAT_LINEWIDTH || attr->ddta_Type == DDTAT_OPACITY ||
                                attr->ddta_Type == DDTAT_FILLRULE || attr->ddta_Type == DDTAT_LINESTYLE ||
-                               attr->ddta_Type == DDTAT_PEN || paint || group;
+                               attr->ddta_Type == DDTAT_PEN || paint || group || filter;
     if (!colours && !(w.faithful && faithful_only)) {
       if (w.faithful) w.paints.take(*attr);  // ends a gradient's records
       return true;
@@ -1053,6 +1211,17 @@ bool walk_record(Walk &w, const MinNode *node) {
         w.attr_pending = true;
         if (attr->ddta_Type == DDTAT_GRADIENT) w.gradients_saved++;
       }
+      return true;
+    }
+    if (w.faithful && !filter && attr->ddta_Type != DDTAT_FILTERVALUE) w.filter.open = false;
+    if (filter && attr->ddta_Type != DDTAT_FILTERCONTENT) {
+      w.filter.take(*attr);
+      if (w.iff && attr->ddta_Type == DDTAT_FILTER) w.filters_saved++;
+      return true;
+    }
+    if (filter) {  // the content begins
+      if (w.iff) return save_group(w, {DDTM_ADDATTR, DDTAT_GROUP, 255, 0});
+      begin_filter(w, node);
       return true;
     }
     if (group) {
@@ -1115,6 +1284,24 @@ bool walk_records(Walk &w, MinNode *first, const MinNode *stop) {
       if (!node) return true;  // a pattern that never ends takes the rest
     }
     if (w.iff && w.pending > ENTRY_LIMIT) split_points(w);
+    if (w.jump) {  // a filter's content once more, from the record it follows
+      node = const_cast<MinNode *>(w.jump);
+      w.jump = nullptr;
+    }
+  }
+  return true;
+}
+
+// Ends the groups a draw leaves open, walking a filter's content once more where its end
+// asks for it (up to the end of the records).
+bool end_groups(Walk &w) {
+  while (!w.groups.empty()) {
+    end_group(w);
+    if (const MinNode *again = w.jump) {
+      w.jump = nullptr;
+      if (!walk_records(w, w.base->IExec->GetSucc(const_cast<MinNode *>(again)), nullptr)) return false;
+      if (w.shape) finish_shape(w, w.last_step);
+    }
   }
   return true;
 }
@@ -1156,10 +1343,11 @@ LONG render_object(ClassBase *base, DrawingData *data, struct RastPort *rp, stru
     data->dd_ShapesBanded = w.banded;
     data->dd_GroupsFolded = w.groups_folded;
     data->dd_PatternsApproximated = w.patterns_saved;
+    data->dd_FiltersLeftOut = w.filters_saved;
     base->IExec->FreeVec(w.points);
   } else {
     if (w.shape) finish_shape(w, w.last_step);  // a faithful shape never ended
-    while (!w.groups.empty()) end_group(w);     // nor its groups
+    if (!end_groups(w)) result = 0;  // nor its groups
     if (w.area_pending) count_area(w);           // a platform's fill never made
     pen_opacity(w, 255);  // the RastPort is left drawing opaque and even-odd, as it came
     tell_rule(w, DDTFR_EVENODD);

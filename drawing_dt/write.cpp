@@ -80,8 +80,11 @@ void describe_approximations(DrawingData *data) {
   const ULONG patterns = data->dd_PatternsApproximated;
   if ((gradients || groups) && patterns) append(at, end, ", ");
   if (patterns) count_text(at, end, patterns, " pattern as its average colour", " patterns as their average colours");
+  const ULONG filters = data->dd_FiltersLeftOut;
+  if ((gradients || groups || patterns) && filters) append(at, end, ", ");
+  if (filters) count_text(at, end, filters, " filter left out", " filters left out");
   *at = 0;
-  data->dd_ApproximatedNote = gradients || groups || patterns ? data->dd_ApproximatedText : nullptr;
+  data->dd_ApproximatedNote = gradients || groups || patterns || filters ? data->dd_ApproximatedText : nullptr;
 }
 
 // Chunks that cannot be opened are left out and the others still written; false when any
@@ -132,6 +135,7 @@ ULONG write(ClassBase *base, Class *cl, Object *o, struct dtWrite *msg) {
   ULONG result = 0;
   data->dd_NumApproximated = 0;
   data->dd_GradientsApproximated = data->dd_GroupsFolded = data->dd_ShapesBanded = data->dd_PatternsApproximated = 0;
+  data->dd_FiltersLeftOut = 0;
   if (iffparse->PushChunk(iff, ID_DR2D, ID_FORM, IFFSIZE_UNKNOWN) == 0) {
     const bool headers = write_headers(base, data, iff);
     result = render_object(base, data, nullptr, iff) && headers ? 1 : 0;

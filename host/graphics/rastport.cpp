@@ -104,6 +104,9 @@ void SetRPAttrsA(Interface *, RastPort *rp, const TagItem *tags) {
       case RPTAG_Paint: SetPaint(rp, reinterpret_cast<const void *>(t->ti_Data)); break;
       case RPTAG_BeginLayer: BeginLayer(rp, ULONG(t->ti_Data)); break;
       case RPTAG_EndLayer: EndLayer(rp); break;
+      case RPTAG_BeginFilter: BeginFilter(rp, reinterpret_cast<const FilterProgram *>(t->ti_Data)); break;
+      case RPTAG_FilterPass: FilterPass(rp); break;
+      case RPTAG_EndFilter: EndFilter(rp); break;
       default: break;  // pens by number and draw modes: no palette, one mode here
     }
   }
@@ -131,6 +134,7 @@ void GetRPAttrsA(Interface *, RastPort *rp, const TagItem *tags) {
       case RPTAG_PenOpacity: *out = 255u - rp->PenClear; break;
       case RPTAG_FillRule: *out = rp->FillRule; break;
       case RPTAG_DrawBounds: *reinterpret_cast<Rectangle *>(t->ti_Data) = DrawBounds(rp); break;
+      case RPTAG_FilterPass: *out = FilterPasses(rp); break;
       default: break;
     }
   }

@@ -2,6 +2,7 @@
 // drawing (a gradient's colours looked up in a table, the matrix inverted), and the layers
 // of a RastPort.
 #pragma once
+#include <graphics/filter.h>
 #include <graphics/paint.h>
 #include <graphics/rastport.h>
 
@@ -91,5 +92,10 @@ namespace host::gfx {
 void SetPaint(RastPort *rp, const void *paint);  // a GradientPaint or an ImagePaint
 void BeginLayer(RastPort *rp, ULONG opacity);
 void EndLayer(RastPort *rp);
+// RPTAG_BeginFilter, RPTAG_FilterPass and RPTAG_EndFilter (filter.cpp).
+void BeginFilter(RastPort *rp, const ::FilterProgram *program);
+void FilterPass(RastPort *rp);
+ULONG FilterPasses(const RastPort *rp);
+void EndFilter(RastPort *rp);
 
 }  // namespace host::gfx

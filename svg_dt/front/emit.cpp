@@ -1,5 +1,6 @@
 // Records to the sink.
 #include "emit.h"
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -19,27 +20,29 @@ ULONG bits(float v) {
 
 // A gradient's records: its head, its values two by two, its stops.
 void Emitter::gradient(const GradientRecords &g, bool outline) {
-  out_->attr({DDTM_ADDATTR, DDTAT_GRADIENT, g.head | (outline ? ULONG{DDTGF_OUTLINE} : 0), ULONG(g.stops.size())});
+  attr({DDTM_ADDATTR, DDTAT_GRADIENT, g.head | (outline ? ULONG{DDTGF_OUTLINE} : 0), ULONG(g.stops.size())});
   for (size_t i = 0; i + 1 < g.values.size(); i += 2)
-    out_->attr({DDTM_ADDATTR, DDTAT_GRADIENTGEOMETRY, bits(g.values[i]), bits(g.values[i + 1])});
-  for (const GradientRecords::Stop &s : g.stops) out_->attr({DDTM_ADDATTR, DDTAT_GRADIENTSTOP, bits(s.offset), s.argb});
+    attr({DDTM_ADDATTR, DDTAT_GRADIENTGEOMETRY, bits(g.values[i]), bits(g.values[i + 1])});
+  for (const GradientRecords::Stop &s : g.stops) attr({DDTM_ADDATTR, DDTAT_GRADIENTSTOP, bits(s.offset), s.argb});
 }
 
 // A pattern's records: its head, its values two by two, its content, its end.
 void Emitter::pattern(const PatternRecords &p, bool outline) {
-  out_->attr({DDTM_ADDATTR, DDTAT_PATTERN, outline ? ULONG{DDTGF_OUTLINE} : 0, 0});
+  attr({DDTM_ADDATTR, DDTAT_PATTERN, outline ? ULONG{DDTGF_OUTLINE} : 0, 0});
   for (size_t i = 0; i + 1 < p.values.size(); i += 2)
-    out_->attr({DDTM_ADDATTR, DDTAT_PATTERNGEOMETRY, bits(p.values[i]), bits(p.values[i + 1])});
+    attr({DDTM_ADDATTR, DDTAT_PATTERNGEOMETRY, bits(p.values[i]), bits(p.values[i + 1])});
   for (const Record &r : p.content) {
-    if (r.poly) out_->poly(r.step);
-    else out_->attr(r.attr);
+    if (r.poly) poly(r.step);
+    else attr(r.attr);
   }
-  out_->attr({DDTM_ADDATTR, DDTAT_PATTERNEND, 0, 0});
+  attr({DDTM_ADDATTR, DDTAT_PATTERNEND, 0, 0});
 }
 
 void Emitter::capture(std::vector<Record> *into) {
+  // A pattern's content goes to its capture, not to the holds begun outside it.
   saved_.push_back({width_, stroke_alpha_, fill_alpha_, nonzero_, line_style_, miterlimit_,
-                    {pen_[0], pen_[1], pen_[2], pen_[3]}, pending_groups_, open_groups_, out_});
+                    {pen_[0], pen_[1], pen_[2], pen_[3]}, pending_groups_, open_groups_, out_, std::move(holds_)});
+  holds_.clear();
   captures_.push_back(std::make_unique<Capture>(sink_, into));
   out_ = captures_.back().get();
   width_ = 1.0f;
@@ -57,7 +60,7 @@ void Emitter::end_capture() {
   if (saved_.empty()) return;
   while (open_groups_) {
     open_groups_--;
-    out_->attr({DDTM_ADDATTR, DDTAT_GROUPEND, 0, 0});
+    attr({DDTM_ADDATTR, DDTAT_GROUPEND, 0, 0});
   }
   InForce &s = saved_.back();
   width_ = s.width;
@@ -67,6 +70,7 @@ void Emitter::end_capture() {
   line_style_ = s.line_style;
   miterlimit_ = s.miterlimit;
   std::memcpy(pen_, s.pen, sizeof pen_);
+  holds_ = std::move(s.holds);
   pending_groups_ = std::move(s.pending_groups);
   open_groups_ = s.open_groups;
   out_ = s.out;
@@ -74,12 +78,81 @@ void Emitter::end_capture() {
   captures_.pop_back();
 }
 
+void Emitter::attr(const ddtAttr &a) {
+  if (holds_.empty()) return out_->attr(a);
+  holds_.back().attrs.push_back(a);
+  holds_.back().is_poly.push_back(false);
+}
+
+void Emitter::poly(const ddtPolygon &p) {
+  if (holds_.empty()) return out_->poly(p);
+  holds_.back().polys.push_back(p);
+  holds_.back().is_poly.push_back(true);
+}
+
+void Emitter::note_point(Point drawing) {
+  for (Held &c : holds_) {
+    const Point q = apply(c.to_user, drawing);
+    if (!c.any) c.bbox = {q.x, q.y, q.x, q.y};
+    c.bbox = {std::min(c.bbox.x0, q.x), std::min(c.bbox.y0, q.y), std::max(c.bbox.x1, q.x), std::max(c.bbox.y1, q.y)};
+    c.any = true;
+  }
+}
+
+void Emitter::send_groups() {
+  for (uint32_t opacity : pending_groups_) attr({DDTM_ADDATTR, DDTAT_GROUP, opacity, 0});
+  open_groups_ += pending_groups_.size();
+  pending_groups_.clear();
+}
+
+void Emitter::begin_hold(const Matrix &to_user) {
+  Held c;
+  c.to_user = to_user;
+  c.outer_groups.swap(pending_groups_);
+  c.width = width_;
+  c.stroke_alpha = stroke_alpha_;
+  c.fill_alpha = fill_alpha_;
+  c.nonzero = nonzero_;
+  c.line_style = line_style_;
+  c.miterlimit = miterlimit_;
+  std::memcpy(c.pen, pen_, sizeof pen_);
+  holds_.push_back(std::move(c));
+}
+
+Emitter::Held Emitter::end_hold() {
+  Held c = std::move(holds_.back());
+  holds_.pop_back();
+  pending_groups_ = c.outer_groups;
+  return c;
+}
+
+void Emitter::release(Held &&c, const std::vector<ddtAttr> &head) {
+  if (head.empty()) {  // nothing was sent: what is in force is what was before
+    width_ = c.width;
+    stroke_alpha_ = c.stroke_alpha;
+    fill_alpha_ = c.fill_alpha;
+    nonzero_ = c.nonzero;
+    line_style_ = c.line_style;
+    miterlimit_ = c.miterlimit;
+    std::memcpy(pen_, c.pen, sizeof pen_);
+    return;
+  }
+  send_groups();
+  for (const ddtAttr &a : head) attr(a);
+  size_t a = 0, p = 0;
+  for (bool is_poly : c.is_poly) {
+    if (is_poly) poly(c.polys[p++]);
+    else attr(c.attrs[a++]);
+  }
+  attr({DDTM_ADDATTR, DDTAT_GROUPEND, 0, 0});
+}
+
 void Emitter::end_group() {
   if (!pending_groups_.empty()) {
     pending_groups_.pop_back();
   } else if (open_groups_) {
     open_groups_--;
-    out_->attr({DDTM_ADDATTR, DDTAT_GROUPEND, 0, 0});
+    attr({DDTM_ADDATTR, DDTAT_GROUPEND, 0, 0});
   }
 }
 
@@ -96,14 +169,13 @@ bool Emitter::shape(const Path &path, const Matrix &m, const ShapeStyle &style) 
       points_.push_back(y);
     }
   }
-  for (uint32_t opacity : pending_groups_) out_->attr({DDTM_ADDATTR, DDTAT_GROUP, opacity, 0});
-  open_groups_ += pending_groups_.size();
-  pending_groups_.clear();
+  send_groups();
+  for (size_t i = 0; i + 1 < points_.size(); i += 2) note_point({points_[i], points_[i + 1]});
   if (style.stroke != DRAWING_NOCOLOUR && style.width != width_) {
     width_ = style.width;
     ddtAttr a = {DDTM_ADDATTR, DDTAT_LINEWIDTH, 0, 0};
     std::memcpy(&a.ddta_Data, &width_, sizeof width_);
-    out_->attr(a);
+    attr(a);
   }
   if (style.stroke != DRAWING_NOCOLOUR) {
     const ULONG cap = style.cap == Style::round_cap ? DDTLC_ROUND : style.cap == Style::square ? DDTLC_SQUARE : DDTLC_BUTT;
@@ -111,15 +183,15 @@ bool Emitter::shape(const Path &path, const Matrix &m, const ShapeStyle &style) 
     const ULONG line_style = DDTL_STYLE(cap, join);
     if (std::memcmp(style.pen, pen_, sizeof pen_) != 0) {
       std::memcpy(pen_, style.pen, sizeof pen_);
-      sink_.attr({DDTM_ADDATTR, DDTAT_PEN, bits(pen_[0]), bits(pen_[1])});
-      sink_.attr({DDTM_ADDATTR, DDTAT_PEN, bits(pen_[2]), bits(pen_[3])});
+      attr({DDTM_ADDATTR, DDTAT_PEN, bits(pen_[0]), bits(pen_[1])});
+      attr({DDTM_ADDATTR, DDTAT_PEN, bits(pen_[2]), bits(pen_[3])});
     }
     if (line_style != line_style_ || style.miterlimit != miterlimit_) {
       line_style_ = line_style;
       miterlimit_ = style.miterlimit;
       ddtAttr a = {DDTM_ADDATTR, DDTAT_LINESTYLE, line_style, 0};
       std::memcpy(&a.ddta_Data2, &miterlimit_, sizeof miterlimit_);
-      out_->attr(a);
+      attr(a);
     }
   }
   // The opacity of a part that is not drawn stays as it is, saving a record.
@@ -128,13 +200,13 @@ bool Emitter::shape(const Path &path, const Matrix &m, const ShapeStyle &style) 
   if (stroke_alpha != stroke_alpha_ || fill_alpha != fill_alpha_) {
     stroke_alpha_ = stroke_alpha;
     fill_alpha_ = fill_alpha;
-    out_->attr({DDTM_ADDATTR, DDTAT_OPACITY, stroke_alpha, fill_alpha});
+    attr({DDTM_ADDATTR, DDTAT_OPACITY, stroke_alpha, fill_alpha});
   }
   if (style.fill != DRAWING_NOCOLOUR && style.nonzero != nonzero_) {
     nonzero_ = style.nonzero;
-    out_->attr({DDTM_ADDATTR, DDTAT_FILLRULE, nonzero_ ? ULONG{DDTFR_NONZERO} : ULONG{DDTFR_EVENODD}, 0});
+    attr({DDTM_ADDATTR, DDTAT_FILLRULE, nonzero_ ? ULONG{DDTFR_NONZERO} : ULONG{DDTFR_EVENODD}, 0});
   }
-  out_->attr({DDTM_ADDATTR, DDTAT_COLOURS, style.stroke, style.fill});
+  attr({DDTM_ADDATTR, DDTAT_COLOURS, style.stroke, style.fill});
   if (style.fill_gradient && style.fill != DRAWING_NOCOLOUR) gradient(*style.fill_gradient, false);
   if (style.stroke_gradient && style.stroke != DRAWING_NOCOLOUR) gradient(*style.stroke_gradient, true);
   if (style.fill_pattern && style.fill != DRAWING_NOCOLOUR) pattern(*style.fill_pattern, false);
@@ -152,10 +224,10 @@ bool Emitter::shape(const Path &path, const Matrix &m, const ShapeStyle &style) 
     }
     const int n = s.kind == Step::curve ? 3 : s.kind == Step::close ? 0 : 1;
     for (int i = 0; i < 2 * n; i++) *fields[i] = points_[k++];
-    out_->poly(step);
+    poly(step);
   }
   step.ddtp_Type = DDTP_END;
-  out_->poly(step);
+  poly(step);
   return true;
 }
 

@@ -61,7 +61,37 @@ class Emitter {
   void capture(std::vector<Record> *into);
   void end_capture();
 
+  // Records gathered instead of sent, with the bounding box of their points in the units
+  // that to_user maps drawing units to (a filter's content, whose records wait for its
+  // region). Holds nest.
+  struct Held {
+    std::vector<ddtAttr> attrs;
+    std::vector<ddtPolygon> polys;
+    std::vector<bool> is_poly;  // the records in order: attrs and polys interleaved
+    Matrix to_user;
+    Box bbox;
+    bool any = false;  // a point was sent
+    std::vector<uint32_t> outer_groups;  // groups begun before, not yet sent
+    // What was in force when the capture began.
+    float width;
+    uint32_t stroke_alpha, fill_alpha;
+    bool nonzero;
+    ULONG line_style;
+    float miterlimit;
+    float pen[4];
+  };
+  void begin_hold(const Matrix &to_user);
+  Held end_hold();
+  // The gathered records sent inside a filtered group begun by head (and ended here), or,
+  // with head empty, dropped as if never drawn.
+  void release(Held &&held, const std::vector<ddtAttr> &head);
+
  private:
+  void attr(const ddtAttr &a);
+  void poly(const ddtPolygon &p);
+  void send_groups();
+  void note_point(Point drawing);  // a point sent, for the holds' bounding boxes
+  std::vector<Held> holds_;
   // Sends to the sink, or to the capture open.
   struct Capture : Sink {
     Sink &sink;
@@ -82,6 +112,7 @@ class Emitter {
     std::vector<uint32_t> pending_groups;
     size_t open_groups;
     Sink *out;
+    std::vector<Held> holds;
   };
   void pattern(const PatternRecords &p, bool outline);
   Sink &sink_;

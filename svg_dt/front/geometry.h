@@ -34,6 +34,14 @@ inline bool similarity(const Matrix &m) {
          (std::fabs(m.a + m.d) <= tolerance && std::fabs(m.b - m.c) <= tolerance);
 }
 
+// The matrix that undoes m; all zeros when m cannot be undone (it folds the plane).
+inline Matrix inverse_of(const Matrix &m) {
+  const double det = m.a * m.d - m.b * m.c;
+  if (!(det != 0) || !std::isfinite(1 / det)) return {0, 0, 0, 0, 0, 0};
+  const double a = m.d / det, b = -m.b / det, c = -m.c / det, d = m.a / det;
+  return {a, b, c, d, -(a * m.e + c * m.f), -(b * m.e + d * m.f)};
+}
+
 struct Step {
   enum Kind : uint8_t { move, line, curve, close };
   Kind kind;

@@ -15,7 +15,16 @@ namespace front {
   X(stop, "stop") X(text, "text") X(pattern, "pattern") X(clipPath, "clipPath")                \
   X(mask, "mask") X(filter, "filter") X(image, "image") X(marker, "marker")                    \
   X(foreignObject, "foreignObject")                                                            \
-  X(tspan, "tspan") X(textPath, "textPath") X(tref, "tref")
+  X(tspan, "tspan") X(textPath, "textPath") X(tref, "tref")                                   \
+  X(feGaussianBlur, "feGaussianBlur") X(feOffset, "feOffset") X(feFlood, "feFlood")          \
+  X(feMerge, "feMerge") X(feMergeNode, "feMergeNode") X(feBlend, "feBlend")                  \
+  X(feComposite, "feComposite") X(feColorMatrix, "feColorMatrix")                            \
+  X(feComponentTransfer, "feComponentTransfer") X(feFuncR, "feFuncR") X(feFuncG, "feFuncG")  \
+  X(feFuncB, "feFuncB") X(feFuncA, "feFuncA") X(feMorphology, "feMorphology")                \
+  X(feTile, "feTile") X(feDropShadow, "feDropShadow") X(feImage, "feImage")                  \
+  X(feTurbulence, "feTurbulence") X(feConvolveMatrix, "feConvolveMatrix")                    \
+  X(feDiffuseLighting, "feDiffuseLighting") X(feSpecularLighting, "feSpecularLighting")      \
+  X(feDisplacementMap, "feDisplacementMap")
 
 // Attributes that are not style properties. X(id, "name")
 #define FRONT_ATTRIBUTES(X)                                                                    \
@@ -33,7 +42,12 @@ namespace front {
   X(dx, "dx") X(dy, "dy") X(rotate, "rotate") X(textLength, "textLength")                      \
   X(lengthAdjust, "lengthAdjust") X(startOffset, "startOffset") X(xml_space, "xml:space")   \
   X(patternUnits, "patternUnits") X(patternContentUnits, "patternContentUnits")                \
-  X(patternTransform, "patternTransform")
+  X(patternTransform, "patternTransform")                                                      \
+  X(filterUnits, "filterUnits") X(primitiveUnits, "primitiveUnits") X(in, "in") X(in2, "in2")  \
+  X(result, "result") X(stdDeviation, "stdDeviation") X(mode, "mode") X(operator_, "operator") \
+  X(k1, "k1") X(k2, "k2") X(k3, "k3") X(k4, "k4") X(values, "values")                          \
+  X(tableValues, "tableValues") X(slope, "slope") X(intercept, "intercept")                    \
+  X(amplitude, "amplitude") X(exponent, "exponent") X(radius, "radius")
 
 // Style properties, which are also presentation attributes. X(id, "name", inherited)
 #define FRONT_PROPERTIES(X)                                                                    \
@@ -56,7 +70,9 @@ namespace front {
   X(alignment_baseline, "alignment-baseline", false) X(baseline_shift, "baseline-shift", false) \
   X(letter_spacing, "letter-spacing", true) X(word_spacing, "word-spacing", true)              \
   X(text_decoration, "text-decoration", false) X(direction, "direction", true)                 \
-  X(writing_mode, "writing-mode", true)
+  X(writing_mode, "writing-mode", true)                                                        \
+  X(flood_color, "flood-color", false) X(flood_opacity, "flood-opacity", false)                \
+  X(color_interpolation_filters, "color-interpolation-filters", true)
 
 #define FRONT_ID(id, ...) id,
 // characters: the character data inside <text>, a node of its own in document order whose

@@ -61,7 +61,13 @@ void inherit(Style &s, const Style &parent, Name property) {
     case Name::stop_opacity: s.stop_opacity = parent.stop_opacity; break;
     case Name::clip_path: s.clip_path = parent.clip_path; break;
     case Name::mask: s.mask = parent.mask; break;
-    case Name::filter: s.filter = parent.filter; break;
+    case Name::filter:
+      s.filter = parent.filter;
+      s.filter_value = parent.filter_value;
+      break;
+    case Name::flood_color: s.flood_color = parent.flood_color; break;
+    case Name::flood_opacity: s.flood_opacity = parent.flood_opacity; break;
+    case Name::color_interpolation_filters: s.linear_filters = parent.linear_filters; break;
     case Name::marker_start: s.marker_start = parent.marker_start; break;
     case Name::marker_mid: s.marker_mid = parent.marker_mid; break;
     case Name::marker_end: s.marker_end = parent.marker_end; break;
@@ -113,6 +119,11 @@ bool parse_paint(const Document &doc, std::string_view text, Paint &out) {
   return true;
 }
 
+bool url_reference(const Document &doc, std::string_view text, uint32_t &element) {
+  std::string_view rest;
+  return parse_url(doc, trim(text), element, rest);
+}
+
 Style compute_style(const Document &doc, uint32_t e, const Style &parent) {
   Style s = parent;
   const Style initial;
@@ -121,6 +132,9 @@ Style compute_style(const Document &doc, uint32_t e, const Style &parent) {
   s.stop_color = initial.stop_color;
   s.stop_opacity = initial.stop_opacity;
   s.clip_path = s.mask = s.filter = false;
+  s.filter_value = {};
+  s.flood_color = initial.flood_color;
+  s.flood_opacity = initial.flood_opacity;
   s.non_scaling_stroke = initial.non_scaling_stroke;
   s.overflow_visible = initial.overflow_visible;
   reset_text_style(s.text);
@@ -166,7 +180,20 @@ Style compute_style(const Document &doc, uint32_t e, const Style &parent) {
       }
       case Name::clip_path: s.clip_path = names_element(v); break;
       case Name::mask: s.mask = names_element(v); break;
-      case Name::filter: s.filter = names_element(v); break;
+      case Name::filter:
+        s.filter = names_element(v);
+        s.filter_value = s.filter ? v : std::string_view();
+        break;
+      case Name::flood_color: {
+        Colour c;
+        if (parse_colour(v, c)) s.flood_color = c;
+        break;
+      }
+      case Name::flood_opacity: parse_opacity(v, s.flood_opacity); break;
+      case Name::color_interpolation_filters:
+        if (v == "sRGB") s.linear_filters = false;
+        else if (v == "linearRGB" || v == "auto") s.linear_filters = true;
+        break;
       case Name::marker_start: marker_reference(doc, v, s.marker_start); break;
       case Name::marker_mid: marker_reference(doc, v, s.marker_mid); break;
       case Name::marker_end: marker_reference(doc, v, s.marker_end); break;

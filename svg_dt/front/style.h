@@ -45,10 +45,19 @@ struct Style {
   Colour stop_color;
   float stop_opacity = 1.0f;
   bool clip_path = false, mask = false, filter = false;
+  std::string_view filter_value;  // the filter property as written, when filter is set
+  Colour flood_color;
+  float flood_opacity = 1.0f;
+  // Inherited: filter primitives work on linear light unless this is cleared (sRGB).
+  bool linear_filters = true;
 };
 
 // The style of element e whose parent's computed style is parent.
 Style compute_style(const Document &doc, uint32_t e, const Style &parent);
+
+// A url(#id) value: true, with the element it names (kNone when there is none in this
+// document), or false when the value is no url().
+bool url_reference(const Document &doc, std::string_view text, uint32_t &element);
 
 // A paint value ("none", a colour, "url(#id) fallback"); false when it is not one.
 bool parse_paint(const Document &doc, std::string_view text, Paint &out);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include "emit.h"
+#include "filter.h"
 #include "geometry.h"
 #include "limits.h"
 #include "paint.h"
@@ -56,7 +57,10 @@ class Walker {
     if (parse_transform(doc_.attr(0, Name::transform), t)) m = m * t;
     note_effects(0, s);
     if (s.opacity < 1) emit_.begin_group(alpha_byte(s.opacity));
-    children(0, s, m, vp, 1.0);
+    uint32_t filter = kNone;
+    const FilterUse filtered = begin_filter(0, s, m, filter);
+    if (filtered != FilterUse::hide) children(0, s, m, vp, 1.0);
+    end_filter(filtered, filter, m, vp);
     if (s.opacity < 1) emit_.end_group();
     if (text_.no_font) sink_.diagnostic(Diagnostic::text, "text is not drawn: there is no font");
     if (text_.past_limit) sink_.diagnostic(Diagnostic::text, "text past the limit of characters (or of what <tref> elements look through) is not drawn");
@@ -81,7 +85,29 @@ class Walker {
   void note_effects(uint32_t e, const Style &s) {
     if (s.clip_path) note(Diagnostic::clip_path, e);
     if (s.mask) note(Diagnostic::mask, e);
-    if (s.filter) note(Diagnostic::filter, e);
+  }
+
+  // An element's filter: its content gathered to be sent inside the filter's records once
+  // its bounding box is known; a filter that is not built is said, its content drawn as it is.
+  FilterUse begin_filter(uint32_t e, const Style &s, const Matrix &m, uint32_t &filter) {
+    std::string what;
+    const FilterUse use = filter_use(doc_, s, filter, what);
+    if (use == FilterUse::unbuilt) {
+      std::string detail = "<" + std::string(element_name(doc_.nodes[e].kind));
+      const std::string_view id = doc_.attr(e, Name::id);
+      if (!id.empty()) detail += " id=\"" + std::string(id.substr(0, 100)) + "\"";
+      sink_.diagnostic(Diagnostic::filter, (detail + "> " + what).c_str());
+    }
+    if (use == FilterUse::apply) emit_.begin_hold(inverse_of(m));
+    return use;
+  }
+
+  void end_filter(FilterUse use, uint32_t filter, const Matrix &m, const Viewport &vp) {
+    if (use != FilterUse::apply) return;
+    Emitter::Held content = emit_.end_hold();
+    std::vector<ddtAttr> head;
+    filter_records(doc_, filter, m, content.bbox, content.any, vp, head);
+    emit_.release(std::move(content), head);
   }
 
   void element(uint32_t e, const Style &parent, const Matrix &m, const Viewport &vp, double opacity) {
@@ -102,7 +128,8 @@ class Walker {
     // children do not show through each other; a shape folds its opacity into its paint.
     const bool container = kind == Elem::g || kind == Elem::a || kind == Elem::svg || kind == Elem::switch_ ||
                            kind == Elem::use;
-    const bool group = container && s.opacity < 1 && !s.display_none;
+    // A filtered shape too: its opacity applies to what the filter makes of it.
+    const bool group = (container || s.filter) && s.opacity < 1 && !s.display_none;
     if (group) emit_.begin_group(alpha_byte(s.opacity));
     if (!s.display_none) draw(e, kind, s, m, vp, group ? opacity : opacity * s.opacity);
     if (group) emit_.end_group();
@@ -124,6 +151,9 @@ class Walker {
     Matrix t;
     if (parse_transform(doc_.attr(e, Name::transform), t)) m = m * t;
     note_effects(e, s);
+    uint32_t filter = kNone;
+    const FilterUse filtered = begin_filter(e, s, m, filter);
+    if (filtered == FilterUse::hide) return;
     switch (kind) {
       case Elem::g:
       case Elem::a: children(e, s, m, vp, opacity); break;
@@ -140,6 +170,7 @@ class Walker {
       case Elem::image: note(Diagnostic::image, e); break;
       default: shape(e, kind, s, m, vp, opacity); break;
     }
+    end_filter(filtered, filter, m, vp);
   }
 
   // A nested <svg>, or a <symbol> or <svg> drawn by a <use> (whose width and height win).

@@ -758,6 +758,7 @@ TEST_F(SvgDocuments, LengthsAndOpacitiesFollowTheNumberGrammar) {
 TEST_F(SvgDocuments, WhatIsNotDrawnIsSaidInOneLineAndListedInTheDebugOutput) {
   const std::string body =
       "<defs><pattern id='p' width='1' height='1'/><clipPath id='c'><rect width='1' height='1'/></clipPath>"
+      "<filter id='f'><feTurbulence/></filter>"
       "<text>inside defs: not read</text></defs>"
       "<text id='t1'>a</text><text>b</text><g><text>c</text></g>"
       "<rect width='1' height='1' fill='url(#p)'/>"
@@ -782,7 +783,7 @@ TEST_F(SvgDocuments, WhatIsNotDrawnIsSaidInOneLineAndListedInTheDebugOutput) {
       EXPECT_STREQ(reinterpret_cast<const char *>(text), "1 image, 1 pattern, 2 clip paths, 1 mask, 1 filter");
       for (const char *line : {"[svg.dt] not drawn: pattern (", "[svg.dt] not drawn: clip path <g>\n",
                                "[svg.dt] not drawn: image <image id=\"photo\">\n", "[svg.dt] not drawn: mask <g>\n",
-                               "[svg.dt] not drawn: filter <g>\n"})
+                               "[svg.dt] not drawn: filter <g> <feTurbulence>\n"})
         EXPECT_NE(debug.find(line), std::string::npos) << line;
       EXPECT_EQ(debug.find("not drawn: text"), std::string::npos);
       EXPECT_EQ(lines, 6u);

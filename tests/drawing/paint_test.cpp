@@ -374,3 +374,88 @@ TEST(GradientSave, Dr2dBandsOfARadialGradientFollowItsRings) {
   EXPECT_GT(fills.front() & 0xFF, 0xF0u) << "white at the centre";
   EXPECT_EQ(fills.back(), 0u) << "black past the circle";
 }
+
+namespace {
+
+// A filter of one offset primitive (dx, dy) over the region x0..x1, y0..y1 around a black
+// square 20..40, then a grey square 60..80 after the filter's end.
+void offset_filter(TestDrawing &d, float dx, float dy, float x0 = 0, float x1 = 100, float y0 = 0, float y1 = 100) {
+  d.attr(DDTAT_FILTER, 1, 0).attr(DDTAT_FILTERVALUE, bits(x0), bits(y0)).attr(DDTAT_FILTERVALUE, bits(x1), bits(y1));
+  d.attr(DDTAT_FILTERPRIMITIVE, DDTFK_OFFSET, DDTFI_PREVIOUS | 6u << 16);
+  d.attr(DDTAT_FILTERVALUE, bits(x0), bits(y0)).attr(DDTAT_FILTERVALUE, bits(x1), bits(y1));
+  d.attr(DDTAT_FILTERVALUE, bits(dx), bits(dy)).attr(DDTAT_FILTERCONTENT, 0, 0);
+  d.attr(DDTAT_OPACITY, 255, 128).colours(NONE, BLACK);
+  square(d, 20, 20, 40, 40);
+  d.attr(DDTAT_GROUPEND, 0, 0).colours(NONE, GREY);
+  square(d, 60, 60, 80, 80);
+}
+
+}  // namespace
+
+TEST(FilterPixels, TheContentIsFilteredWithItsOpacityAndWhatFollowsIsDrawnOnce) {
+  Pixels p;
+  offset_filter(p.d, 10, 5);
+  p.draw();
+  EXPECT_NEAR(p.grey(45, 40), 127, 3) << "the half-opaque square, moved";
+  EXPECT_EQ(p.grey(25, 22), 255) << "nothing where it was";
+  EXPECT_EQ(p.rgb(70, 70), 0xBFBFBFu) << "the shape after it, in the opacity in force, as after any group";
+  EXPECT_EQ(p.rp.BitMap, p.bm);
+  EXPECT_EQ(p.rp.Filters, nullptr);
+}
+
+TEST(FilterPixels, RecordsThatMakeNoFilterDrawTheContentAsItIs) {
+  struct Case {
+    const char *what;
+    ULONG primitives;  // as the DDTAT_FILTER says: one follows
+  } cases[] = {{"more primitives said than follow", 2}, {"none said", 0}};
+  for (const Case &c : cases) {
+    Pixels p;
+    offset_filter(p.d, 10, 5);
+    for (ddtAttr &a : p.d.attrs)
+      if (a.ddta_Type == DDTAT_FILTER) a.ddta_Data = c.primitives;
+    p.draw();
+    EXPECT_NEAR(p.grey(25, 22), 127, 3) << c.what;
+    EXPECT_EQ(p.grey(45, 42), 255) << c.what;
+  }
+}
+
+TEST(FilterPixels, ThePlatformsDrawingPassesFilterRecordsOver) {
+  Pixels p(false);
+  offset_filter(p.d, 10, 5);
+  p.draw();
+  EXPECT_EQ(p.grey(25, 22), 0) << "the square where it is, opaque";
+  EXPECT_EQ(p.grey(45, 42), 255);
+}
+
+TEST(FilterSave, Dr2dSavesTheContentUnfilteredAndSaysSo) {
+  FakeSystem sys;
+  TestDrawing d{{0, 0, 100, 100}, {0, 0, 100, 100}};
+  d.data.dd_Faithful = TRUE;
+  offset_filter(d, 10, 5);
+  ASSERT_EQ(save_dr2d(sys, d), 1u);
+  const std::vector<ULONG> fills = polygon_fills(drawing_test::decode_saved(sys.file));
+  EXPECT_EQ(fills, (std::vector<ULONG>{BLACK, GREY}));
+  IPTR text = 0;
+  opGet get = {OM_GET, DDTA_Approximated, &text};
+  ASSERT_EQ(getattr(fake_class(), d.object(), &get), 1u);
+  ASSERT_NE(text, 0u);
+  EXPECT_STREQ(reinterpret_cast<const char *>(text), "1 filter left out");
+}
+
+TEST(FilterSave, SvgGetsAFilterElementAndAGroupThatNamesIt) {
+  FakeSystem sys;
+  TestDrawing d{{0, 0, 0, 0}, {0, 0, 100, 100}};
+  offset_filter(d, 10, 5, 0, 50, 10, 60);
+  ASSERT_EQ(save_svg_of(sys, d), 1u);
+  const std::string &doc = sys.written;
+  EXPECT_NE(doc.find("<filter id=\"f1\" filterUnits=\"userSpaceOnUse\" primitiveUnits=\"userSpaceOnUse\" x=\"0\" "
+                     "y=\"10\" width=\"50\" height=\"50\">\n"
+                     "<feOffset result=\"r0\" color-interpolation-filters=\"sRGB\" x=\"0\" y=\"10\" width=\"50\" "
+                     "height=\"50\" dx=\"10\" dy=\"5\"/>\n</filter>\n<g filter=\"url(#f1)\">\n"),
+            std::string::npos)
+      << doc;
+  const size_t group_end = doc.find("</g>");
+  ASSERT_NE(group_end, std::string::npos);
+  EXPECT_LT(doc.find("M 20 20"), group_end) << "the content inside the group";
+  EXPECT_GT(doc.find("M 60 60"), group_end) << "what follows after it";
+}

@@ -78,7 +78,14 @@ struct Recorder : front::Sink {
       case DDTAT_GROUP: add("group " + std::to_string(r.ddta_Data)); break;
       case DDTAT_GROUPEND: add("group end"); break;
       case DDTAT_PATTERN: add(r.ddta_Data & DDTGF_OUTLINE ? "outline pattern" : "fill pattern"); break;
-      case DDTAT_PATTERNGEOMETRY: {
+      case DDTAT_FILTER: add("filter " + std::to_string(r.ddta_Data)); break;
+      case DDTAT_FILTERPRIMITIVE:
+        add("primitive " + std::to_string(r.ddta_Data & 0xFF) + " mode " + std::to_string((r.ddta_Data >> 8) & 0xFF) +
+            ((r.ddta_Data & DDTFF_LINEARRGB) ? " linear" : " srgb") + " in " + std::to_string(r.ddta_Data2 & 0xFF) +
+            " " + std::to_string((r.ddta_Data2 >> 8) & 0xFF) + " values " + std::to_string(r.ddta_Data2 >> 16));
+        break;
+      case DDTAT_PATTERNGEOMETRY:
+      case DDTAT_FILTERVALUE: {
         float a, b;
         std::memcpy(&a, &r.ddta_Data, sizeof a);
         std::memcpy(&b, &r.ddta_Data2, sizeof b);
@@ -86,6 +93,7 @@ struct Recorder : front::Sink {
         break;
       }
       case DDTAT_PATTERNEND: add("pattern end"); break;
+      case DDTAT_FILTERCONTENT: add("content"); break;
       default: add("attr?"); break;
     }
   }

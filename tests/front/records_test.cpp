@@ -209,12 +209,14 @@ TEST(Records, DiagnosticsCountWhatIsNotDrawn) {
   front_test::Recorder r;
   const std::string svg =
       doc("<text>a</text><text>b</text><image/><linearGradient id=\"g\"><stop/></linearGradient>"
-          "<pattern id=\"p\"/><rect width=\"1\" height=\"1\" fill=\"url(#g)\" clip-path=\"url(#c)\"/>"
+          "<pattern id=\"p\"/><filter id=\"f\"><feTurbulence/></filter>"
+          "<rect width=\"1\" height=\"1\" fill=\"url(#g)\" clip-path=\"url(#c)\"/>"
           "<rect width=\"1\" height=\"1\" fill=\"url(#p) red\" mask=\"url(#m)\" filter=\"url(#f)\"/>"
           "<path d=\"M0 0L1 1\" stroke=\"red\" marker-end=\"url(#m)\"/><path d=\"M0 0L1e400 1\"/>");
   records_of(svg, &r);
   using D = front::Diagnostic;
-  // Gradients, markers and text are drawn (and a marker that names no element is none): not listed.
+  // Gradients, markers and text are drawn (and a marker that names no element is none): not
+  // listed; a filter of a primitive that is not built is.
   const std::map<D, int> expected = {{D::image, 1},     {D::pattern, 1}, {D::clip_path, 1},
                                      {D::mask, 1},      {D::filter, 1},  {D::bad_path, 1}};
   EXPECT_EQ(r.diagnostics, expected);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 #include "drawing_object.h"
 
 namespace {
@@ -183,6 +184,11 @@ Object *make_mask(Session &s, Object *o, bool faithful) {
   if (!mask) return nullptr;
   struct ddtSize size = {DDTM_SETSIZE, h->ddth_XLeft, h->ddth_XRight, h->ddth_YTop, h->ddth_YBot};
   s.IIntuition->IDoMethodA(mask, reinterpret_cast<Msg>(&size));
+  // Groups open, and whether each is a filter's content: a filter may read its content's
+  // colours (a colour matrix making opacity of them), so they stay, and the filter's
+  // result is drawn black instead.
+  std::vector<bool> groups;
+  size_t filters = 0;
   for_each_record(s, o, [&](const ddtRecord &r) {
     if (r.ddtr_Polygon) {
       struct ddtPolygon step = *r.ddtr_Polygon;
@@ -192,7 +198,18 @@ Object *make_mask(Session &s, Object *o, bool faithful) {
       // pixels), but colours, which become black wherever there is one, and gradient stops,
       // which become black of the same opacity.
       struct ddtAttr attr = *r.ddtr_Attr;
-      if (attr.ddta_Type == DDTAT_COLOURS) {
+      if (attr.ddta_Type == DDTAT_GROUP || attr.ddta_Type == DDTAT_FILTERCONTENT) {
+        groups.push_back(attr.ddta_Type == DDTAT_FILTERCONTENT);
+        filters += groups.back();
+      } else if (attr.ddta_Type == DDTAT_GROUPEND && !groups.empty()) {
+        filters -= groups.back();
+        groups.pop_back();
+      }
+      if (attr.ddta_Type == DDTAT_FILTER && !filters) {
+        attr.ddta_Data2 |= DDTFF_OPACITYONLY;
+      } else if (filters) {
+        // Inside a filter's content: as it is.
+      } else if (attr.ddta_Type == DDTAT_COLOURS) {
         if (attr.ddta_Data != DRAWING_NOCOLOUR) attr.ddta_Data = 0;
         if (attr.ddta_Data2 != DRAWING_NOCOLOUR) attr.ddta_Data2 = 0;
       } else if (attr.ddta_Type == DDTAT_GRADIENTSTOP) {

@@ -198,6 +198,85 @@ namespace amiga {
 #define DDTAT_PATTERNEND 19
 #define DDT_PATTERN_TILE_PIXELS (1024u * 1024u)
 #define DDT_PATTERN_DEPTH 4
+// Filters, types 23 to 26 (only a faithful drawing reads them). A filtered group is one
+// DDTAT_FILTER record, its region as two DDTAT_FILTERVALUE records, its primitives (each a
+// DDTAT_FILTERPRIMITIVE record followed by its values in DDTAT_FILTERVALUE records), one
+// DDTAT_FILTERCONTENT record, then the shapes it filters, ended by DDTAT_GROUPEND. Drawn,
+// the content is drawn alone on a clear picture, the primitives run over it in pixels (their
+// lengths scaled as the drawing is), and the result, cut to the region, is blended over what
+// lies under it; a filter whose records make no sense, or whose region would take more
+// pixels than a draw allows, has its content drawn unfiltered. Saved as SVG, it is a
+// <filter> in drawing units; saved as DR2D, which has no filters, the content is saved
+// unfiltered and DDTA_Approximated says so.
+//
+// DDTAT_FILTER: ddta_Data is the number of primitives that follow (at most
+// DDTF_MAXPRIMITIVES), ddta_Data2 its flags: DDTFF_OPACITYONLY draws the result in black,
+// only its opacity counting (what a picture of a drawing's opacity alone needs, whose
+// colours are all black but for those a filter reads). Its two value records are the
+// region's corners (x0, y0) and (x1, y1), in drawing units.
+#define DDTAT_FILTER 23
+#define DDTF_MAXPRIMITIVES 64
+#define DDTFF_OPACITYONLY 1
+// DDTAT_FILTERPRIMITIVE: ddta_Data is the kind (bits 0-7, DDTFK_), its mode (bits 8-15: the
+// blend mode, the compositing operator or the morphology operator) and DDTFF_LINEARRGB
+// (bit 16: it works on linear light, else on sRGB values); ddta_Data2 its first input (bits
+// 0-7), its second input (bits 8-15) and the number of values that follow (bits 16-31). An
+// input is DDTFI_PREVIOUS (the result of the primitive before it, the content for the
+// first), DDTFI_SOURCE (the content), DDTFI_SOURCEALPHA (the content's opacity, in black),
+// or DDTFI_RESULT + n, the result of primitive n (counted from 0, before this one). The
+// values, two to a DDTAT_FILTERVALUE record, are first the corners of its subregion (x0, y0,
+// x1, y1, in drawing units: its result is clear outside them), then per kind:
+//   DDTFK_BLUR: the standard deviations across x and y, in drawing units;
+//   DDTFK_OFFSET: dx, dy in drawing units;
+//   DDTFK_FLOOD: red, green, blue and opacity, 0 to 1 (the colour as sRGB);
+//   DDTFK_MERGE: its inputs, in the order they are laid on each other, as numbers;
+//   DDTFK_BLEND (mode DDTFB_) and DDTFK_COMPOSITE (mode DDTFC_; k1 to k4 for arithmetic);
+//   DDTFK_COLORMATRIX: the 20 numbers of a 4x5 matrix, row by row (R, G, B, A rows), over
+//   unpremultiplied values 0 to 1;
+//   DDTFK_TRANSFER: for red, green, blue and opacity in turn, the function (DDTFT_), the
+//   number n of its numbers, then the n numbers (table and discrete: the table; linear:
+//   slope, intercept; gamma: amplitude, exponent, offset);
+//   DDTFK_MORPHOLOGY (mode 0 erode, 1 dilate): the radii across x and y in drawing units;
+//   DDTFK_TILE: none (its input's subregion is repeated over its own);
+//   DDTFK_DROPSHADOW: dx, dy, the deviations across x and y, red, green, blue and opacity.
+// Kinds, modes and inputs of no known meaning make the filter draw its content unfiltered.
+#define DDTAT_FILTERPRIMITIVE 24
+#define DDTFK_BLUR 1
+#define DDTFK_OFFSET 2
+#define DDTFK_FLOOD 3
+#define DDTFK_MERGE 4
+#define DDTFK_BLEND 5
+#define DDTFK_COMPOSITE 6
+#define DDTFK_COLORMATRIX 7
+#define DDTFK_TRANSFER 8
+#define DDTFK_MORPHOLOGY 9
+#define DDTFK_TILE 10
+#define DDTFK_DROPSHADOW 11
+#define DDTFF_LINEARRGB 0x10000
+#define DDTFI_PREVIOUS 0
+#define DDTFI_SOURCE 1
+#define DDTFI_SOURCEALPHA 2
+#define DDTFI_RESULT 3
+#define DDTFB_NORMAL 0
+#define DDTFB_MULTIPLY 1
+#define DDTFB_SCREEN 2
+#define DDTFB_DARKEN 3
+#define DDTFB_LIGHTEN 4
+#define DDTFC_OVER 0
+#define DDTFC_IN 1
+#define DDTFC_OUT 2
+#define DDTFC_ATOP 3
+#define DDTFC_XOR 4
+#define DDTFC_ARITHMETIC 5
+#define DDTFT_IDENTITY 0
+#define DDTFT_TABLE 1
+#define DDTFT_DISCRETE 2
+#define DDTFT_LINEAR 3
+#define DDTFT_GAMMA 4
+// DDTAT_FILTERVALUE: two values, ddta_Data and ddta_Data2, each the bits of an IEEE single.
+#define DDTAT_FILTERVALUE 25
+// DDTAT_FILTERCONTENT: the filter's description is complete; its content follows.
+#define DDTAT_FILTERCONTENT 26
 // Line style attribute type: ddta_Data is the cap of open subpaths' ends in bits 0 to 7
 // (DDTLC_BUTT: none, DDTLC_ROUND: a half disc, DDTLC_SQUARE: half a width further) and the
 // corner between segments in bits 8 to 15 (DDTLJ_MITRE, DDTLJ_ROUND, DDTLJ_BEVEL);

@@ -32,6 +32,7 @@ struct RastPort {
   UBYTE FillRule;   // RPTAG_FillRule
   struct SmoothPaint *Paint;    // RPTAG_Paint: the host's copy, or NULL for the A-pen
   struct LayerStack *Layers;    // RPTAG_BeginLayer: the layers begun and not yet ended
+  struct FilterStack *Filters;  // RPTAG_BeginFilter: the filters begun and not yet ended
 };
 
 // Flags of a RastPort.
@@ -79,7 +80,24 @@ enum : ULONG {
   // (its bitmap's rows, within its layer and clip region); MinX > MaxX when there are none.
   // A caller may leave out what lies wholly beyond them (a band of a picture drawn at a time).
   RPTAG_DrawBounds = 0x80000F20u,
+  // This host's own: begins a filter (ti_Data points at a struct FilterProgram,
+  // graphics/filter.h, which the host copies). What is drawn until RPTAG_EndFilter goes
+  // into a picture of its own, run through the program's primitives at the end, and the
+  // result, cut to the program's region, is blended over what lay under it. To see what was
+  // drawn with its opacity, the host takes it twice: drawn over black, then, after
+  // RPTAG_FilterPass, the same drawn again over white. GetRPAttrs of RPTAG_FilterPass gets
+  // the passes the innermost filter begun asks for: 2, or 1 when it was not made (a bitmap
+  // without BMF_ANTIALIAS, a program that makes no sense, more than kFilterPixels of work,
+  // or no memory), and what is drawn goes straight into the picture under it, unfiltered.
+  // The filter's picture covers the region within the rows and columns the RastPort may
+  // draw into, and as many more each way as the primitives reach (a blur's spread), so a
+  // band of a picture is filtered as the whole picture would be. Filters nest with layers.
+  RPTAG_BeginFilter = 0x80000F50u,
+  RPTAG_FilterPass = 0x80000F51u,
+  RPTAG_EndFilter = 0x80000F52u,
 };
+// The most pixels a filter's picture may cover (RPTAG_BeginFilter).
+enum : ULONG { kFilterPixels = 24u << 20 };
 enum : ULONG { RPFR_EVENODD = 0, RPFR_NONZERO = 1 };
 
 // Finer coordinates, this host's own: AreaMoveF and AreaDrawF (interfaces/graphics.h) take

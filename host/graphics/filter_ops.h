@@ -1,0 +1,64 @@
+// The primitives of a filter (RPTAG_BeginFilter) over pictures of premultiplied RGBA bytes.
+#pragma once
+#include <cstdint>
+#include <vector>
+#include <graphics/filter.h>
+#include "raster.h"
+
+namespace host::gfx {
+
+// A picture over a box of bitmap coordinates: 4 bytes a pixel (red, green, blue,
+// opacity), colours premultiplied by the opacity; clear outside its subregion.
+struct Image {
+  Box box{0, 0, -1, -1};
+  Box sub{0, 0, -1, -1};
+  bool linear = false;  // its colours are linear light, not sRGB values
+  std::vector<uint8_t> px;
+
+  Image() = default;
+  explicit Image(const Box &b) : box(b), sub(b), px(size_t(Width()) * size_t(Height()) * 4, 0) {}
+  int Width() const { return box.x1 - box.x0 + 1; }
+  int Height() const { return box.y1 - box.y0 + 1; }
+  uint8_t *At(int x, int y) { return px.data() + (size_t(y - box.y0) * size_t(Width()) + size_t(x - box.x0)) * 4; }
+  const uint8_t *At(int x, int y) const {
+    return px.data() + (size_t(y - box.y0) * size_t(Width()) + size_t(x - box.x0)) * 4;
+  }
+};
+
+// A filter program read and checked, then placed over a picture's box.
+class FilterChain {
+ public:
+  // False when the program makes no sense (an unknown kind, an input of no primitive
+  // before, values missing or not numbers).
+  bool Read(const FilterProgram &program);
+  // How far, in pixels, the chain may carry a pixel across x and across y.
+  int ReachX() const { return reach_x_; }
+  int ReachY() const { return reach_y_; }
+  // The subregions and lengths in pixels of the box (bitmap coordinates; dx, dy the
+  // RastPort's offset into the bitmap).
+  void Place(const Box &box, int dx, int dy);
+  // Runs the primitives over the source; result gets the last one's result, as sRGB.
+  bool Run(Image &&source, Image &result) const;
+
+  struct Step {
+    ULONG kind = 0, mode = 0;
+    bool linear = false;
+    ULONG in = 0, in2 = 0;
+    float region[4] = {};
+    std::vector<float> values;
+    Box sub{0, 0, -1, -1};      // placed: bitmap coordinates
+    float sx = 1.0f, sy = 1.0f;  // placed: pixels per unit across x and y
+  };
+
+ private:
+  float matrix_[4] = {1, 1, 0, 0};
+  std::vector<Step> steps_;
+  int reach_x_ = 0, reach_y_ = 0;
+};
+
+// The primitives themselves, exposed for tests: each writes out over in's box.
+void GaussianBlur(const Image &in, Image &out, double sx, double sy);
+void Offset(const Image &in, Image &out, int dx, int dy);
+void Morphology(const Image &in, Image &out, bool dilate, int rx, int ry);
+
+}  // namespace host::gfx

@@ -1,0 +1,53 @@
+// Filters of this host's own for smooth bitmaps, given to a RastPort with RPTAG_BeginFilter
+// (graphics/rastport.h): what is drawn between it and RPTAG_EndFilter is taken as a
+// picture of its own, run through a chain of primitives, and blended over what lay under it.
+#pragma once
+#include <exec/types.h>
+
+// fp_Kind: what a primitive does.
+enum : ULONG {
+  FPK_BLUR = 1,         // values: standard deviation across x, across y
+  FPK_OFFSET = 2,       // values: dx, dy
+  FPK_FLOOD = 3,        // values: red, green, blue, opacity (0 to 1, sRGB)
+  FPK_MERGE = 4,        // values: the inputs (FPI_), laid on each other in order
+  FPK_BLEND = 5,        // fp_Mode: FPB_; fp_In over fp_In2
+  FPK_COMPOSITE = 6,    // fp_Mode: FPC_; values k1 to k4 for FPC_ARITHMETIC
+  FPK_COLORMATRIX = 7,  // values: 20, a 4x5 matrix row by row over unpremultiplied 0 to 1
+  FPK_TRANSFER = 8,     // values: per channel R, G, B, A: FPT_ function, n, n numbers
+  FPK_MORPHOLOGY = 9,   // fp_Mode 0 erode, 1 dilate; values: radius across x, across y
+  FPK_TILE = 10,        // fp_In's subregion repeated over this one's
+  FPK_DROPSHADOW = 11,  // values: dx, dy, deviation x, y, red, green, blue, opacity
+};
+enum : ULONG { FPB_NORMAL, FPB_MULTIPLY, FPB_SCREEN, FPB_DARKEN, FPB_LIGHTEN };
+enum : ULONG { FPC_OVER, FPC_IN, FPC_OUT, FPC_ATOP, FPC_XOR, FPC_ARITHMETIC };
+enum : ULONG { FPT_IDENTITY, FPT_TABLE, FPT_DISCRETE, FPT_LINEAR, FPT_GAMMA };
+// fp_In, fp_In2: the previous primitive's result (the source for the first), the source
+// (what was drawn), its opacity alone (in black), or FPI_RESULT + n: primitive n's result.
+enum : ULONG { FPI_PREVIOUS = 0, FPI_SOURCE = 1, FPI_SOURCEALPHA = 2, FPI_RESULT = 3 };
+// fp_Flags: the primitive works on linear light (its inputs converted to it, its result
+// converted back at the end); without it, on sRGB values.
+enum : ULONG { FPF_LINEARRGB = 1 };
+
+enum : ULONG { FPGF_OPACITYONLY = 1 };
+
+// One primitive. Lengths and positions are in the program's units (fpg_Matrix maps them).
+struct FilterPrimitive {
+  ULONG fp_Kind;
+  ULONG fp_Mode;
+  ULONG fp_Flags;
+  ULONG fp_In, fp_In2;
+  float fp_Region[4];  // its subregion x0, y0, x1, y1: its result is clear outside it
+  const float *fp_Values;
+  ULONG fp_NumValues;
+};
+
+// A chain of primitives over a region. fpg_Matrix {sx, sy, tx, ty}: the point (x, y) of
+// the program's units lies at the RastPort coordinates (sx x + tx, sy y + ty); lengths
+// across x scale by |sx|, across y by |sy|.
+struct FilterProgram {
+  float fpg_Matrix[4];
+  float fpg_Region[4];  // x0, y0, x1, y1: nothing of the result shows outside it
+  ULONG fpg_Flags;      // FPGF_OPACITYONLY: the result is blended over in black
+  ULONG fpg_NumPrimitives;
+  const struct FilterPrimitive *fpg_Primitives;
+};

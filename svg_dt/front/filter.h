@@ -1,0 +1,33 @@
+// Filters: filter="url(#f)" resolved into the drawing's filter records (a region and a
+// chain of primitives in drawing units) around the element's content.
+#pragma once
+#include <string>
+#include <vector>
+#include "document.h"
+#include "front.h"
+#include "geometry.h"
+#include "paint.h"
+#include "style.h"
+
+namespace front {
+
+// What an element's filter asks of the walk.
+enum class FilterUse {
+  none,      // no filter, or one that names nothing: the element is drawn as it is
+  unbuilt,   // a primitive or input that is not drawn: drawn as it is, and said
+  apply,     // drawn through the filter: its content is gathered, then filter_records
+  hide,      // a filter without primitives: nothing of the element is drawn
+};
+
+// The filter element (after its href chain) an element's style names, and what it asks.
+// unbuilt names what is not drawn in what.
+FilterUse filter_use(const Document &doc, const Style &style, uint32_t &filter, std::string &what);
+
+// The filter's records before the content: its head, region and primitives, for an element
+// whose user units map to drawing units by m, whose content has the bounding box bbox (user
+// units; has_bbox false when it drew nothing), in viewport vp. False when the filter's
+// region is empty there (then the element is not drawn).
+bool filter_records(const Document &doc, uint32_t filter, const Matrix &m, const Box &bbox, bool has_bbox,
+                    const Viewport &vp, std::vector<ddtAttr> &out);
+
+}  // namespace front
