@@ -63,6 +63,8 @@ struct DrawingData {
   ULONG dd_GradientsApproximated;
   ULONG dd_ShapesBanded;      // of the shapes those gradients fill, those cut into bands
   ULONG dd_GroupsFolded;
+  ULONG dd_MasksLeft;         // masks left out, their content saved unmasked
+  ULONG dd_OutlinesUnclipped; // outlines inside clips, saved whole
   char dd_ApproximatedText[128];
   STRPTR dd_ApproximatedNote;
   ULONG *dd_NearCells;

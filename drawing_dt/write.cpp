@@ -72,8 +72,13 @@ void describe_approximations(DrawingData *data) {
     count_text(at, end, gradients, " gradient as its average colour", " gradients as their average colours");
   if (gradients && groups) append(at, end, ", ");
   if (groups) count_text(at, end, groups, " group's opacity folded into its shapes", " groups' opacity folded into their shapes");
+  const ULONG masks = data->dd_MasksLeft, outlines = data->dd_OutlinesUnclipped;
+  if ((gradients || groups) && masks) append(at, end, ", ");
+  if (masks) count_text(at, end, masks, " mask left out", " masks left out");
+  if ((gradients || groups || masks) && outlines) append(at, end, ", ");
+  if (outlines) count_text(at, end, outlines, " outline not cut to its clip", " outlines not cut to their clips");
   *at = 0;
-  data->dd_ApproximatedNote = gradients || groups ? data->dd_ApproximatedText : nullptr;
+  data->dd_ApproximatedNote = gradients || groups || masks || outlines ? data->dd_ApproximatedText : nullptr;
 }
 
 // Chunks that cannot be opened are left out and the others still written; false when any
@@ -124,6 +129,7 @@ ULONG write(ClassBase *base, Class *cl, Object *o, struct dtWrite *msg) {
   ULONG result = 0;
   data->dd_NumApproximated = 0;
   data->dd_GradientsApproximated = data->dd_GroupsFolded = data->dd_ShapesBanded = 0;
+  data->dd_MasksLeft = data->dd_OutlinesUnclipped = 0;
   if (iffparse->PushChunk(iff, ID_DR2D, ID_FORM, IFFSIZE_UNKNOWN) == 0) {
     const bool headers = write_headers(base, data, iff);
     result = render_object(base, data, nullptr, iff) && headers ? 1 : 0;

@@ -93,6 +93,9 @@ void SetRPAttrsA(Interface *, RastPort *rp, const TagItem *tags) {
       case RPTAG_Paint: SetPaint(rp, reinterpret_cast<const GradientPaint *>(t->ti_Data)); break;
       case RPTAG_BeginLayer: BeginLayer(rp, ULONG(t->ti_Data)); break;
       case RPTAG_EndLayer: EndLayer(rp); break;
+      case RPTAG_LayerBounds: SetLayerBounds(rp, reinterpret_cast<const Rectangle *>(t->ti_Data)); break;
+      case RPTAG_BeginMask: BeginMask(rp); break;
+      case RPTAG_EndMask: EndMask(rp); break;
       default: break;  // pens by number and draw modes: no palette, one mode here
     }
   }

@@ -41,9 +41,13 @@ struct SmoothPaint {
 
 namespace host::gfx {
 
-// RPTAG_Paint, RPTAG_BeginLayer and RPTAG_EndLayer.
+// RPTAG_Paint, RPTAG_BeginLayer, RPTAG_EndLayer, RPTAG_LayerBounds, RPTAG_BeginMask and
+// RPTAG_EndMask.
 void SetPaint(RastPort *rp, const GradientPaint *paint);
 void BeginLayer(RastPort *rp, ULONG opacity);
 void EndLayer(RastPort *rp);
+void SetLayerBounds(RastPort *rp, const Rectangle *bounds);
+void BeginMask(RastPort *rp);
+void EndMask(RastPort *rp);
 
 }  // namespace host::gfx

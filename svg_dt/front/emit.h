@@ -32,8 +32,27 @@ class Emitter {
   bool shape(const Path &path, const Matrix &m, const ShapeStyle &style);
   // A group drawn as one picture and blended by its opacity (0 to 255), and its end. A
   // group is sent with the first shape inside it: one without shapes sends nothing.
-  void begin_group(uint32_t opacity) { pending_groups_.push_back(opacity); }
+  void begin_group(uint32_t opacity);
   void end_group();
+  // A clip group: its shapes (each a path mapped by m, filled by its rule), then its content
+  // up to end_group. Sent, like a group, with the first shape inside it; a clip without
+  // shapes lets nothing through, and is sent so.
+  void begin_clip();
+  void clip_shape(const Path &path, const Matrix &m, bool nonzero);
+  void end_clip_shapes();
+  // A mask group: the mask's shapes (sent through shape() between these two calls), then
+  // its content up to end_group.
+  void begin_mask();
+  void end_mask_shapes();
+  // While measuring (box not null), shapes are not sent: their points, mapped by m and then
+  // by to_box, widen *box; groups, clips and masks begun and ended send nothing.
+  void measure(Box *box, const Matrix &to_box) {
+    measuring_ = box;
+    to_box_ = to_box;
+    measured_ = false;
+  }
+  bool measuring() const { return measuring_ != nullptr; }
+  bool measured() const { return measured_; }  // a point was measured
 
  private:
   Sink &sink_;
@@ -45,8 +64,20 @@ class Emitter {
   float miterlimit_ = 4.0f;
   std::vector<float> points_;
   void gradient(const GradientRecords &g, bool outline);
-  std::vector<uint32_t> pending_groups_;  // begun, and not sent yet
-  size_t open_groups_ = 0;                // sent, and not ended yet
+  // Groups begun and not sent yet, each as the records that begin it.
+  struct Record {
+    bool poly;
+    ddtAttr attr;
+    ddtPolygon step;
+  };
+  std::vector<std::vector<Record>> pending_groups_;
+  size_t open_groups_ = 0;  // sent, and not ended yet
+  void send_pending();
+  void record(const ddtAttr &a);
+  void record(const ddtPolygon &p);
+  Box *measuring_ = nullptr;
+  Matrix to_box_;
+  bool measured_ = false;  // measuring_ holds a point
 };
 
 }  // namespace front

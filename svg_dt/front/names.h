@@ -31,7 +31,9 @@ namespace front {
   X(pathLength, "pathLength") X(markerWidth, "markerWidth") X(markerHeight, "markerHeight")    \
   X(markerUnits, "markerUnits") X(refX, "refX") X(refY, "refY") X(orient, "orient")          \
   X(dx, "dx") X(dy, "dy") X(rotate, "rotate") X(textLength, "textLength")                      \
-  X(lengthAdjust, "lengthAdjust") X(startOffset, "startOffset") X(xml_space, "xml:space")
+  X(lengthAdjust, "lengthAdjust") X(startOffset, "startOffset") X(xml_space, "xml:space")      \
+  X(clipPathUnits, "clipPathUnits") X(maskUnits, "maskUnits")                                  \
+  X(maskContentUnits, "maskContentUnits")
 
 // Style properties, which are also presentation attributes. X(id, "name", inherited)
 #define FRONT_PROPERTIES(X)                                                                    \
@@ -54,7 +56,8 @@ namespace front {
   X(alignment_baseline, "alignment-baseline", false) X(baseline_shift, "baseline-shift", false) \
   X(letter_spacing, "letter-spacing", true) X(word_spacing, "word-spacing", true)              \
   X(text_decoration, "text-decoration", false) X(direction, "direction", true)                 \
-  X(writing_mode, "writing-mode", true)
+  X(writing_mode, "writing-mode", true)                                                         \
+  X(clip_rule, "clip-rule", true)
 
 #define FRONT_ID(id, ...) id,
 // characters: the character data inside <text>, a node of its own in document order whose

@@ -70,6 +70,10 @@ struct Recorder : front::Sink {
       }
       case DDTAT_GROUP: add("group " + std::to_string(r.ddta_Data)); break;
       case DDTAT_GROUPEND: add("group end"); break;
+      case DDTAT_CLIPPATH: add("clip"); break;
+      case DDTAT_CLIPPATHEND: add("clip end"); break;
+      case DDTAT_MASK: add("mask"); break;
+      case DDTAT_MASKEND: add("mask end"); break;
       default: add("attr?"); break;
     }
   }
