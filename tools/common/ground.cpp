@@ -183,6 +183,7 @@ Object *make_mask(Session &s, Object *o, bool faithful) {
   if (!mask) return nullptr;
   struct ddtSize size = {DDTM_SETSIZE, h->ddth_XLeft, h->ddth_XRight, h->ddth_YTop, h->ddth_YBot};
   s.IIntuition->IDoMethodA(mask, reinterpret_cast<Msg>(&size));
+  int masks = 0;  // a mask's records open: they keep their colours, which say how much shows
   for_each_record(s, o, [&](const ddtRecord &r) {
     if (r.ddtr_Polygon) {
       struct ddtPolygon step = *r.ddtr_Polygon;
@@ -190,12 +191,14 @@ Object *make_mask(Session &s, Object *o, bool faithful) {
     } else if (r.ddtr_Attr) {
       // Every record as it is (widths, opacities, fill rules, groups cover the same
       // pixels), but colours, which become black wherever there is one, and gradient stops,
-      // which become black of the same opacity.
+      // which become black of the same opacity; a mask's records stay as they are.
       struct ddtAttr attr = *r.ddtr_Attr;
-      if (attr.ddta_Type == DDTAT_COLOURS) {
+      if (attr.ddta_Type == DDTAT_MASK) masks++;
+      if (attr.ddta_Type == DDTAT_MASKEND && masks) masks--;
+      if (masks == 0 && attr.ddta_Type == DDTAT_COLOURS) {
         if (attr.ddta_Data != DRAWING_NOCOLOUR) attr.ddta_Data = 0;
         if (attr.ddta_Data2 != DRAWING_NOCOLOUR) attr.ddta_Data2 = 0;
-      } else if (attr.ddta_Type == DDTAT_GRADIENTSTOP) {
+      } else if (masks == 0 && attr.ddta_Type == DDTAT_GRADIENTSTOP) {
         attr.ddta_Data2 &= 0xFF000000u;
       }
       s.IIntuition->IDoMethodA(mask, reinterpret_cast<Msg>(&attr));
