@@ -7,14 +7,15 @@
 # TOLERANCE (default 32 of 255) is its agreement. Prints one line per drawing (with what
 # drawdt said it did not draw), then the median and the 10th percentile; a drawing that rsvg
 # draws and drawdt leaves blank (no pixel off white) is flagged BLANK.
-# SET=w3c measures the W3C SVG 1.1 tests of librsvg2-tests instead: each drawn at the size of
+# SET=w3c measures the W3C SVG 1.1 tests of librsvg2-tests instead (drawn with Roboto, the
+# font their references were drawn with): each drawn at the size of
 # librsvg's reference picture and compared with it.
 # Usage: scripts/agreement.sh [drawdt render options...]   (e.g. --classic)
 # ONLY=REGEX keeps the drawings whose names match it (grep -E), e.g. ONLY='^masking-'.
 # Set NOBUILD=1 to use build/ as it is, DRAWDT=PROGRAM for another drawdt; OUT=DIR keeps the images.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-. "$top/scripts/measure_common.sh" openclipart-svg librsvg2-bin librsvg2-tests
+. "$top/scripts/measure_common.sh" openclipart-svg librsvg2-bin librsvg2-tests fonts-roboto-unhinted
 
 # SET=features, chosen by a rule, not by their results: of the drawings under 150 KB without
 # text, sorted by path, every 37th of those with <switch>, with radial gradients, with
@@ -62,6 +63,19 @@ if [ -z "${SET:-}" ]; then
   mapfile -t drawings < <(clipart_sample "${STEP:-40}")
 elif [ "${SET:-}" = w3c ]; then
   clipart=/usr/libexec/installed-tests/RSVG/fixtures/reftests/svg1.1
+  # librsvg's references were drawn with Roboto as the only font, whatever family a test
+  # asks for; drawdt is given the same fonts (and only them) for this set, so that the
+  # comparison is of the drawing and not of the desktop's choice of font.
+  cat >"$out/fonts.conf" <<CONF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig>
+  <dir>/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF</dir>
+  <cachedir>$out/fontcache</cachedir>
+  <match target="pattern"><edit name="family" mode="prepend" binding="strong"><string>Roboto</string></edit></match>
+</fontconfig>
+CONF
+  export FONTCONFIG_FILE=$out/fonts.conf
   # The tests that have a reference picture (those named ignore-* have none).
   mapfile -t drawings < <(cd "$clipart" && for f in *.svg; do [ -f "${f%.svg}-ref.png" ] && echo "$f"; done | LC_ALL=C sort)
 fi
