@@ -33,8 +33,6 @@ void Emitter::begin_group(uint32_t opacity) {
 
 void Emitter::begin_clip() {
   pending_groups_.emplace_back();
-  // The platform's drawing, which passes the clip records over, draws its shapes in no colour.
-  record(ddtAttr{DDTM_ADDATTR, DDTAT_COLOURS, DRAWING_NOCOLOUR, DRAWING_NOCOLOUR});
   record(ddtAttr{DDTM_ADDATTR, DDTAT_CLIPPATH, 0, 0});
 }
 
@@ -73,6 +71,9 @@ void Emitter::clip_shape(const Path &path, const Matrix &m, bool nonzero) {
     }
   }
   record(ddtAttr{DDTM_ADDATTR, DDTAT_FILLRULE, nonzero ? ULONG{DDTFR_NONZERO} : ULONG{DDTFR_EVENODD}, 0});
+  // In no colour, like any shape that paints nothing: the platform's drawing, which passes
+  // the clip records over, draws nothing of it.
+  record(ddtAttr{DDTM_ADDATTR, DDTAT_COLOURS, DRAWING_NOCOLOUR, DRAWING_NOCOLOUR});
   ddtPolygon step = {DDTM_ADDPOLY, 0, 0, 0, 0, 0, 0, 0};
   float *const fields[6] = {&step.ddtp_PosX,  &step.ddtp_PosY,  &step.ddtp_PosX2,
                             &step.ddtp_PosY2, &step.ddtp_PosX3, &step.ddtp_PosY3};
@@ -121,14 +122,22 @@ bool Emitter::shape(const Path &path, const Matrix &m, const ShapeStyle &style) 
     }
   }
   if (measuring_) {
-    for (size_t i = 0; i + 1 < points_.size(); i += 2) {
-      const Point p = apply(to_box_, {points_[i], points_[i + 1]});
+    // With outlines: as far as a mitre or a square cap can reach past the points.
+    double reach = 0;
+    if (outlines_ && style.stroke != DRAWING_NOCOLOUR)
+      reach = style.width / 2 * std::max(style.join == Style::miter ? double(style.miterlimit) : 1.0, 1.5);
+    auto add = [&](double x, double y) {
+      const Point p = apply(to_box_, {x, y});
       if (!measured_) *measuring_ = {p.x, p.y, p.x, p.y};
       measuring_->x0 = std::min(measuring_->x0, p.x);
       measuring_->y0 = std::min(measuring_->y0, p.y);
       measuring_->x1 = std::max(measuring_->x1, p.x);
       measuring_->y1 = std::max(measuring_->y1, p.y);
       measured_ = true;
+    };
+    for (size_t i = 0; i + 1 < points_.size(); i += 2) {
+      for (const double dx : {-reach, reach})
+        for (const double dy : {-reach, reach}) add(points_[i] + dx, points_[i + 1] + dy);
     }
     return true;
   }

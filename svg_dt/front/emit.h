@@ -45,10 +45,12 @@ class Emitter {
   void begin_mask();
   void end_mask_shapes();
   // While measuring (box not null), shapes are not sent: their points, mapped by m and then
-  // by to_box, widen *box; groups, clips and masks begun and ended send nothing.
-  void measure(Box *box, const Matrix &to_box) {
+  // by to_box, widen *box (and, with outlines, as far as their outlines may reach beyond
+  // them); groups, clips and masks begun and ended send nothing.
+  void measure(Box *box, const Matrix &to_box, bool outlines = false) {
     measuring_ = box;
     to_box_ = to_box;
+    outlines_ = outlines;
     measured_ = false;
   }
   bool measuring() const { return measuring_ != nullptr; }
@@ -78,6 +80,7 @@ class Emitter {
   Box *measuring_ = nullptr;
   Matrix to_box_;
   bool measured_ = false;  // measuring_ holds a point
+  bool outlines_ = false;
 };
 
 }  // namespace front

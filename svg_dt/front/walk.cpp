@@ -105,20 +105,29 @@ class Walker {
   // false when it draws nothing.
   bool bounding_box(uint32_t e, Elem kind, const Style &s, const Matrix &m, const Matrix &me, const Viewport &vp,
                     Box &out) {
-    Matrix to_box;
-    if (!invert(me, to_box)) return false;
     if (measured_ > limits::kMeasuredElements) {
       sink_.diagnostic(Diagnostic::clip_path, "bounding boxes past the limit of elements measured let nothing through");
       return false;
     }
+    return measure(me, false, out, [&] {
+      if (kind == Elem::svg && e == 0) children(e, s, m, vp, 1.0);
+      else draw(e, kind, s, m, vp, 1.0);
+    });
+  }
+
+  // Walks what fn draws without sending it: the box of its points in the user units that me
+  // maps to the drawing (with outlines: as far as they may reach); false when it draws
+  // nothing (or me has no inverse).
+  template <class Fn> bool measure(const Matrix &me, bool outlines, Box &out, Fn fn) {
+    Matrix to_box;
+    if (!invert(me, to_box)) return false;
     const TextCounts text = text_;
     const size_t dashes = dash_count_, instanced = instanced_;
     const bool stopped = stopped_, quiet = relay_.quiet;
     const Path path = path_;
     relay_.quiet = true;
-    emit_.measure(&out, to_box);
-    if (kind == Elem::svg && e == 0) children(e, s, m, vp, 1.0);
-    else draw(e, kind, s, m, vp, 1.0);
+    emit_.measure(&out, to_box, outlines);
+    fn();
     const bool found = emit_.measured();
     emit_.measure(nullptr, Matrix());
     relay_.quiet = quiet;
@@ -259,7 +268,8 @@ class Walker {
     }
   }
 
-  // A nested <svg>, or a <symbol> or <svg> drawn by a <use> (whose width and height win).
+  // A nested <svg>, or a <symbol> or <svg> drawn by a <use> (whose width and height win),
+  // clipped to its viewport unless its overflow is visible.
   void viewport(uint32_t e, const Style &s, Matrix m, const Viewport &vp, double opacity, uint32_t use) {
     const double x = use == kNone ? length_or(doc_, e, Name::x, vp.width, 0) : 0;
     const double y = use == kNone ? length_or(doc_, e, Name::y, vp.height, 0) : 0;
@@ -272,13 +282,28 @@ class Walker {
     if (!(width > 0 && height > 0) || view_box_empty(doc_.attr(e, Name::viewBox))) return;
     Viewport inner{width, height};
     double vb[4];
+    Matrix content = m * Matrix::translate(x, y);
     if (parse_view_box(doc_.attr(e, Name::viewBox), vb)) {
-      m = m * view_box_transform(vb, doc_.attr(e, Name::preserveAspectRatio), x, y, width, height);
+      content = m * view_box_transform(vb, doc_.attr(e, Name::preserveAspectRatio), x, y, width, height);
       inner = {vb[2], vb[3]};
-    } else {
-      m = m * Matrix::translate(x, y);
     }
-    children(e, s, m, inner, opacity);
+    // Unless its overflow is visible, what reaches beyond the viewport is clipped (what lies
+    // within it needs no clip; past the limit of elements measured, it is clipped anyway).
+    bool clip = !s.overflow_visible && !emit_.measuring();
+    if (clip && measured_ <= limits::kMeasuredElements) {
+      Box reach;
+      const bool found = measure(m, true, reach, [&] { children(e, s, content, inner, opacity); });
+      clip = found && (reach.x0 < x || reach.y0 < y || reach.x1 > x + width || reach.y1 > y + height);
+    }
+    if (clip) {
+      emit_.begin_clip();
+      const Path rect = {{Step::move, {{x, y}}}, {Step::line, {{x + width, y}}}, {Step::line, {{x + width, y + height}}},
+                         {Step::line, {{x, y + height}}}, {Step::close, {}}};
+      emit_.clip_shape(rect, m, true);
+      emit_.end_clip_shapes();
+    }
+    children(e, s, content, inner, opacity);
+    if (clip) emit_.end_group();
   }
 
   void use(uint32_t e, const Style &s, Matrix m, const Viewport &vp, double opacity) {
