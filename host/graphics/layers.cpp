@@ -199,8 +199,9 @@ void BeginLayer(RastPort *rp, ULONG opacity) {
 }
 
 void BeginMask(RastPort *rp) {
-  if (!rp || !rp->Layers) return;  // no layer to take a mask
-  LayerStack *stack = rp->Layers;
+  if (!rp) return;
+  LayerStack *stack = Stack(rp);
+  if (!stack) return;
   BitMap *under = rp->BitMap;
   const bool layer = !stack->ops.empty() && stack->ops.back().kind == LayerStack::LAYER;
   LayerStack::Entry m{under, {}, {0, 0, -1, -1}, 255, nullptr};
@@ -221,6 +222,7 @@ void BeginMask(RastPort *rp) {
   }
   // A layer drawn straight (or none, or no memory): the mask's content is not drawn at all.
   if (Push(stack, LayerStack::DISCARDED_MASK, under)) rp->BitMap = &stack->discard;
+  else DropIfIdle(rp);
 }
 
 void EndMask(RastPort *rp) {
@@ -229,6 +231,7 @@ void EndMask(RastPort *rp) {
   if (stack->ops.empty()) return;
   const LayerStack::Kind kind = stack->ops.back().kind;
   if (kind == LayerStack::MASK || kind == LayerStack::DISCARDED_MASK) EndMaskOp(rp, stack);
+  DropIfIdle(rp);
 }
 
 void EndLayer(RastPort *rp) {
