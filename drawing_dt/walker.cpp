@@ -258,7 +258,9 @@ void draw_colours(Walk &w);
 bool begin_section(Walk &w, const MinNode *node, ULONG type) {
   if (w.iff) {
     if (!w.sections.empty() && w.sections.back().type == DDTAT_MASK) {
-      w.sections.push_back({type, group_depth(w), 0, 0, 0, 0, w.rule, {}, false, {}});  // inside what is left out
+      // Inside what is left out: only counted, so that its group's end is known.
+      w.group_opacities.push_back(w.group_opacity);
+      w.sections.push_back({type, group_depth(w), 0, 0, 0, 0, w.rule, {}, false, {}});
       return true;
     }
     if (!save_group(w, {DDTM_ADDATTR, DDTAT_GROUP, 255, 0})) return false;

@@ -204,6 +204,10 @@ TEST(ClipSave, Dr2dCutsFillsToTheClipAndSaysWhatItCouldNot) {
   d.attr(DDTAT_GROUPEND, 0, 0);
   d.attr(DDTAT_MASK, 0, 0).colours(NONE, 0xFFFFFF);
   square(d, 0, 0, 100, 100);
+  clip(d, {{0, 0, 10, 10}});  // a clip group among the mask's records: left out with them
+  square(d, 0, 0, 100, 100);
+  d.attr(DDTAT_GROUPEND, 0, 0);
+  square(d, 0, 0, 100, 100);  // still the mask's
   d.attr(DDTAT_MASKEND, 0, 0).colours(NONE, BLACK);
   square(d, 0, 0, 100, 100);
   d.attr(DDTAT_GROUPEND, 0, 0);
