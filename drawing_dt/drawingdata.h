@@ -65,6 +65,8 @@ struct DrawingData {
   ULONG dd_GroupsFolded;
   ULONG dd_PatternsApproximated;  // patterns saved as the colour that stands for them
   ULONG dd_FiltersLeftOut;    // filters whose content was saved unfiltered
+  ULONG dd_MasksLeft;         // masks left out, their content saved unmasked
+  ULONG dd_OutlinesUnclipped; // outlines inside clips, saved whole
   char dd_ApproximatedText[128];
   STRPTR dd_ApproximatedNote;
   ULONG *dd_NearCells;

@@ -19,9 +19,13 @@
 // drawing units (gradientUnits="userSpaceOnUse"), each written just before the first path it
 // paints, and its groups <g> elements with their opacity. Its patterns become <pattern>
 // elements in drawing units (patternUnits="userSpaceOnUse"), their content written inside
-// as the drawing's own is, each written where its records stand, before the paths it paints. A filtered group is a <filter>
-// (its region and primitives in drawing units, userSpaceOnUse) and a <g> that names it.
+// as the drawing's own is, each written where its records stand, before the paths it
+// paints. A filtered group is a <filter> (its region and primitives in drawing units,
+// userSpaceOnUse) and a <g> that names it. A clip becomes a <clipPath> of paths with their
+// clip-rule, a mask a <mask> of what it draws (both in drawing units, the mask's region wide
+// enough for the whole drawing), each followed by the <g> that uses it.
 #include <cmath>
+#include <vector>
 #include "decimal.h"
 #include "drawing.h"
 #include "filter.h"
@@ -74,6 +78,16 @@ struct SvgWalk {
   ULONG groups = 0;           // <g> elements open
   FilterRecords filter;       // faithful: a filter's records being read
   ULONG filters = 0;          // filter elements written, for their ids
+  // A <clipPath> or <mask> open, innermost last, with the <g> elements open at its begin.
+  struct Section {
+    ULONG type;  // DDTAT_CLIPPATH or DDTAT_MASK
+    ULONG id;
+    ULONG groups;
+    bool nonzero;  // a clip's rules stay its own: the rule in force before it
+  };
+  std::vector<Section> sections;
+  ULONG clips = 0, masks = 0;  // written, for their ids
+  ddtHeader bounds = {0, 0, 0, 0};
   ULONG fill = DRAWING_NOCOLOUR;
   ULONG outline = DRAWING_NOCOLOUR;
   float width = 1.0f;         // from the last line width record, in drawing units; a walk starts at one
@@ -329,9 +343,63 @@ struct SvgWalk {
     filter = FilterRecords();
   }
 
+  bool in_clip() const { return !sections.empty() && sections.back().type == DDTAT_CLIPPATH; }
+
+  void id_text(char letter, ULONG id) {
+    char buf[16];
+    out.text(&letter, 1);
+    out.text(buf, decimal(buf, id));
+  }
+
+  // A clip or a mask begins: its element is opened, and the <g> that uses it follows its end.
+  void begin_section(ULONG type) {
+    end_path();
+    const bool clip = type == DDTAT_CLIPPATH;
+    const ULONG id = clip ? ++clips : ++masks;
+    out.text(clip ? "<clipPath id=\"" : "<mask id=\"");
+    id_text(clip ? 'c' : 'm', id);
+    if (clip) {
+      out.text("\" clipPathUnits=\"userSpaceOnUse\">\n");
+    } else {
+      // The region: the drawing's bounds and as much again to each side.
+      const float x = bounds.ddth_XLeft, y = bounds.ddth_YTop;
+      const float w = bounds.ddth_XRight - x, h = bounds.ddth_YBot - y;
+      const float across = w >= 0.0f && w <= 3e37f ? w : 0.0f, down = h >= 0.0f && h <= 3e37f ? h : 0.0f;
+      out.text("\" maskUnits=\"userSpaceOnUse\" maskContentUnits=\"userSpaceOnUse\" x=\"");
+      out.number(x - across);
+      out.text("\" y=\"");
+      out.number(y - down);
+      out.text("\" width=\"");
+      out.number(3 * across);
+      out.text("\" height=\"");
+      out.number(3 * down);
+      out.text("\">\n");
+    }
+    sections.push_back({type, id, groups, nonzero});
+  }
+
+  void end_section() {
+    end_path();
+    const Section sec = sections.back();
+    sections.pop_back();
+    while (groups > sec.groups) {
+      out.text("</g>\n");
+      groups--;
+    }
+    const bool clip = sec.type == DDTAT_CLIPPATH;
+    if (clip) nonzero = sec.nonzero;
+    out.text(clip ? "</clipPath>\n<g clip-path=\"url(#" : "</mask>\n<g mask=\"url(#");
+    id_text(clip ? 'c' : 'm', sec.id);
+    out.text(")\">\n");
+    groups++;
+  }
+
   // A group: a <g>, with its opacity when it is not opaque.
   void group(const ddtAttr &a) {
     end_path();
+    // The end of a clip's or mask's group while its element is open ends that first.
+    if (a.ddta_Type == DDTAT_GROUPEND)
+      while (!sections.empty() && sections.back().groups >= groups) end_section();
     if (a.ddta_Type == DDTAT_GROUP) {
       const ULONG opacity = a.ddta_Data < 255 ? a.ddta_Data : 255;
       if (opacity < 255) {
@@ -360,6 +428,11 @@ struct SvgWalk {
     const Gradient *stroke_paint = faithful ? paints.outline() : nullptr;
     if (fill_paint && !fill_written) fill_id = gradient(*fill_paint), fill_written = true;
     if (stroke_paint && !outline_written) outline_id = gradient(*stroke_paint), outline_written = true;
+    if (in_clip()) {
+      out.text(nonzero ? "<path clip-rule=\"nonzero\" d=\"" : "<path clip-rule=\"evenodd\" d=\"");
+      first = true;
+      return;
+    }
     out.text("<path fill=\"");
     if (fill_pattern) paint_url(fill_pattern, "url(#p");
     else if (fill_paint) paint_url(fill_id);
@@ -508,6 +581,18 @@ struct SvgWalk {
       return;
     }
     if (faithful) filter.open = false;
+    if (faithful && a.ddta_Type >= DDTAT_CLIPPATH && a.ddta_Type <= DDTAT_MASKEND) {
+      paints.take(a);
+      if (a.ddta_Type == DDTAT_CLIPPATH || a.ddta_Type == DDTAT_MASK) {
+        begin_section(a.ddta_Type);
+      } else {
+        const ULONG begin = a.ddta_Type == DDTAT_CLIPPATHEND ? DDTAT_CLIPPATH : DDTAT_MASK;
+        if (!sections.empty() && sections.back().type == begin) end_section();
+      }
+      return;
+    }
+    // A clip holds paths and their rules alone.
+    if (in_clip() && a.ddta_Type != DDTAT_FILLRULE && a.ddta_Type != DDTAT_GROUPEND) return;
     if (faithful && (a.ddta_Type == DDTAT_GROUP || a.ddta_Type == DDTAT_GROUPEND)) {
       paints.take(a);  // ends a gradient's records
       group(a);
@@ -673,9 +758,11 @@ ULONG save_svg(ClassBase *base, const DrawingData *data, bool faithful, BPTR fil
   SvgWalk w{{base, file}, faithful};
   ULONG patterns = 0;
   w.patterns = &patterns;
+  w.bounds = data->dd_Header;
   write_header(w.out, data);
   walk_nodes(base, w, base->IExec->GetHead(const_cast<MinList *>(&data->dd_Objects)), nullptr);
   w.end_path();  // a shape never ended
+  while (!w.sections.empty()) w.end_section();  // nor its clips and masks
   while (w.groups) w.group({DDTM_ADDATTR, DDTAT_GROUPEND, 0, 0});  // nor its groups
   w.out.text("</svg>\n");
   // The handle buffers: a write that fails on its way to the file shows only here.

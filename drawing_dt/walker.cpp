@@ -35,6 +35,12 @@
 // with its opacity; the host runs the primitives at the end. Saved as DR2D, the content is
 // saved unfiltered.
 //
+// Clip paths and masks are groups too. Drawn, each is a layer with a mask: a clip's shapes
+// are filled white into the mask (the layer covering only their box), a mask's records are
+// drawn into it as they are. Saved, the fills inside a clip are cut to it by Clipper (the
+// clip's own curves cut into lines as finely as the saved units need), their outlines saved
+// whole; a mask's records are left out and its content saved unmasked.
+//
 // The platform's drawing counts the area fills that AreaDraw cut short (its vector list
 // full) in the object's dd_DrawnCut, and the points offered to the largest of them in
 // dd_DrawnCutPoints, both counted afresh by every draw.
@@ -42,6 +48,7 @@
 #include <cmath>
 #include <vector>
 #include "chunks.h"
+#include "clip_region.h"
 #include "drawing.h"
 #include "bands.h"
 #include "filter.h"
@@ -138,6 +145,26 @@ struct Walk {
   FilterRecords filter;          // faithful: a filter's records being read
   const MinNode *jump = nullptr; // faithful draw mode: the walk goes on after this record
   ULONG filters_saved = 0;       // faithful save mode: filters left out of DR2D
+  // Faithful: a clip's shapes or a mask's records being read, innermost last, with the
+  // depth of groups at its begin (its own layer's included).
+  struct Section {
+    ULONG type;  // DDTAT_CLIPPATH or DDTAT_MASK
+    size_t depth;
+    // A clip's shapes are drawn white: what was in force before them.
+    ULONG fill, outline, fill_opacity, outline_opacity, rule;
+    PaintRecords paints;
+    bool coloured;
+    std::vector<ClipShape> shapes;  // save mode: the clip's shapes
+  };
+  std::vector<Section> sections;
+  // Faithful save mode: the clips in force, each the area it lets through (within the ones
+  // around it) and the depth of groups it ends with.
+  struct SavedClip {
+    size_t depth;
+    std::vector<Outline> area;
+  };
+  std::vector<SavedClip> clips;
+  ULONG masks_left = 0, outlines_unclipped = 0;  // faithful save mode: what DR2D cannot hold
   std::vector<ULONG> group_opacities;  // faithful save mode: of the groups open, what was in force before
   ULONG group_opacity = 255;     // faithful save mode: the groups' opacities multiplied
   bool attr_pending = false;     // faithful save mode: a gradient changed the colours to save
@@ -510,6 +537,108 @@ bool tell_shape_paint(Walk &w, bool outline) {
   return true;
 }
 
+
+// The box, in pixels, that the clip's shapes (the steps after its begin record at node, up
+// to DDTAT_CLIPPATHEND) lie within, with a pixel to spare for their edges' shares; empty
+// when there are no steps. False when it cannot be told (a coordinate that is no number).
+bool clip_box(const Walk &w, const MinNode *node, Rectangle &box) {
+  float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  auto add = [&](float x, float y) {
+    const FPoint p = position(w, {x, y});
+    x0 = std::min(x0, p.x);
+    x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y);
+    y1 = std::max(y1, p.y);
+    return std::isfinite(p.x) && std::isfinite(p.y);
+  };
+  for (node = w.base->IExec->GetSucc(const_cast<MinNode *>(node)); node;
+       node = w.base->IExec->GetSucc(const_cast<MinNode *>(node))) {
+    const auto *obj = reinterpret_cast<const DrawObject *>(node);
+    if (obj->do_Kind == DRAWOBJ_ATTR) {
+      if (static_cast<const ddtAttr *>(obj->do_Data)->ddta_Type == DDTAT_CLIPPATHEND) break;
+      continue;
+    }
+    if (obj->do_Kind != DRAWOBJ_POLY) continue;
+    const auto &s = *static_cast<const ddtPolygon *>(obj->do_Data);
+    bool finite = true;
+    if (s.ddtp_Type == DDTP_MOVE || s.ddtp_Type == DDTP_LINE || s.ddtp_Type == DDTP_CURVE) finite = add(s.ddtp_PosX, s.ddtp_PosY);
+    if (s.ddtp_Type == DDTP_CURVE) finite = add(s.ddtp_PosX2, s.ddtp_PosY2) && add(s.ddtp_PosX3, s.ddtp_PosY3) && finite;
+    if (!finite) return false;
+  }
+  if (!(x0 <= x1 && y0 <= y1)) {
+    box = {0, 0, -1, -1};
+    return true;
+  }
+  auto word = [](float v) { return WORD(std::clamp(v, -32768.0f, 32767.0f)); };
+  box = {word(std::floor(x0) - 1), word(std::floor(y0) - 1), word(std::ceil(x1) + 1), word(std::ceil(y1) + 1)};
+  return true;
+}
+
+size_t group_depth(const Walk &w) { return w.iff ? w.group_opacities.size() : w.groups.size(); }
+
+bool save_group(Walk &w, const ddtAttr &a);
+void draw_colours(Walk &w);
+
+// A clip or a mask begins: a group whose layer takes a mask. Drawn, a clip's layer covers
+// only its shapes' box and they are filled white into the mask; saved, the clip's shapes are
+// gathered, and a mask's records passed over.
+bool begin_section(Walk &w, const MinNode *node, ULONG type) {
+  if (w.iff) {
+    if (!w.sections.empty() && w.sections.back().type == DDTAT_MASK) {
+      // Inside what is left out: only counted, so that its group's end is known.
+      w.group_opacities.push_back(w.group_opacity);
+      w.sections.push_back({type, group_depth(w), 0, 0, 0, 0, w.rule, {}, false, {}});
+      return true;
+    }
+    if (!save_group(w, {DDTM_ADDATTR, DDTAT_GROUP, 255, 0})) return false;
+    if (type == DDTAT_MASK) w.masks_left++;
+  } else {
+    GraphicsIFace *gfx = w.base->IGraphics;
+    Rectangle box;
+    if (type == DDTAT_CLIPPATH && clip_box(w, node, box)) gfx->SetRPAttrs(w.rp, RPTAG_LayerBounds, &box, TAG_DONE);
+    gfx->SetRPAttrs(w.rp, RPTAG_BeginLayer, 255, RPTAG_BeginMask, 0, TAG_DONE);
+    OpenGroup g;
+    g.layer = true;
+    w.groups.push_back(g);
+  }
+  w.sections.push_back({type, group_depth(w), w.fill, w.outline, w.fill_opacity, w.outline_opacity, w.rule, w.paints,
+                        w.coloured, {}});
+  if (type == DDTAT_CLIPPATH && !w.iff) {
+    w.fill = 0xFFFFFF;
+    w.outline = DRAWING_NOCOLOUR;
+    w.fill_opacity = w.outline_opacity = 255;
+    w.paints = PaintRecords();
+    w.coloured = true;
+    draw_colours(w);
+  }
+  return true;
+}
+
+// A clip's shapes or a mask's records end: drawn, the mask is made; saved, the clip's area
+// comes into force.
+void end_section(Walk &w) {
+  Walk::Section sec = std::move(w.sections.back());
+  w.sections.pop_back();
+  const bool left_out = w.iff && !w.sections.empty() && w.sections.back().type == DDTAT_MASK;
+  if (!w.iff) {
+    while (w.groups.size() > sec.depth) end_group(w);  // begun among a mask's records
+    w.base->IGraphics->SetRPAttrs(w.rp, RPTAG_EndMask, (ULONG)0, TAG_DONE);
+  } else if (sec.type == DDTAT_CLIPPATH && !left_out) {
+    Walk::SavedClip clip{sec.depth, {}};
+    // A clip that cannot be worked out lets everything through.
+    if (clip_area(sec.shapes, w.clips.empty() ? nullptr : &w.clips.back().area, clip.area))
+      w.clips.push_back(std::move(clip));
+  }
+  w.rule = sec.rule;
+  if (sec.type != DDTAT_CLIPPATH || w.iff) return;
+  w.fill = sec.fill;
+  w.outline = sec.outline;
+  w.fill_opacity = sec.fill_opacity;
+  w.outline_opacity = sec.outline_opacity;
+  w.paints = sec.paints;
+  w.coloured = sec.coloured;
+  if (w.coloured) draw_colours(w);
+}
 // The points of a curve from the pen at p0 to the step's end, cut by the tolerance for an
 // outline half_width pixels to each side (0 for a fill); fn gets each point after p0.
 template <class Fn> void flatten(const Walk &w, FPoint p0, const ddtPolygon &s, float half_width, Fn fn) {
@@ -992,7 +1121,13 @@ bool save_bands(Walk &w) {
   bool ok = true;
   const ULONG outline = w.outline, fill = w.fill;
   const Gradient *gradient = w.paints.fill();
-  if (!gradient_bands(waiting_polygons(w), w.rule == DDTFR_NONZERO, *gradient, bands)) {
+  std::vector<Outline> shape = waiting_polygons(w), inside;
+  bool nonzero = w.rule == DDTFR_NONZERO;
+  if (!w.clips.empty() && clip_to_area({shape, nonzero}, w.clips.back().area, inside)) {
+    shape = std::move(inside);  // outlines that parity fills as the clipped shape
+    nonzero = false;
+  }
+  if (!gradient_bands(shape, nonzero, *gradient, bands)) {
     replay_waiting(w);
   } else {
     w.banded++;
@@ -1040,7 +1175,10 @@ bool save_nonzero(Walk &w) {
   const FPoint current = w.current, start = w.start;
   std::vector<Outline> joined;
   bool ok = true;
-  if (!nonzero_union(waiting_polygons(w), joined)) {
+  // Inside a clip the fill is cut to it; otherwise a nonzero fill becomes its union.
+  const bool cut = w.clips.empty() ? nonzero_union(waiting_polygons(w), joined)
+                                   : clip_to_area({waiting_polygons(w), w.rule == DDTFR_NONZERO}, w.clips.back().area, joined);
+  if (!cut) {
     replay_waiting(w);
   } else {
     const ULONG outline = w.outline, fill = w.fill;
@@ -1076,7 +1214,7 @@ bool hold_step(Walk &w, const MinNode *node, const ddtPolygon &s) {
   if (!w.union_first) {
     const bool banded = w.faithful && w.paints.fill() && w.paints.fill()->num_stops;
     if (!w.faithful || !w.filled() || s.ddtp_Type == DDTP_END) return false;
-    if (!banded && (w.rule != DDTFR_NONZERO || w.fill_opacity < 128)) return false;
+    if (!banded && ((w.rule != DDTFR_NONZERO && w.clips.empty()) || w.fill_opacity < 128)) return false;
     w.union_first = node;
     w.union_current = w.current;
     w.union_start = w.start;
@@ -1084,6 +1222,33 @@ bool hold_step(Walk &w, const MinNode *node, const ddtPolygon &s) {
   w.union_last = node;
   if (s.ddtp_Type == DDTP_END) w.write_failed = !save_nonzero(w) || w.write_failed;
   return true;
+}
+
+// Save mode: a step of a clip's shapes, gathered as polygons in drawing units.
+void gather_clip_step(Walk &w, const ddtPolygon &s) {
+  std::vector<ClipShape> &shapes = w.sections.back().shapes;
+  if (s.ddtp_Type == DDTP_END) {
+    if (!shapes.empty()) shapes.back().nonzero = w.rule == DDTFR_NONZERO;
+    shapes.push_back({{}, w.rule == DDTFR_NONZERO});  // the next shape's
+    return;
+  }
+  if (shapes.empty()) shapes.push_back({{}, w.rule == DDTFR_NONZERO});
+  std::vector<Outline> &polygons = shapes.back().polygons;
+  switch (s.ddtp_Type) {
+    case DDTP_MOVE:
+      if (polygons.empty() || !polygons.back().empty()) polygons.emplace_back();
+      polygons.back().push_back({s.ddtp_PosX, s.ddtp_PosY});
+      break;
+    case DDTP_LINE:
+    case DDTP_CURVE:
+      // A segment after a close, or without a move, starts a polygon at the pen.
+      if (polygons.empty()) polygons.emplace_back();
+      if (polygons.back().empty()) polygons.back().push_back(w.current);
+      if (s.ddtp_Type == DDTP_LINE) polygons.back().push_back({s.ddtp_PosX, s.ddtp_PosY});
+      else flatten(w, w.current, s, 0.0f, [&](FPoint q) { polygons.back().push_back(q); });
+      break;
+    case DDTP_CLOSE: polygons.emplace_back(); break;
+  }
 }
 
 // ---- both modes ----
@@ -1189,9 +1354,27 @@ bool walk_record(Walk &w, const MinNode *node) {
     const bool paint = attr->ddta_Type >= DDTAT_GRADIENT && attr->ddta_Type <= DDTAT_GRADIENTSTOP;
     const bool group = attr->ddta_Type == DDTAT_GROUP || attr->ddta_Type == DDTAT_GROUPEND;
     const bool filter = attr->ddta_Type >= DDTAT_FILTER && attr->ddta_Type <= DDTAT_FILTERCONTENT;
+    const bool section = attr->ddta_Type >= DDTAT_CLIPPATH && attr->ddta_Type <= DDTAT_MASKEND;
+    // Among a clip's shapes only fill rules count; a save passes over a mask's records.
+    const bool in_clip = w.faithful && !w.sections.empty() && w.sections.back().type == DDTAT_CLIPPATH;
+    const bool left_out = w.faithful && w.iff && !w.sections.empty() && w.sections.back().type == DDTAT_MASK;
+    if (left_out && !section) {
+      // Its groups are counted, so that the end of the mask's own group is known.
+      if (attr->ddta_Type == DDTAT_GROUP) {
+        w.group_opacities.push_back(w.group_opacity);
+        return true;
+      }
+      if (attr->ddta_Type != DDTAT_GROUPEND || w.sections.back().depth >= group_depth(w)) {
+        if (attr->ddta_Type != DDTAT_GROUPEND) return true;
+      } else {
+        w.group_opacities.pop_back();
+        return true;
+      }
+    }
+    if (in_clip && !section && attr->ddta_Type != DDTAT_GROUPEND && attr->ddta_Type != DDTAT_FILLRULE) return true;
     const bool faithful_only = attr->ddta_Type == DDTAT_LINEWIDTH || attr->ddta_Type == DDTAT_OPACITY ||
                                attr->ddta_Type == DDTAT_FILLRULE || attr->ddta_Type == DDTAT_LINESTYLE ||
-                               attr->ddta_Type == DDTAT_PEN || paint || group || filter;
+                               attr->ddta_Type == DDTAT_PEN || paint || group || section || filter;
     if (!colours && !(w.faithful && faithful_only)) {
       if (w.faithful) w.paints.take(*attr);  // ends a gradient's records
       return true;
@@ -1213,6 +1396,17 @@ bool walk_record(Walk &w, const MinNode *node) {
       }
       return true;
     }
+    if (section) {
+      if (attr->ddta_Type == DDTAT_CLIPPATH || attr->ddta_Type == DDTAT_MASK) return begin_section(w, node, attr->ddta_Type);
+      // An end that matches the innermost clip's or mask's begin; others count for nothing.
+      const ULONG begin = attr->ddta_Type == DDTAT_CLIPPATHEND ? DDTAT_CLIPPATH : DDTAT_MASK;
+      if (!w.sections.empty() && w.sections.back().type == begin) end_section(w);
+      return true;
+    }
+    if (attr->ddta_Type == DDTAT_GROUPEND) {
+      // A group's end while its clip's shapes or mask's records are read ends those first.
+      while (!w.sections.empty() && w.sections.back().depth >= group_depth(w)) end_section(w);
+    }
     if (w.faithful && !filter && attr->ddta_Type != DDTAT_FILTERVALUE) w.filter.open = false;
     if (filter && attr->ddta_Type != DDTAT_FILTERCONTENT) {
       w.filter.take(*attr);
@@ -1225,7 +1419,11 @@ bool walk_record(Walk &w, const MinNode *node) {
       return true;
     }
     if (group) {
-      if (w.iff) return save_group(w, *attr);
+      if (w.iff) {
+        if (!save_group(w, *attr)) return false;
+        while (!w.clips.empty() && w.clips.back().depth > w.group_opacities.size()) w.clips.pop_back();
+        return true;
+      }
       if (attr->ddta_Type == DDTAT_GROUP) begin_group(w, std::min<ULONG>(attr->ddta_Data, 255));
       else end_group(w);
       return true;
@@ -1257,7 +1455,10 @@ bool walk_record(Walk &w, const MinNode *node) {
     draw_colours(w);
   } else if (obj->do_Kind == DRAWOBJ_POLY) {
     const auto *step = static_cast<const ddtPolygon *>(obj->do_Data);
-    if (w.iff) {
+    if (w.iff && !w.sections.empty()) {
+      if (w.sections.back().type == DDTAT_CLIPPATH) gather_clip_step(w, *step);
+    } else if (w.iff) {
+      if (!w.clips.empty() && step->ddtp_Type == DDTP_END && w.outlined()) w.outlines_unclipped++;
       if (w.attr_pending) {
         w.attr_pending = false;
         if (w.union_first && !save_nonzero(w)) return false;
@@ -1344,9 +1545,12 @@ LONG render_object(ClassBase *base, DrawingData *data, struct RastPort *rp, stru
     data->dd_GroupsFolded = w.groups_folded;
     data->dd_PatternsApproximated = w.patterns_saved;
     data->dd_FiltersLeftOut = w.filters_saved;
+    data->dd_MasksLeft = w.masks_left;
+    data->dd_OutlinesUnclipped = w.outlines_unclipped;
     base->IExec->FreeVec(w.points);
   } else {
     if (w.shape) finish_shape(w, w.last_step);  // a faithful shape never ended
+    while (!w.sections.empty()) end_section(w);  // nor its clips and masks
     if (!end_groups(w)) result = 0;  // nor its groups
     if (w.area_pending) count_area(w);           // a platform's fill never made
     pen_opacity(w, 255);  // the RastPort is left drawing opaque and even-odd, as it came

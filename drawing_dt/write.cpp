@@ -83,8 +83,14 @@ void describe_approximations(DrawingData *data) {
   const ULONG filters = data->dd_FiltersLeftOut;
   if ((gradients || groups || patterns) && filters) append(at, end, ", ");
   if (filters) count_text(at, end, filters, " filter left out", " filters left out");
+  const ULONG masks = data->dd_MasksLeft, outlines = data->dd_OutlinesUnclipped;
+  if ((gradients || groups || patterns || filters) && masks) append(at, end, ", ");
+  if (masks) count_text(at, end, masks, " mask left out", " masks left out");
+  if ((gradients || groups || patterns || filters || masks) && outlines) append(at, end, ", ");
+  if (outlines) count_text(at, end, outlines, " outline not cut to its clip", " outlines not cut to their clips");
   *at = 0;
-  data->dd_ApproximatedNote = gradients || groups || patterns || filters ? data->dd_ApproximatedText : nullptr;
+  data->dd_ApproximatedNote =
+      gradients || groups || patterns || filters || masks || outlines ? data->dd_ApproximatedText : nullptr;
 }
 
 // Chunks that cannot be opened are left out and the others still written; false when any
@@ -136,6 +142,7 @@ ULONG write(ClassBase *base, Class *cl, Object *o, struct dtWrite *msg) {
   data->dd_NumApproximated = 0;
   data->dd_GradientsApproximated = data->dd_GroupsFolded = data->dd_ShapesBanded = data->dd_PatternsApproximated = 0;
   data->dd_FiltersLeftOut = 0;
+  data->dd_MasksLeft = data->dd_OutlinesUnclipped = 0;
   if (iffparse->PushChunk(iff, ID_DR2D, ID_FORM, IFFSIZE_UNKNOWN) == 0) {
     const bool headers = write_headers(base, data, iff);
     result = render_object(base, data, nullptr, iff) && headers ? 1 : 0;

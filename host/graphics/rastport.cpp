@@ -107,6 +107,9 @@ void SetRPAttrsA(Interface *, RastPort *rp, const TagItem *tags) {
       case RPTAG_BeginFilter: BeginFilter(rp, reinterpret_cast<const FilterProgram *>(t->ti_Data)); break;
       case RPTAG_FilterPass: FilterPass(rp); break;
       case RPTAG_EndFilter: EndFilter(rp); break;
+      case RPTAG_LayerBounds: SetLayerBounds(rp, reinterpret_cast<const Rectangle *>(t->ti_Data)); break;
+      case RPTAG_BeginMask: BeginMask(rp); break;
+      case RPTAG_EndMask: EndMask(rp); break;
       default: break;  // pens by number and draw modes: no palette, one mode here
     }
   }

@@ -88,10 +88,14 @@ struct amiga::SmoothPaint {
 
 namespace host::gfx {
 
-// RPTAG_Paint, RPTAG_BeginLayer and RPTAG_EndLayer.
+// RPTAG_Paint, RPTAG_BeginLayer, RPTAG_EndLayer, RPTAG_LayerBounds, RPTAG_BeginMask and
+// RPTAG_EndMask.
 void SetPaint(RastPort *rp, const void *paint);  // a GradientPaint or an ImagePaint
 void BeginLayer(RastPort *rp, ULONG opacity);
 void EndLayer(RastPort *rp);
+void SetLayerBounds(RastPort *rp, const Rectangle *bounds);
+void BeginMask(RastPort *rp);
+void EndMask(RastPort *rp);
 // RPTAG_BeginFilter, RPTAG_FilterPass and RPTAG_EndFilter (filter.cpp).
 void BeginFilter(RastPort *rp, const ::FilterProgram *program);
 void FilterPass(RastPort *rp);

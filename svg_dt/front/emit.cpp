@@ -2,6 +2,7 @@
 #include "emit.h"
 #include <algorithm>
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 
 namespace front {
@@ -99,12 +100,6 @@ void Emitter::note_point(Point drawing) {
   }
 }
 
-void Emitter::send_groups() {
-  for (uint32_t opacity : pending_groups_) attr({DDTM_ADDATTR, DDTAT_GROUP, opacity, 0});
-  open_groups_ += pending_groups_.size();
-  pending_groups_.clear();
-}
-
 void Emitter::begin_hold(const Matrix &to_user) {
   Held c;
   c.to_user = to_user;
@@ -137,7 +132,7 @@ void Emitter::release(Held &&c, const std::vector<ddtAttr> &head) {
     std::memcpy(pen_, c.pen, sizeof pen_);
     return;
   }
-  send_groups();
+  send_pending();
   for (const ddtAttr &a : head) attr(a);
   size_t a = 0, p = 0;
   for (bool is_poly : c.is_poly) {
@@ -145,6 +140,79 @@ void Emitter::release(Held &&c, const std::vector<ddtAttr> &head) {
     else attr(c.attrs[a++]);
   }
   attr({DDTM_ADDATTR, DDTAT_GROUPEND, 0, 0});
+}
+
+void Emitter::begin_group(uint32_t opacity) {
+  pending_groups_.emplace_back();
+  record(ddtAttr{DDTM_ADDATTR, DDTAT_GROUP, opacity, 0});
+}
+
+void Emitter::begin_clip() {
+  pending_groups_.emplace_back();
+  record(ddtAttr{DDTM_ADDATTR, DDTAT_CLIPPATH, 0, 0});
+}
+
+void Emitter::begin_mask() {
+  pending_groups_.emplace_back();
+  record(ddtAttr{DDTM_ADDATTR, DDTAT_MASK, 0, 0});
+}
+
+void Emitter::end_mask_shapes() { record(ddtAttr{DDTM_ADDATTR, DDTAT_MASKEND, 0, 0}); }
+void Emitter::end_clip_shapes() { record(ddtAttr{DDTM_ADDATTR, DDTAT_CLIPPATHEND, 0, 0}); }
+
+// A record of the innermost group begun: kept with it while it is not sent, sent otherwise.
+void Emitter::record(const ddtAttr &a) {
+  if (measuring_) return;
+  if (!pending_groups_.empty()) pending_groups_.back().push_back({false, a, {}});
+  else attr(a);
+}
+void Emitter::record(const ddtPolygon &p) {
+  if (measuring_) return;
+  if (!pending_groups_.empty()) pending_groups_.back().push_back({true, {}, p});
+  else poly(p);
+}
+
+void Emitter::clip_shape(const Path &path, const Matrix &m, bool nonzero) {
+  if (measuring_) return;
+  // Every point mapped first: a shape is sent whole or not at all.
+  points_.clear();
+  for (const Step &s : path) {
+    const int n = s.kind == Step::curve ? 3 : s.kind == Step::close ? 0 : 1;
+    for (int i = 0; i < n; i++) {
+      const Point p = apply(m, s.p[i]);
+      const float x = static_cast<float>(p.x), y = static_cast<float>(p.y);
+      if (!std::isfinite(x) || !std::isfinite(y)) return;
+      points_.push_back(x);
+      points_.push_back(y);
+    }
+  }
+  record(ddtAttr{DDTM_ADDATTR, DDTAT_FILLRULE, nonzero ? ULONG{DDTFR_NONZERO} : ULONG{DDTFR_EVENODD}, 0});
+  // In no colour, like any shape that paints nothing: the platform's drawing, which passes
+  // the clip records over, draws nothing of it.
+  record(ddtAttr{DDTM_ADDATTR, DDTAT_COLOURS, DRAWING_NOCOLOUR, DRAWING_NOCOLOUR});
+  ddtPolygon step = {DDTM_ADDPOLY, 0, 0, 0, 0, 0, 0, 0};
+  float *const fields[6] = {&step.ddtp_PosX,  &step.ddtp_PosY,  &step.ddtp_PosX2,
+                            &step.ddtp_PosY2, &step.ddtp_PosX3, &step.ddtp_PosY3};
+  size_t k = 0;
+  for (const Step &s : path) {
+    step.ddtp_Type = s.kind == Step::move ? DDTP_MOVE : s.kind == Step::line ? DDTP_LINE
+                   : s.kind == Step::curve ? DDTP_CURVE : DDTP_CLOSE;
+    const int n = s.kind == Step::curve ? 3 : s.kind == Step::close ? 0 : 1;
+    for (int i = 0; i < 2 * n; i++) *fields[i] = points_[k++];
+    record(step);
+  }
+  step.ddtp_Type = DDTP_END;
+  record(step);
+}
+
+void Emitter::send_pending() {
+  for (const std::vector<Record> &group : pending_groups_)
+    for (const Record &r : group) {
+      if (r.poly) poly(r.step);
+      else attr(r.attr);
+    }
+  open_groups_ += pending_groups_.size();
+  pending_groups_.clear();
 }
 
 void Emitter::end_group() {
@@ -169,7 +237,27 @@ bool Emitter::shape(const Path &path, const Matrix &m, const ShapeStyle &style) 
       points_.push_back(y);
     }
   }
-  send_groups();
+  if (measuring_) {
+    // With outlines: as far as a mitre or a square cap can reach past the points.
+    double reach = 0;
+    if (outlines_ && style.stroke != DRAWING_NOCOLOUR)
+      reach = style.width / 2 * std::max(style.join == Style::miter ? double(style.miterlimit) : 1.0, 1.5);
+    auto add = [&](double x, double y) {
+      const Point p = apply(to_box_, {x, y});
+      if (!measured_) *measuring_ = {p.x, p.y, p.x, p.y};
+      measuring_->x0 = std::min(measuring_->x0, p.x);
+      measuring_->y0 = std::min(measuring_->y0, p.y);
+      measuring_->x1 = std::max(measuring_->x1, p.x);
+      measuring_->y1 = std::max(measuring_->y1, p.y);
+      measured_ = true;
+    };
+    for (size_t i = 0; i + 1 < points_.size(); i += 2) {
+      for (const double dx : {-reach, reach})
+        for (const double dy : {-reach, reach}) add(points_[i] + dx, points_[i + 1] + dy);
+    }
+    return true;
+  }
+  send_pending();
   for (size_t i = 0; i + 1 < points_.size(); i += 2) note_point({points_[i], points_[i + 1]});
   if (style.stroke != DRAWING_NOCOLOUR && style.width != width_) {
     width_ = style.width;

@@ -53,7 +53,7 @@ class Emitter {
   bool shape(const Path &path, const Matrix &m, const ShapeStyle &style);
   // A group drawn as one picture and blended by its opacity (0 to 255), and its end. A
   // group is sent with the first shape inside it: one without shapes sends nothing.
-  void begin_group(uint32_t opacity) { pending_groups_.push_back(opacity); }
+  void begin_group(uint32_t opacity);
   void end_group();
   // Records sent from here to end_capture() go into into instead of the sink, as if a walk of
   // the records began there; what is in force for the records sent before is kept apart and
@@ -71,7 +71,7 @@ class Emitter {
     Matrix to_user;
     Box bbox;
     bool any = false;  // a point was sent
-    std::vector<uint32_t> outer_groups;  // groups begun before, not yet sent
+    std::vector<std::vector<Record>> outer_groups;  // groups begun before, not yet sent
     // What was in force when the capture began.
     float width;
     uint32_t stroke_alpha, fill_alpha;
@@ -86,10 +86,31 @@ class Emitter {
   // with head empty, dropped as if never drawn.
   void release(Held &&held, const std::vector<ddtAttr> &head);
 
+  // A clip group: its shapes (each a path mapped by m, filled by its rule), then its content
+  // up to end_group. Sent, like a group, with the first shape inside it; a clip without
+  // shapes lets nothing through, and is sent so.
+  void begin_clip();
+  void clip_shape(const Path &path, const Matrix &m, bool nonzero);
+  void end_clip_shapes();
+  // A mask group: the mask's shapes (sent through shape() between these two calls), then
+  // its content up to end_group.
+  void begin_mask();
+  void end_mask_shapes();
+  // While measuring (box not null), shapes are not sent: their points, mapped by m and then
+  // by to_box, widen *box (and, with outlines, as far as their outlines may reach beyond
+  // them); groups, clips and masks begun and ended send nothing.
+  void measure(Box *box, const Matrix &to_box, bool outlines = false) {
+    measuring_ = box;
+    to_box_ = to_box;
+    outlines_ = outlines;
+    measured_ = false;
+  }
+  bool measuring() const { return measuring_ != nullptr; }
+  bool measured() const { return measured_; }  // a point was measured
+
  private:
   void attr(const ddtAttr &a);
   void poly(const ddtPolygon &p);
-  void send_groups();
   void note_point(Point drawing);  // a point sent, for the holds' bounding boxes
   std::vector<Held> holds_;
   // Sends to the sink, or to the capture open.
@@ -109,7 +130,7 @@ class Emitter {
     ULONG line_style;
     float miterlimit;
     float pen[4];
-    std::vector<uint32_t> pending_groups;
+    std::vector<std::vector<Record>> pending_groups;
     size_t open_groups;
     Sink *out;
     std::vector<Held> holds;
@@ -128,8 +149,16 @@ class Emitter {
   float pen_[4] = {1.0f, 0.0f, 0.0f, 1.0f};
   std::vector<float> points_;
   void gradient(const GradientRecords &g, bool outline);
-  std::vector<uint32_t> pending_groups_;  // begun, and not sent yet
-  size_t open_groups_ = 0;                // sent, and not ended yet
+  // Groups begun and not sent yet, each as the records that begin it.
+  std::vector<std::vector<Record>> pending_groups_;
+  size_t open_groups_ = 0;  // sent, and not ended yet
+  void send_pending();
+  void record(const ddtAttr &a);
+  void record(const ddtPolygon &p);
+  Box *measuring_ = nullptr;
+  Matrix to_box_;
+  bool measured_ = false;  // measuring_ holds a point
+  bool outlines_ = false;
 };
 
 }  // namespace front

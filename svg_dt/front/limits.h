@@ -19,6 +19,13 @@ inline constexpr int kHrefChain = 16;
 // Patterns whose content is painted by a pattern, and so on: deeper ones paint nothing (with
 // a diagnostic). The drawing draws no deeper either.
 inline constexpr int kPatternDepth = 4;
+// Clip paths clipped by clip paths of their own, one inside the other: deeper ones are not
+// applied (with a diagnostic).
+inline constexpr int kClipChain = 16;
+// Elements walked over the whole document to find the bounding boxes that clip paths and
+// masks in objectBoundingBox units are laid out in; past this, such clips and masks let
+// nothing through (with a diagnostic).
+inline constexpr size_t kMeasuredElements = 2'000'000;
 // A gzip-compressed document expands to at most this many bytes.
 inline constexpr size_t kInflatedBytes = size_t{128} << 20;
 // Style sheets: rules kept, compound selectors in one selector, and the steps that

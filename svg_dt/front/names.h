@@ -47,7 +47,9 @@ namespace front {
   X(result, "result") X(stdDeviation, "stdDeviation") X(mode, "mode") X(operator_, "operator") \
   X(k1, "k1") X(k2, "k2") X(k3, "k3") X(k4, "k4") X(values, "values")                          \
   X(tableValues, "tableValues") X(slope, "slope") X(intercept, "intercept")                    \
-  X(amplitude, "amplitude") X(exponent, "exponent") X(radius, "radius")
+  X(amplitude, "amplitude") X(exponent, "exponent") X(radius, "radius")  \
+  X(clipPathUnits, "clipPathUnits") X(maskUnits, "maskUnits")                                  \
+  X(maskContentUnits, "maskContentUnits")
 
 // Style properties, which are also presentation attributes. X(id, "name", inherited)
 #define FRONT_PROPERTIES(X)                                                                    \
@@ -72,7 +74,8 @@ namespace front {
   X(text_decoration, "text-decoration", false) X(direction, "direction", true)                 \
   X(writing_mode, "writing-mode", true)                                                        \
   X(flood_color, "flood-color", false) X(flood_opacity, "flood-opacity", false)                \
-  X(color_interpolation_filters, "color-interpolation-filters", true)
+  X(color_interpolation_filters, "color-interpolation-filters", true)  \
+  X(clip_rule, "clip-rule", true)
 
 #define FRONT_ID(id, ...) id,
 // characters: the character data inside <text>, a node of its own in document order whose

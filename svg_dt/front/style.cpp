@@ -35,6 +35,14 @@ bool names_element(std::string_view text) {
   return !text.empty() && text != "none";
 }
 
+// clip-path and mask: a reference to an element of the kind named, or kNone.
+uint32_t element_reference(const Document &doc, std::string_view text, Elem kind) {
+  uint32_t element;
+  std::string_view rest;
+  if (!parse_url(doc, text, element, rest) || !rest.empty() || element == kNone) return kNone;
+  return doc.nodes[element].kind == kind ? element : kNone;
+}
+
 // marker-start, -mid, -end: "none", or a reference that counts only when it names a <marker>.
 void marker_reference(const Document &doc, std::string_view text, uint32_t &out) {
   uint32_t element;
@@ -59,8 +67,15 @@ void inherit(Style &s, const Style &parent, Name property) {
     case Name::display: s.display_none = parent.display_none; break;
     case Name::stop_color: s.stop_color = parent.stop_color; break;
     case Name::stop_opacity: s.stop_opacity = parent.stop_opacity; break;
-    case Name::clip_path: s.clip_path = parent.clip_path; break;
-    case Name::mask: s.mask = parent.mask; break;
+    case Name::clip_path:
+      s.clip_path = parent.clip_path;
+      s.clip_element = parent.clip_element;
+      break;
+    case Name::mask:
+      s.mask = parent.mask;
+      s.mask_element = parent.mask_element;
+      break;
+    case Name::clip_rule: s.clip_nonzero = parent.clip_nonzero; break;
     case Name::filter:
       s.filter = parent.filter;
       s.filter_value = parent.filter_value;
@@ -135,6 +150,7 @@ Style compute_style(const Document &doc, uint32_t e, const Style &parent) {
   s.filter_value = {};
   s.flood_color = initial.flood_color;
   s.flood_opacity = initial.flood_opacity;
+  s.clip_element = s.mask_element = kNone;
   s.non_scaling_stroke = initial.non_scaling_stroke;
   s.overflow_visible = initial.overflow_visible;
   reset_text_style(s.text);
@@ -178,8 +194,18 @@ Style compute_style(const Document &doc, uint32_t e, const Style &parent) {
         if (parse_colour(v, c)) s.stop_color = c;
         break;
       }
-      case Name::clip_path: s.clip_path = names_element(v); break;
-      case Name::mask: s.mask = names_element(v); break;
+      case Name::clip_path:
+        s.clip_path = names_element(v);
+        s.clip_element = element_reference(doc, v, Elem::clipPath);
+        break;
+      case Name::mask:
+        s.mask = names_element(v);
+        s.mask_element = element_reference(doc, v, Elem::mask);
+        break;
+      case Name::clip_rule:
+        if (v == "nonzero") s.clip_nonzero = true;
+        else if (v == "evenodd") s.clip_nonzero = false;
+        break;
       case Name::filter:
         s.filter = names_element(v);
         s.filter_value = s.filter ? v : std::string_view();

@@ -27,6 +27,7 @@ struct Style {
   float fill_opacity = 1.0f, stroke_opacity = 1.0f;
   Length stroke_width{1.0, Length::none};
   bool nonzero = true;
+  bool clip_nonzero = true;  // clip-rule
   bool hidden = false;
   uint32_t color = 0;
   bool markers = false;
@@ -50,6 +51,9 @@ struct Style {
   float flood_opacity = 1.0f;
   // Inherited: filter primitives work on linear light unless this is cleared (sRGB).
   bool linear_filters = true;
+  // The <clipPath> and <mask> that clip-path and mask name; kNone for none, or for a
+  // reference to nothing or to another kind of element, which counts as none.
+  uint32_t clip_element = kNone, mask_element = kNone;
 };
 
 // The style of element e whose parent's computed style is parent.

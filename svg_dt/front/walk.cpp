@@ -4,6 +4,7 @@
 #include <numbers>
 #include <string>
 #include <vector>
+#include "clip.h"
 #include "emit.h"
 #include "filter.h"
 #include "geometry.h"
@@ -30,10 +31,25 @@ double length_or(const Document &doc, uint32_t e, Name name, double base, double
   return parse_length(doc.attr(e, name), l) ? user_units(l, base) : fallback;
 }
 
+// Hands records and diagnostics on, diagnostics only while not quiet (a walk that only
+// measures what an element draws says nothing).
+struct Relay : Sink {
+  explicit Relay(Sink &sink) : to(sink) {}
+  Sink &to;
+  bool quiet = false;
+  void size(const ddtSize &r) override { to.size(r); }
+  void attr(const ddtAttr &r) override { to.attr(r); }
+  void poly(const ddtPolygon &r) override { to.poly(r); }
+  void diagnostic(Diagnostic kind, const char *detail) override {
+    if (!quiet) to.diagnostic(kind, detail);
+  }
+  void text_drawn(size_t elements, size_t glyphs) override { to.text_drawn(elements, glyphs); }
+};
+
 class Walker {
  public:
   Walker(const Document &doc, const Options &options, Sink &sink)
-      : doc_(doc), options_(options), sink_(sink), emit_(sink), paints_(doc, sink) {}
+      : relay_(sink), doc_(doc), options_(options), sink_(relay_), emit_(relay_), paints_(doc, relay_) {}
 
   void run() {
     double width, height;
@@ -55,12 +71,15 @@ class Walker {
     if (s.display_none) return;
     Matrix t;
     if (parse_transform(doc_.attr(0, Name::transform), t)) m = m * t;
-    note_effects(0, s);
     if (s.opacity < 1) emit_.begin_group(alpha_byte(s.opacity));
-    uint32_t filter = kNone;
-    const FilterUse filtered = begin_filter(0, s, m, filter);
-    if (filtered != FilterUse::hide) children(0, s, m, vp, 1.0);
-    end_filter(filtered, filter, m, vp);
+    const int effects = begin_effects(0, Elem::svg, s, m, m, vp, 1.0);
+    if (effects >= 0) {
+      uint32_t filter = kNone;
+      const FilterUse filtered = begin_filter(0, s, m, filter);
+      if (filtered != FilterUse::hide) children(0, s, m, vp, 1.0);
+      end_filter(filtered, filter, m, vp);
+    }
+    for (int i = 0; i < effects; i++) emit_.end_group();
     if (s.opacity < 1) emit_.end_group();
     if (text_.no_font) sink_.diagnostic(Diagnostic::text, "text is not drawn: there is no font");
     if (text_.past_limit) sink_.diagnostic(Diagnostic::text, "text past the limit of characters (or of what <tref> elements look through) is not drawn");
@@ -81,17 +100,13 @@ class Walker {
     sink_.diagnostic(kind, (what + ">").c_str());
   }
 
-  // What an element asks for that is not drawn yet.
-  void note_effects(uint32_t e, const Style &s) {
-    if (s.clip_path) note(Diagnostic::clip_path, e);
-    if (s.mask) note(Diagnostic::mask, e);
-  }
-
   // An element's filter: its content gathered to be sent inside the filter's records once
   // its bounding box is known; a filter that is not built is said, its content drawn as it is.
   FilterUse begin_filter(uint32_t e, const Style &s, const Matrix &m, uint32_t &filter) {
     std::string what;
-    const FilterUse use = filter_use(doc_, s, filter, what);
+    FilterUse use = filter_use(doc_, s, filter, what);
+    // Measuring a box: the content's points as they are, nothing sent and nothing said.
+    if (emit_.measuring()) return use == FilterUse::hide ? use : FilterUse::none;
     if (use == FilterUse::unbuilt) {
       std::string detail = "<" + std::string(element_name(doc_.nodes[e].kind));
       const std::string_view id = doc_.attr(e, Name::id);
@@ -110,9 +125,113 @@ class Walker {
     emit_.release(std::move(content), head);
   }
 
+  // The bounding box, in the user units that me maps to the drawing, of the geometry that
+  // element e draws (outlines left out), found by walking it without sending anything;
+  // false when it draws nothing.
+  bool bounding_box(uint32_t e, Elem kind, const Style &s, const Matrix &m, const Matrix &me, const Viewport &vp,
+                    Box &out) {
+    if (measured_ > limits::kMeasuredElements) {
+      sink_.diagnostic(Diagnostic::clip_path, "bounding boxes past the limit of elements measured let nothing through");
+      return false;
+    }
+    return measure(me, false, out, [&] {
+      if (kind == Elem::svg && e == 0) children(e, s, m, vp, 1.0);
+      else draw(e, kind, s, m, vp, 1.0);
+    });
+  }
+
+  // Walks what fn draws without sending it: the box of its points in the user units that me
+  // maps to the drawing (with outlines: as far as they may reach); false when it draws
+  // nothing (or me has no inverse).
+  template <class Fn> bool measure(const Matrix &me, bool outlines, Box &out, Fn fn) {
+    Matrix to_box;
+    if (!invert(me, to_box)) return false;
+    const TextCounts text = text_;
+    const size_t dashes = dash_count_, instanced = instanced_;
+    const bool stopped = stopped_, quiet = relay_.quiet;
+    const Path path = path_;
+    relay_.quiet = true;
+    emit_.measure(&out, to_box, outlines);
+    fn();
+    const bool found = emit_.measured();
+    emit_.measure(nullptr, Matrix());
+    relay_.quiet = quiet;
+    text_ = text;
+    dash_count_ = dashes;
+    instanced_ = instanced;
+    stopped_ = stopped;
+    path_ = path;
+    return found;
+  }
+
+  // The groups of an element's mask and clip-path, begun (mask outside, clip inside): how
+  // many to end after its content, or -1 when the element draws nothing (a mask of no
+  // region). m maps the element's parent's user units, me the element's own.
+  int begin_effects(uint32_t e, Elem kind, const Style &s, const Matrix &m, const Matrix &me, const Viewport &vp,
+                    double opacity) {
+    if (emit_.measuring() || (s.clip_element == kNone && s.mask_element == kNone)) return 0;
+    Box bbox;
+    bool box_known = false, box_found = false;
+    auto box = [&]() -> const Box * {
+      if (!box_known) box_found = bounding_box(e, kind, s, m, me, vp, bbox);
+      box_known = true;
+      return box_found ? &bbox : nullptr;
+    };
+    int groups = 0;
+    if (s.mask_element != kNone) {
+      const uint32_t mask = s.mask_element;
+      bool cycle = false;
+      for (uint32_t open : use_stack_) cycle = cycle || open == mask;
+      if (cycle || use_stack_.size() >= static_cast<size_t>(limits::kUseDepth)) {
+        note(Diagnostic::use_cycle, e);
+        return -1;
+      }
+      const Box *b = mask_on_bounding_box(doc_, mask) ? box() : nullptr;
+      Box region;
+      Matrix content;
+      if (!mask_region(doc_, mask, b, vp, region) || !mask_content_units(doc_, mask, b, content)) return -1;
+      // The region clips: a clip group of its rectangle, then the mask's group.
+      emit_.begin_clip();
+      const Path rect = {{Step::move, {{region.x0, region.y0}}}, {Step::line, {{region.x1, region.y0}}},
+                         {Step::line, {{region.x1, region.y1}}}, {Step::line, {{region.x0, region.y1}}},
+                         {Step::close, {}}};
+      emit_.clip_shape(rect, me, true);
+      emit_.end_clip_shapes();
+      emit_.begin_mask();
+      groups += 2;
+      use_stack_.push_back(mask);
+      const Style mask_style = style_at(doc_, mask);
+      children(mask, mask_style, me * content, vp, 1.0);
+      use_stack_.pop_back();
+      emit_.end_mask_shapes();
+    }
+    if (s.clip_element != kNone) groups += begin_clip(s.clip_element, e, me, vp, box, 0);
+    (void)opacity;
+    return groups;
+  }
+
+  // A clip group of <clipPath> clip, inside the groups of the clip-path it has itself: the
+  // number of groups begun.
+  template <class BoxFn> int begin_clip(uint32_t clip, uint32_t e, const Matrix &me, const Viewport &vp, BoxFn &box,
+                                        int chain) {
+    if (chain >= limits::kClipChain) {
+      note(Diagnostic::clip_path, e);
+      return 0;
+    }
+    int groups = 0;
+    const Style clip_style = style_at(doc_, clip);
+    if (clip_style.clip_element != kNone && clip_style.clip_element != clip)
+      groups += begin_clip(clip_style.clip_element, e, me, vp, box, chain + 1);
+    emit_.begin_clip();
+    clip_shapes(doc_, clip, me, clip_on_bounding_box(doc_, clip) ? box() : nullptr, vp, emit_, sink_, text_);
+    emit_.end_clip_shapes();
+    return groups + 1;
+  }
+
   void element(uint32_t e, const Style &parent, const Matrix &m, const Viewport &vp, double opacity) {
     const Elem kind = doc_.nodes[e].kind;
     if (!renders(kind)) return;
+    if (emit_.measuring() && ++measured_ > limits::kMeasuredElements) return;
     if (!use_stack_.empty() && ++instanced_ > limits::kInstancedElements) {
       sink_.diagnostic(Diagnostic::element_budget, "references expand to too many elements");
       stopped_ = true;
@@ -131,7 +250,13 @@ class Walker {
     // A filtered shape too: its opacity applies to what the filter makes of it.
     const bool group = (container || s.filter) && s.opacity < 1 && !s.display_none;
     if (group) emit_.begin_group(alpha_byte(s.opacity));
-    if (!s.display_none) draw(e, kind, s, m, vp, group ? opacity : opacity * s.opacity);
+    if (!s.display_none) {
+      Matrix me = m, t;
+      if (parse_transform(doc_.attr(e, Name::transform), t)) me = m * t;
+      const int effects = begin_effects(e, kind, s, m, me, vp, opacity);
+      if (effects >= 0) draw(e, kind, s, m, vp, group ? opacity : opacity * s.opacity);
+      for (int i = 0; i < effects; i++) emit_.end_group();
+    }
     if (group) emit_.end_group();
     depth_--;
   }
@@ -150,7 +275,6 @@ class Walker {
   void draw(uint32_t e, Elem kind, const Style &s, Matrix m, Viewport vp, double opacity) {
     Matrix t;
     if (parse_transform(doc_.attr(e, Name::transform), t)) m = m * t;
-    note_effects(e, s);
     uint32_t filter = kNone;
     const FilterUse filtered = begin_filter(e, s, m, filter);
     if (filtered == FilterUse::hide) return;
@@ -173,7 +297,8 @@ class Walker {
     end_filter(filtered, filter, m, vp);
   }
 
-  // A nested <svg>, or a <symbol> or <svg> drawn by a <use> (whose width and height win).
+  // A nested <svg>, or a <symbol> or <svg> drawn by a <use> (whose width and height win),
+  // clipped to its viewport unless its overflow is visible.
   void viewport(uint32_t e, const Style &s, Matrix m, const Viewport &vp, double opacity, uint32_t use) {
     const double x = use == kNone ? length_or(doc_, e, Name::x, vp.width, 0) : 0;
     const double y = use == kNone ? length_or(doc_, e, Name::y, vp.height, 0) : 0;
@@ -186,13 +311,28 @@ class Walker {
     if (!(width > 0 && height > 0) || view_box_empty(doc_.attr(e, Name::viewBox))) return;
     Viewport inner{width, height};
     double vb[4];
+    Matrix content = m * Matrix::translate(x, y);
     if (parse_view_box(doc_.attr(e, Name::viewBox), vb)) {
-      m = m * view_box_transform(vb, doc_.attr(e, Name::preserveAspectRatio), x, y, width, height);
+      content = m * view_box_transform(vb, doc_.attr(e, Name::preserveAspectRatio), x, y, width, height);
       inner = {vb[2], vb[3]};
-    } else {
-      m = m * Matrix::translate(x, y);
     }
-    children(e, s, m, inner, opacity);
+    // Unless its overflow is visible, what reaches beyond the viewport is clipped (what lies
+    // within it needs no clip; past the limit of elements measured, it is clipped anyway).
+    bool clip = !s.overflow_visible && !emit_.measuring();
+    if (clip && measured_ <= limits::kMeasuredElements) {
+      Box reach;
+      const bool found = measure(m, true, reach, [&] { children(e, s, content, inner, opacity); });
+      clip = found && (reach.x0 < x || reach.y0 < y || reach.x1 > x + width || reach.y1 > y + height);
+    }
+    if (clip) {
+      emit_.begin_clip();
+      const Path rect = {{Step::move, {{x, y}}}, {Step::line, {{x + width, y}}}, {Step::line, {{x + width, y + height}}},
+                         {Step::line, {{x, y + height}}}, {Step::close, {}}};
+      emit_.clip_shape(rect, m, true);
+      emit_.end_clip_shapes();
+    }
+    children(e, s, content, inner, opacity);
+    if (clip) emit_.end_group();
   }
 
   void use(uint32_t e, const Style &s, Matrix m, const Viewport &vp, double opacity) {
@@ -226,7 +366,6 @@ class Walker {
           if (kind == Elem::svg && parse_transform(doc_.attr(target, Name::transform), t)) m = m * t;
           if (kind == Elem::svg) m = m * Matrix::translate(length_or(doc_, target, Name::x, vp.width, 0),
                                                            length_or(doc_, target, Name::y, vp.height, 0));
-          note_effects(target, symbol_style);
           const bool group = symbol_style.opacity < 1;
           if (group) emit_.begin_group(alpha_byte(symbol_style.opacity));
           viewport(target, symbol_style, m, vp, group ? opacity : opacity * symbol_style.opacity, e);
@@ -504,6 +643,7 @@ class Walker {
     clip_ = saved_clip;
   }
 
+  Relay relay_;
   const Document &doc_;
   const Options &options_;
   Sink &sink_;
@@ -511,6 +651,7 @@ class Walker {
   PaintServers paints_;
   std::vector<uint32_t> use_stack_;
   size_t instanced_ = 0;
+  size_t measured_ = 0;  // elements walked to measure bounding boxes
   int depth_ = 0;
   bool stopped_ = false;
   Path path_;

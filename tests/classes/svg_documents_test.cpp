@@ -778,15 +778,16 @@ TEST_F(SvgDocuments, WhatIsNotDrawnIsSaidInOneLineAndListedInTheDebugOutput) {
     size_t lines = 0;
     for (size_t at = 0; (at = debug.find("not drawn: ", at)) != std::string::npos; at++) lines++;
     if (faithful) {
-      // The faithful drawing draws the text (and the use of one), and a marker that names
-      // no element is none; each diagnostic names the element or says why.
-      EXPECT_STREQ(reinterpret_cast<const char *>(text), "1 image, 1 pattern, 2 clip paths, 1 mask, 1 filter");
-      for (const char *line : {"[svg.dt] not drawn: pattern (", "[svg.dt] not drawn: clip path <g>\n",
-                               "[svg.dt] not drawn: image <image id=\"photo\">\n", "[svg.dt] not drawn: mask <g>\n",
+      // The faithful drawing draws the text (and the use of one) and clip paths, and a
+      // marker or mask that names no element is none; each diagnostic names the element or
+      // says why.
+      EXPECT_STREQ(reinterpret_cast<const char *>(text), "1 image, 1 pattern, 1 filter");
+      for (const char *line : {"[svg.dt] not drawn: pattern (", "[svg.dt] not drawn: image <image id=\"photo\">\n",
                                "[svg.dt] not drawn: filter <g> <feTurbulence>\n"})
         EXPECT_NE(debug.find(line), std::string::npos) << line;
       EXPECT_EQ(debug.find("not drawn: text"), std::string::npos);
-      EXPECT_EQ(lines, 6u);
+      EXPECT_EQ(debug.find("not drawn: clip path"), std::string::npos);
+      EXPECT_EQ(lines, 3u);
       IIntuition->DisposeObject(o);
       continue;
     }

@@ -94,6 +94,10 @@ struct Recorder : front::Sink {
       }
       case DDTAT_PATTERNEND: add("pattern end"); break;
       case DDTAT_FILTERCONTENT: add("content"); break;
+      case DDTAT_CLIPPATH: add("clip"); break;
+      case DDTAT_CLIPPATHEND: add("clip end"); break;
+      case DDTAT_MASK: add("mask"); break;
+      case DDTAT_MASKEND: add("mask end"); break;
       default: add("attr?"); break;
     }
   }

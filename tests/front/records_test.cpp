@@ -215,10 +215,9 @@ TEST(Records, DiagnosticsCountWhatIsNotDrawn) {
           "<path d=\"M0 0L1 1\" stroke=\"red\" marker-end=\"url(#m)\"/><path d=\"M0 0L1e400 1\"/>");
   records_of(svg, &r);
   using D = front::Diagnostic;
-  // Gradients, markers and text are drawn (and a marker that names no element is none): not
-  // listed; a filter of a primitive that is not built is.
-  const std::map<D, int> expected = {{D::image, 1},     {D::pattern, 1}, {D::clip_path, 1},
-                                     {D::mask, 1},      {D::filter, 1},  {D::bad_path, 1}};
+  // Gradients, markers and text are drawn (and a marker, clip-path or mask that names no
+  // element is none): not listed; a filter of a primitive that is not built is.
+  const std::map<D, int> expected = {{D::image, 1}, {D::pattern, 1}, {D::filter, 1}, {D::bad_path, 1}};
   EXPECT_EQ(r.diagnostics, expected);
   EXPECT_NE(r.records.find("colours none ff0000"), std::string::npos);  // the pattern's fallback
 }

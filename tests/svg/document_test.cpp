@@ -97,9 +97,9 @@ TEST_F(Document, WhatIsNotDrawnIsOneLineCountedByKindAndADebugLineEach) {
   } cases[] = {
       {"everything drawn", doc("<rect width=\"1\" height=\"1\"/>"), ""},
       {"one and more of a kind, in a fixed order",
-       doc("<rect width=\"1\" height=\"1\" mask=\"url(#m)\"/><image width=\"1\" height=\"1\"/>"
+       doc("<rect width=\"1\" height=\"1\" filter=\"url(#f)\"/><image width=\"1\" height=\"1\"/>"
            "<image width=\"1\" height=\"1\"/><image width=\"1\" height=\"1\"/>"),
-       "3 images, 1 mask"},
+       "3 images, 1 filter"},
       {"a pattern and a reference loop",
        doc("<pattern id=\"p\" width=\"1\" height=\"1\"/><rect width=\"1\" height=\"1\" fill=\"url(#p) red\"/>"
            "<g id=\"g\"><use xlink:href=\"#g\"/></g>"),
@@ -128,11 +128,11 @@ TEST_F(Document, WhatIsNotDrawnIsOneLineCountedByKindAndADebugLineEach) {
   }
   // Elements are named as the document names them; other things say why.
   debug.clear();
-  ASSERT_EQ(read(doc("<image id=\"i1\" width=\"1\" height=\"1\"/><g clip-path=\"url(#c)\"/>"
+  ASSERT_EQ(read(doc("<image id=\"i1\" width=\"1\" height=\"1\"/><g filter=\"url(#f)\"/>"
                      "<pattern id=\"p\"/><rect width=\"1\" height=\"1\" fill=\"url(#p)\"/>")),
             0);
   EXPECT_NE(debug.find("[svg.dt] not drawn: image <image id=\"i1\">\n"), std::string::npos) << debug;
-  EXPECT_NE(debug.find("[svg.dt] not drawn: clip path <g>\n"), std::string::npos) << debug;
+  EXPECT_NE(debug.find("[svg.dt] not drawn: filter <g>\n"), std::string::npos) << debug;
   EXPECT_NE(debug.find("[svg.dt] not drawn: pattern ("), std::string::npos) << debug;
   // Text is drawn: nothing is said of it.
   sent.clear();

@@ -189,6 +189,7 @@ Object *make_mask(Session &s, Object *o, bool faithful) {
   // result is drawn black instead.
   std::vector<bool> groups;
   size_t filters = 0;
+  int masks = 0;  // a mask's records open: they keep their colours, which say how much shows
   for_each_record(s, o, [&](const ddtRecord &r) {
     if (r.ddtr_Polygon) {
       struct ddtPolygon step = *r.ddtr_Polygon;
@@ -196,7 +197,7 @@ Object *make_mask(Session &s, Object *o, bool faithful) {
     } else if (r.ddtr_Attr) {
       // Every record as it is (widths, opacities, fill rules, groups cover the same
       // pixels), but colours, which become black wherever there is one, and gradient stops,
-      // which become black of the same opacity.
+      // which become black of the same opacity; a mask's records stay as they are.
       struct ddtAttr attr = *r.ddtr_Attr;
       if (attr.ddta_Type == DDTAT_GROUP || attr.ddta_Type == DDTAT_FILTERCONTENT) {
         groups.push_back(attr.ddta_Type == DDTAT_FILTERCONTENT);
@@ -205,10 +206,12 @@ Object *make_mask(Session &s, Object *o, bool faithful) {
         filters -= groups.back();
         groups.pop_back();
       }
-      if (attr.ddta_Type == DDTAT_FILTER && !filters) {
+      if (attr.ddta_Type == DDTAT_MASK) masks++;
+      if (attr.ddta_Type == DDTAT_MASKEND && masks) masks--;
+      if (attr.ddta_Type == DDTAT_FILTER && !filters && masks == 0) {
         attr.ddta_Data2 |= DDTFF_OPACITYONLY;
-      } else if (filters) {
-        // Inside a filter's content: as it is.
+      } else if (filters || masks) {
+        // Inside a filter's content or a mask's records: as it is.
       } else if (attr.ddta_Type == DDTAT_COLOURS) {
         if (attr.ddta_Data != DRAWING_NOCOLOUR) attr.ddta_Data = 0;
         if (attr.ddta_Data2 != DRAWING_NOCOLOUR) attr.ddta_Data2 = 0;

@@ -170,6 +170,31 @@ namespace amiga {
 // saved as SVG, it is a <g opacity>.
 #define DDTAT_GROUP 11
 #define DDTAT_GROUPEND 12
+// Clip paths and masks, types 13 to 16 (only a faithful drawing reads them). Each begins a
+// group as DDTAT_GROUP does, ended by the matching DDTAT_GROUPEND; what it needs before the
+// group's content follows its begin record and is closed by its own end record:
+//
+//   DDTAT_CLIPPATH, the clip's shapes, DDTAT_CLIPPATHEND, the content, DDTAT_GROUPEND
+//   DDTAT_MASK, the mask's records, DDTAT_MASKEND, the content, DDTAT_GROUPEND
+//
+// A clip's shapes are path steps (each shape ended by DDTP_END) and DDTAT_FILLRULE records:
+// the content shows only where one of the shapes is filled by the rule in force for it.
+// Other records among them are passed over, and the fill rule in force after
+// DDTAT_CLIPPATHEND is the one before DDTAT_CLIPPATH. A mask's records are any records of a
+// drawing (shapes, gradients, groups, clips), drawn as they would be, their state passing on
+// to what follows as records do; the content shows, pixel by pixel, as much as the luminance
+// of the mask drawn over black (0.2125 red + 0.7154 green + 0.0721 blue of the colours as
+// drawn, times their coverage and opacity). ddta_Data and ddta_Data2 are 0. Groups of all
+// kinds nest; a drawing that ends inside a clip's shapes or a mask's records ends them.
+// Drawn, each is a layer of the RastPort with a mask (RPTAG_BeginMask), covering only the
+// box of the clip's shapes (RPTAG_LayerBounds). Saved as SVG, a <clipPath> or <mask> in
+// drawing units and a <g> that uses it. Saved as DR2D (no layers there), the fills inside a
+// clip are cut to it exactly (curves cut into lines), outlines are saved whole, and a mask
+// is left out, its content saved unmasked; DDTA_Approximated says so.
+#define DDTAT_CLIPPATH 13
+#define DDTAT_CLIPPATHEND 14
+#define DDTAT_MASK 15
+#define DDTAT_MASKEND 16
 // Pattern paint, types 17 to 19 (only a faithful drawing reads them). A pattern is one
 // DDTAT_PATTERN record, its DDTAT_PATTERNGEOMETRY records, the records of its tile's content
 // and a DDTAT_PATTERNEND record; like a gradient it paints the fills (or the outlines) of the

@@ -75,6 +75,20 @@ enum : ULONG {
   // layer begun before the bitmap is read or freed.
   RPTAG_BeginLayer = 0x80000F11u,
   RPTAG_EndLayer = 0x80000F12u,
+  // This host's own: the bounds, in RastPort coordinates, of the next layer begun
+  // (ti_Data points to a struct Rectangle, read at once; NULL: none). A layer covers no more
+  // than these bounds and the layer around it, so a small group makes a small layer; what
+  // is drawn in it beyond them does not show.
+  RPTAG_LayerBounds = 0x80000F30u,
+  // This host's own: begins the mask of the innermost layer (ti_Data unused). What is drawn
+  // until RPTAG_EndMask goes into a picture of its own over opaque black, whose luminance
+  // (0.2125 red + 0.7154 green + 0.0721 blue, of the colours as stored) becomes, pixel by
+  // pixel, the share of the layer that shows when it ends: under (1 - m o) + drawn m o. A
+  // second mask of the same layer multiplies the first. Drawing white shapes into a mask
+  // makes a clip by their coverage. With no layer to take it (none begun, or one drawn
+  // straight), what is drawn into the mask goes nowhere. A layer that ends ends its mask.
+  RPTAG_BeginMask = 0x80000F31u,
+  RPTAG_EndMask = 0x80000F32u,
   // This host's own, for GetRPAttrs only: ti_Data points to a struct Rectangle that gets the
   // bounds, in RastPort coordinates, of the pixels drawing through the RastPort can reach
   // (its bitmap's rows, within its layer and clip region); MinX > MaxX when there are none.
