@@ -63,6 +63,7 @@ struct DrawingData {
   ULONG dd_GradientsApproximated;
   ULONG dd_ShapesBanded;      // of the shapes those gradients fill, those cut into bands
   ULONG dd_GroupsFolded;
+  ULONG dd_ImagesApproximated;  // images saved as rectangles of their average colour
   char dd_ApproximatedText[128];
   STRPTR dd_ApproximatedNote;
   ULONG *dd_NearCells;

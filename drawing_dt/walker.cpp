@@ -33,6 +33,7 @@
 #include "drawing.h"
 #include "bands.h"
 #include "geometry.h"
+#include "image.h"
 #include "nonzero_union.h"
 #include "paint.h"
 #include "stroke.h"
@@ -82,6 +83,8 @@ struct Walk {
   bool attr_pending = false;     // faithful save mode: a gradient changed the colours to save
   ULONG gradients_saved = 0, groups_folded = 0;  // faithful save mode: what DR2D cannot hold
   ULONG banded = 0;              // faithful save mode: shapes cut into bands
+  ImageRecords image;            // faithful: the image whose records are being read
+  ULONG images_saved = 0;        // faithful save mode: images saved as their average colour
   ULONG fill = DRAWING_NOCOLOUR;
   ULONG outline = DRAWING_NOCOLOUR;
   FPoint current = {0.0f, 0.0f};
@@ -749,6 +752,80 @@ bool hold_step(Walk &w, const MinNode *node, const ddtPolygon &s) {
   return true;
 }
 
+// ---- images ----
+
+// An image drawn: the part of it drawn, filled through the RastPort with the image's pixels,
+// each as opaque as it is times the fill opacity in force. A bitmap that does not blend
+// takes the image's average colour.
+void draw_image(Walk &w) {
+  FPoint corner[4];
+  w.image.corners(corner);
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  for (int i = 0; i < 4; i++) {
+    corner[i] = position(w, corner[i]);
+    x0 = i ? std::min(x0, corner[i].x) : corner[i].x;
+    x1 = i ? std::max(x1, corner[i].x) : corner[i].x;
+    y0 = i ? std::min(y0, corner[i].y) : corner[i].y;
+    y1 = i ? std::max(y1, corner[i].y) : corner[i].y;
+  }
+  // Passed over when it lies wholly beyond what the RastPort reaches (written so that a
+  // coordinate that is no number counts as seen).
+  if (w.view_known && (x1 < w.view_x0 || x0 > w.view_x1 || y1 < w.view_y0 || y0 > w.view_y1)) return;
+  GraphicsIFace *gfx = w.base->IGraphics;
+  const ULONG average = w.image.average();
+  gfx->SetRPAttrs(w.rp, RPTAG_APenColor, rgb_of(average), TAG_DONE);
+  pen_opacity(w, w.fill_opacity * opacity_of(average) / 255);
+  for (int i = 0; i < 4; i++) {
+    if (i == 0) gfx->AreaMoveF(w.rp, corner[i].x, corner[i].y);
+    else gfx->AreaDrawF(w.rp, corner[i].x, corner[i].y);
+  }
+  tell_rule(w, DDTFR_NONZERO);
+  gfx->AreaEnd(w.rp);
+  if (w.coloured) draw_colours(w);  // the colours in force again, for what follows
+  else pen_opacity(w, 255);
+}
+
+// An image in a faithful save: DR2D holds no pixels, so the part drawn is a rectangle (a
+// parallelogram under a skew) of the image's average colour. False when memory for an ATTR
+// runs out.
+bool save_image(Walk &w) {
+  const ULONG average = w.image.average();
+  const ULONG fill = w.fill, outline = w.outline, fill_opacity = w.fill_opacity;
+  const PaintRecords paints = w.paints;
+  const FPoint current = w.current, start = w.start;
+  w.paints = PaintRecords();
+  w.fill = rgb_of(average);
+  w.outline = DRAWING_NOCOLOUR;
+  w.fill_opacity = fill_opacity * opacity_of(average) / 255;
+  bool ok = save_colours(w);
+  FPoint corner[4];
+  w.image.corners(corner);
+  for (int i = 0; ok && i < 4; i++)
+    save_replayed(w, {DDTM_ADDPOLY, ULONG(i ? DDTP_LINE : DDTP_MOVE), corner[i].x, corner[i].y, 0, 0, 0, 0});
+  if (ok) {
+    save_replayed(w, {DDTM_ADDPOLY, DDTP_CLOSE, 0, 0, 0, 0, 0, 0});
+    save_replayed(w, {DDTM_ADDPOLY, DDTP_END, 0, 0, 0, 0, 0, 0});
+    w.images_saved++;
+  }
+  w.paints = paints;
+  w.fill = fill;
+  w.outline = outline;
+  w.fill_opacity = fill_opacity;
+  if (ok && w.coloured) ok = save_colours(w);  // the colours in force again
+  w.current = current;
+  w.start = start;
+  return ok;
+}
+
+// The image being read ends (complete, or cut short by another record): drawn or saved.
+// False when save mode runs out of memory.
+bool end_image(Walk &w) {
+  if (!w.image.finish()) return true;
+  if (w.iff) return save_image(w);
+  draw_image(w);
+  return true;
+}
+
 // ---- both modes ----
 
 void advance(FPoint &current, FPoint &start, const ddtPolygon &s, bool saving) {
@@ -795,6 +872,17 @@ void line_style(Walk &w, const ddtAttr &attr) {
 // False when save mode runs out of memory.
 bool walk_record(Walk &w, const MinNode *node) {
   const auto *obj = reinterpret_cast<const DrawObject *>(node);
+  const auto *image_attr = obj->do_Kind == DRAWOBJ_ATTR ? static_cast<const ddtAttr *>(obj->do_Data) : nullptr;
+  const bool image = w.faithful && image_attr && image_attr->ddta_Type >= DDTAT_IMAGE &&
+                     image_attr->ddta_Type <= DDTAT_IMAGEPIXELS;
+  // An image cut short by a record of another kind, or by the next image, ends there.
+  if (w.image.open() && (!image || image_attr->ddta_Type == DDTAT_IMAGE) && !end_image(w)) return false;
+  if (image) {
+    if (w.shape) finish_shape(w, w.last_step);
+    if (w.union_first && !save_nonzero(w)) return false;
+    if (w.image.take(*image_attr) == ImageRecords::COMPLETE) return end_image(w);
+    return true;
+  }
   if (obj->do_Kind == DRAWOBJ_ATTR) {
     const auto *attr = static_cast<const ddtAttr *>(obj->do_Data);
     const bool colours = attr->ddta_Type == DDTAT_COLOURS;
@@ -897,6 +985,7 @@ LONG render_object(ClassBase *base, DrawingData *data, struct RastPort *rp, stru
     }
     if (iff && w.pending > ENTRY_LIMIT) split_points(w);
   }
+  if (result && w.image.open() && !end_image(w)) result = 0;  // an image cut short at the end
 
   if (iff) {
     if (result && w.union_first && !save_nonzero(w)) result = 0;  // a nonzero shape never ended
@@ -905,6 +994,7 @@ LONG render_object(ClassBase *base, DrawingData *data, struct RastPort *rp, stru
     data->dd_GradientsApproximated = w.gradients_saved;
     data->dd_ShapesBanded = w.banded;
     data->dd_GroupsFolded = w.groups_folded;
+    data->dd_ImagesApproximated = w.images_saved;
     base->IExec->FreeVec(w.points);
   } else {
     if (w.shape) finish_shape(w, w.last_step);  // a faithful shape never ended

@@ -72,8 +72,12 @@ void describe_approximations(DrawingData *data) {
     count_text(at, end, gradients, " gradient as its average colour", " gradients as their average colours");
   if (gradients && groups) append(at, end, ", ");
   if (groups) count_text(at, end, groups, " group's opacity folded into its shapes", " groups' opacity folded into their shapes");
+  if (const ULONG images = data->dd_ImagesApproximated) {
+    if (at != data->dd_ApproximatedText) append(at, end, ", ");
+    count_text(at, end, images, " image as a rectangle of its average colour", " images as rectangles of their average colours");
+  }
   *at = 0;
-  data->dd_ApproximatedNote = gradients || groups ? data->dd_ApproximatedText : nullptr;
+  data->dd_ApproximatedNote = at != data->dd_ApproximatedText ? data->dd_ApproximatedText : nullptr;
 }
 
 // Chunks that cannot be opened are left out and the others still written; false when any
@@ -124,6 +128,7 @@ ULONG write(ClassBase *base, Class *cl, Object *o, struct dtWrite *msg) {
   ULONG result = 0;
   data->dd_NumApproximated = 0;
   data->dd_GradientsApproximated = data->dd_GroupsFolded = data->dd_ShapesBanded = 0;
+  data->dd_ImagesApproximated = 0;
   if (iffparse->PushChunk(iff, ID_DR2D, ID_FORM, IFFSIZE_UNKNOWN) == 0) {
     const bool headers = write_headers(base, data, iff);
     result = render_object(base, data, nullptr, iff) && headers ? 1 : 0;

@@ -205,7 +205,9 @@ LONG load(ClassBase *base, Class *cl, Object *o, BPTR file) {
   // can; the platform's drawing stays libsvgtiny's reading exactly.
   if (frame::faithful(base, cl, o)) {
     LONG width = 0, height = 0;
-    LONG error = read_document(base, cl, o, block, size, &width, &height);
+    IPTR name = 0;  // the file's name, whose folder holds the images it names
+    base->IDataTypes->GetDTAttrs(o, DTA_Name, &name, TAG_END);
+    LONG error = read_document(base, cl, o, block, size, &width, &height, reinterpret_cast<const char *>(name));
     base->IExec->FreeVec(block);
     if (!error) error = frame::setNominalSize(base, o, width, height);
     base->IExec->ReleaseSemaphore(&parseLock);

@@ -34,6 +34,35 @@ void Emitter::end_group() {
   }
 }
 
+// The groups begun and waiting for something inside them.
+void Emitter::open_groups() {
+  for (uint32_t opacity : pending_groups_) sink_.attr({DDTM_ADDATTR, DDTAT_GROUP, opacity, 0});
+  open_groups_ += pending_groups_.size();
+  pending_groups_.clear();
+}
+
+bool Emitter::image(const Pixels &pixels, const Matrix &m, const double part[4], bool pixelated, uint32_t opacity) {
+  const double values[10] = {m.a, m.b, m.c, m.d, m.e, m.f, part[0], part[1], part[2], part[3]};
+  float geometry[10];
+  for (int i = 0; i < 10; i++) {
+    geometry[i] = static_cast<float>(values[i]);
+    if (!std::isfinite(geometry[i])) return false;
+  }
+  open_groups();
+  // The fill opacity in force is the image's; the outline's stays as it is.
+  if (opacity != fill_alpha_) {
+    fill_alpha_ = opacity;
+    sink_.attr({DDTM_ADDATTR, DDTAT_OPACITY, stroke_alpha_, fill_alpha_});
+  }
+  sink_.attr({DDTM_ADDATTR, DDTAT_IMAGE, pixels.width | (pixelated ? ULONG{DDTIF_PIXELATED} : 0), pixels.height});
+  for (int i = 0; i < 10; i += 2)
+    sink_.attr({DDTM_ADDATTR, DDTAT_IMAGEGEOMETRY, bits(geometry[i]), bits(geometry[i + 1])});
+  const std::vector<uint32_t> &argb = pixels.argb;
+  for (size_t i = 0; i < argb.size(); i += 2)
+    sink_.attr({DDTM_ADDATTR, DDTAT_IMAGEPIXELS, argb[i], i + 1 < argb.size() ? argb[i + 1] : 0});
+  return true;
+}
+
 bool Emitter::shape(const Path &path, const Matrix &m, const ShapeStyle &style) {
   // Every point mapped first: a shape is sent whole or not at all.
   points_.clear();
@@ -47,9 +76,7 @@ bool Emitter::shape(const Path &path, const Matrix &m, const ShapeStyle &style) 
       points_.push_back(y);
     }
   }
-  for (uint32_t opacity : pending_groups_) sink_.attr({DDTM_ADDATTR, DDTAT_GROUP, opacity, 0});
-  open_groups_ += pending_groups_.size();
-  pending_groups_.clear();
+  open_groups();
   if (style.stroke != DRAWING_NOCOLOUR && style.width != width_) {
     width_ = style.width;
     ddtAttr a = {DDTM_ADDATTR, DDTAT_LINEWIDTH, 0, 0};

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include "front.h"
 #include "geometry.h"
+#include "image.h"
 #include "paint.h"
 #include "style.h"
 
@@ -34,6 +35,10 @@ class Emitter {
   // group is sent with the first shape inside it: one without shapes sends nothing.
   void begin_group(uint32_t opacity) { pending_groups_.push_back(opacity); }
   void end_group();
+  // An image: its pixel (x, y) at m(x, y) in document units, the part of it from (part[0],
+  // part[1]) to (part[2], part[3]), in its pixels, drawn, opacity 0 to 255. False, sending
+  // nothing, when the placement is no finite floats.
+  bool image(const Pixels &pixels, const Matrix &m, const double part[4], bool pixelated, uint32_t opacity);
 
  private:
   Sink &sink_;
@@ -45,6 +50,7 @@ class Emitter {
   float miterlimit_ = 4.0f;
   std::vector<float> points_;
   void gradient(const GradientRecords &g, bool outline);
+  void open_groups();
   std::vector<uint32_t> pending_groups_;  // begun, and not sent yet
   size_t open_groups_ = 0;                // sent, and not ended yet
 };

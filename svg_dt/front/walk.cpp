@@ -1,11 +1,13 @@
 // The resolving walk: a computed style, a matrix and a viewport passed down by value.
 #include "walk.h"
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
 #include "emit.h"
 #include "geometry.h"
+#include "image.h"
 #include "limits.h"
 #include "paint.h"
 #include "style.h"
@@ -31,22 +33,38 @@ double length_or(const Document &doc, uint32_t e, Name name, double base, double
 class Walker {
  public:
   Walker(const Document &doc, const Options &options, Sink &sink)
-      : doc_(doc), options_(options), sink_(sink), emit_(sink), paints_(doc, sink) {}
+      : doc_(doc), options_(options), sink_(sink), own_emit_(sink), emit_(own_emit_), paints_(doc, sink),
+        budget_(&own_budget_) {}
+  // The walk of an SVG image's document, sending its records on through the emitter of the
+  // document that draws it, within that document's budget for images.
+  Walker(const Document &doc, const Options &options, Sink &sink, Emitter &emit, ImageBudget &budget)
+      : doc_(doc), options_(options), sink_(sink), own_emit_(sink), emit_(emit), paints_(doc, sink),
+        budget_(&budget) {}
 
   void run() {
     double width, height;
     root_size(doc_, options_, width, height);
     emit_.size(width, height);
+    draw_root(Matrix(), width, height, std::vector<Point>());
+    if (text_.no_font) sink_.diagnostic(Diagnostic::text, "text is not drawn: there is no font");
+    if (text_.past_limit) sink_.diagnostic(Diagnostic::text, "text past the limit of characters is not drawn");
+    if (text_.elements) sink_.text_drawn(text_.elements, text_.glyphs);
+  }
+
+  // The root element drawn into a box of width by height placed by m (in the drawing's
+  // units), its fills cut to the convex polygon clip (none when empty).
+  void draw_root(Matrix m, double width, double height, const std::vector<Point> &clip) {
+    clip_ = clip;
+    clip_image_ = !clip.empty();
     if (view_box_empty(doc_.attr(0, Name::viewBox))) return;  // a viewBox of no size disables drawing
     double vb[4];
-    Matrix m;
     Viewport vp{width, height};
     const bool has_view_box = parse_view_box(doc_.attr(0, Name::viewBox), vb);
     // A document of no size shows nothing, but without a viewBox its shapes are sent as they
     // are: a drawing of no extent is written as such a document, and reads back whole.
     if (!(width > 0 && height > 0) && (has_view_box || !(width >= 0 && height >= 0))) return;
     if (has_view_box) {
-      m = view_box_transform(vb, doc_.attr(0, Name::preserveAspectRatio), 0, 0, width, height);
+      m = m * view_box_transform(vb, doc_.attr(0, Name::preserveAspectRatio), 0, 0, width, height);
       vp = {vb[2], vb[3]};
     }
     const Style s = compute_style(doc_, 0, Style());
@@ -57,9 +75,6 @@ class Walker {
     if (s.opacity < 1) emit_.begin_group(alpha_byte(s.opacity));
     children(0, s, m, vp, 1.0);
     if (s.opacity < 1) emit_.end_group();
-    if (text_.no_font) sink_.diagnostic(Diagnostic::text, "text is not drawn: there is no font");
-    if (text_.past_limit) sink_.diagnostic(Diagnostic::text, "text past the limit of characters is not drawn");
-    if (text_.elements) sink_.text_drawn(text_.elements, text_.glyphs);
   }
 
  private:
@@ -74,6 +89,14 @@ class Walker {
     const std::string_view id = doc_.attr(e, Name::id);
     if (!id.empty()) what += " id=\"" + std::string(id.substr(0, 100)) + "\"";
     sink_.diagnostic(kind, (what + ">").c_str());
+  }
+
+  // The same with the reason: <image id="a">: an image outside the document's folder.
+  void note(Diagnostic kind, uint32_t e, const std::string &why) {
+    std::string what = "<" + std::string(element_name(doc_.nodes[e].kind));
+    const std::string_view id = doc_.attr(e, Name::id);
+    if (!id.empty()) what += " id=\"" + std::string(id.substr(0, 100)) + "\"";
+    sink_.diagnostic(kind, (what + ">: " + why).c_str());
   }
 
   // What an element asks for that is not drawn yet.
@@ -136,7 +159,7 @@ class Walker {
         break;
       case Elem::use: use(e, s, m, vp, opacity); break;
       case Elem::text: text(e, s, m, vp, opacity); break;
-      case Elem::image: note(Diagnostic::image, e); break;
+      case Elem::image: image(e, s, m, vp, opacity); break;
       default: shape(e, kind, s, m, vp, opacity); break;
     }
   }
@@ -296,6 +319,61 @@ class Walker {
     if (group) emit_.end_group();
   }
 
+  // An <image>: its pixels placed in its viewport (x, y, width, height; a missing width or
+  // height is the image's own) by preserveAspectRatio, cut to the viewport when it is
+  // sliced; an SVG image is its document drawn there, its fills cut to the viewport.
+  void image(uint32_t e, const Style &s, const Matrix &m, const Viewport &vp, double opacity) {
+    if (s.hidden) return;
+    LoadedImage loaded;
+    std::string why;
+    if (!load_image(doc_.attr(e, Name::href), options_, *budget_, loaded, why)) {
+      note(Diagnostic::image, e, why);
+      return;
+    }
+    std::unique_ptr<Document> inner;
+    double own_width = loaded.pixels.width, own_height = loaded.pixels.height;
+    if (loaded.kind == ImageKind::svg) {
+      if (budget_->nesting >= limits::kImageNesting) {
+        note(Diagnostic::image, e, "SVG images nested too deeply");
+        return;
+      }
+      inner = std::make_unique<Document>();
+      if (!parse(loaded.svg.data(), loaded.svg.size(), *inner).ok()) {
+        note(Diagnostic::image, e, "an SVG image that cannot be read");
+        return;
+      }
+      cascade(*inner);
+      root_size(*inner, options_, own_width, own_height);
+    }
+    const double x = length_or(doc_, e, Name::x, vp.width, 0), y = length_or(doc_, e, Name::y, vp.height, 0);
+    const double width = length_or(doc_, e, Name::width, vp.width, own_width);
+    const double height = length_or(doc_, e, Name::height, vp.height, own_height);
+    if (!(width > 0 && height > 0 && own_width > 0 && own_height > 0)) return;  // a size of 0 draws nothing
+    const double box[4] = {0, 0, own_width, own_height};
+    const Matrix place = view_box_transform(box, doc_.attr(e, Name::preserveAspectRatio), x, y, width, height);
+    if (loaded.kind == ImageKind::svg) {
+      const std::vector<Point> viewport = {apply(m, {x, y}), apply(m, {x + width, y}), apply(m, {x + width, y + height}),
+                                           apply(m, {x, y + height})};
+      // Its shapes are drawn as one picture when it is translucent, as a group is.
+      const bool group = opacity < 1;
+      if (group) emit_.begin_group(alpha_byte(opacity));
+      Options nested = options_;
+      nested.files = nullptr;  // an image's document reads no files of its own
+      budget_->nesting++;
+      Walker(*inner, nested, sink_, emit_, *budget_).draw_root(m * place, own_width, own_height, viewport);
+      budget_->nesting--;
+      if (group) emit_.end_group();
+      return;
+    }
+    // The part of the image inside its viewport, in its pixels: all of it unless sliced.
+    const double part[4] = {std::max(0.0, (x - place.e) / place.a), std::max(0.0, (y - place.f) / place.d),
+                            std::min(own_width, (x + width - place.e) / place.a),
+                            std::min(own_height, (y + height - place.f) / place.d)};
+    if (!(part[0] < part[2] && part[1] < part[3])) return;
+    if (!emit_.image(loaded.pixels, m * place, part, s.pixelated, alpha_byte(opacity)))
+      sink_.diagnostic(Diagnostic::bad_path, "an image placed out of range is not drawn");
+  }
+
   // A shape of a marker that reaches past the marker's viewport: its fill cut to the viewport;
   // its outline, which a cut would change, drawn whole and said to be.
   void clipped(uint32_t e, const Style &s, const Matrix &m, const Viewport &vp, const ShapeStyle &out) {
@@ -308,7 +386,8 @@ class Walker {
         sink_.diagnostic(Diagnostic::bad_path, "a shape with a point out of range is not drawn");
     }
     if (out.stroke == DRAWING_NOCOLOUR) return;
-    sink_.diagnostic(Diagnostic::marker, "a marker's outline is not clipped to its viewport");
+    if (clip_image_) sink_.diagnostic(Diagnostic::image, "an SVG image's outline is not clipped to its viewport");
+    else sink_.diagnostic(Diagnostic::marker, "a marker's outline is not clipped to its viewport");
     ShapeStyle stroke_only = out;
     stroke_only.fill = DRAWING_NOCOLOUR;
     const Path &outline = dashed(e, s, vp) ? dashes_ : path_;
@@ -401,8 +480,12 @@ class Walker {
   const Document &doc_;
   const Options &options_;
   Sink &sink_;
-  Emitter emit_;
+  Emitter own_emit_;
+  Emitter &emit_;
   PaintServers paints_;
+  ImageBudget own_budget_;
+  ImageBudget *budget_;
+  bool clip_image_ = false;  // clip_ is an SVG image's viewport, not a marker's
   std::vector<uint32_t> use_stack_;
   size_t instanced_ = 0;
   int depth_ = 0;

@@ -9,6 +9,10 @@
 #include <datatypes/drawingclass.h>
 #include "class.h"
 
+// The class's runtime interface: these tests give no document name, so no image file is
+// looked for and none is needed.
+struct NewlibIFace *INewlib = nullptr;
+
 namespace {
 
 std::vector<std::string> sent;  // one line per message to the superclass
