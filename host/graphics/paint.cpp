@@ -1,7 +1,8 @@
-// Gradient paints of smooth fills (RPTAG_Paint): the colour of every pixel from its centre,
-// looked up in a table of the gradient's colours.
+// Gradient and image paints of smooth fills (RPTAG_Paint): the colour of every pixel from its
+// centre, looked up in a table of the gradient's colours or sampled from the image.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -136,13 +137,125 @@ void GradientColours::Row(int y, int x0, int x1, ULONG *out) const {
   }
 }
 
-void SetPaint(RastPort *rp, const GradientPaint *paint) {
+namespace {
+
+// The inverse of the paint matrix m, false when it flattens the plane or holds no numbers.
+bool Invert(const float *m, float *inverse) {
+  for (int i = 0; i < 6; i++)
+    if (!Finite(m[i])) return false;
+  const double det = double(m[0]) * m[3] - double(m[1]) * m[2];
+  if (!(std::fabs(det) > 1e-20)) return false;
+  inverse[0] = float(m[3] / det);
+  inverse[1] = float(-m[1] / det);
+  inverse[2] = float(-m[2] / det);
+  inverse[3] = float(m[0] / det);
+  inverse[4] = float((double(m[2]) * m[5] - double(m[3]) * m[4]) / det);
+  inverse[5] = float((double(m[1]) * m[4] - double(m[0]) * m[5]) / det);
+  for (int i = 0; i < 6; i++)
+    if (!Finite(inverse[i])) return false;
+  return true;
+}
+
+// A premultiplied pixel as a colour with its opacity apart (0xAARRGGBB).
+ULONG Unpremultiply(ULONG p) {
+  const ULONG a = p >> 24;
+  if (a == 0) return 0;
+  if (a == 255) return p;
+  ULONG out = a << 24;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const ULONG c = std::min((p >> shift) & 0xFF, a);
+    out |= ((c * 255 + a / 2) / a) << shift;
+  }
+  return out;
+}
+
+// u wrapped into 0 to size.
+float Wrap(float u, int size) {
+  const float s = float(size);
+  u -= s * std::floor(u / s);
+  return u >= 0.0f && u < s ? u : 0.0f;  // rounding may land on size itself; NaN too
+}
+
+}  // namespace
+
+bool ImageColours::Prepare(const ImagePaint &p) {
+  repeat_ = p.ip_Repeat == IPR_REPEAT;
+  pixelated_ = p.ip_Sampling == IPS_PIXELATED;
+  pixels_ = p.ip_Pixels;
+  if (!pixels_ || p.ip_Width == 0 || p.ip_Height == 0 || p.ip_Width > 32767 || p.ip_Height > 32767) return false;
+  width_ = int(p.ip_Width);
+  height_ = int(p.ip_Height);
+  modulo_ = p.ip_Modulo == 0 ? size_t(width_) : size_t(p.ip_Modulo);
+  if (modulo_ < size_t(width_)) return false;
+  return Invert(p.ip_Matrix, inverse_);
+}
+
+ULONG ImageColours::Nearest(float u, float v) const {
+  if (repeat_) {
+    u = Wrap(u, width_);
+    v = Wrap(v, height_);
+  } else if (!(u >= 0.0f && u < float(width_) && v >= 0.0f && v < float(height_))) {
+    return 0;
+  }
+  const int i = std::min(int(u), width_ - 1), j = std::min(int(v), height_ - 1);
+  return Unpremultiply(Pixel(i, j));
+}
+
+// The four pixels whose centres surround (u, v), weighed by how near each is; across the
+// image's edges they wrap round when it repeats and stop at the edge pixels when not.
+ULONG ImageColours::Smooth(float u, float v) const {
+  if (repeat_) {
+    u = Wrap(u, width_);
+    v = Wrap(v, height_);
+  } else if (!(u >= 0.0f && u < float(width_) && v >= 0.0f && v < float(height_))) {
+    return 0;
+  }
+  const float su = u - 0.5f, sv = v - 0.5f;
+  const float fu = std::floor(su), fv = std::floor(sv);
+  int i0 = int(fu), j0 = int(fv), i1 = i0 + 1, j1 = j0 + 1;
+  const unsigned wu = unsigned(std::lround((su - fu) * 256.0f)), wv = unsigned(std::lround((sv - fv) * 256.0f));
+  if (repeat_) {
+    if (i0 < 0) i0 += width_;
+    if (j0 < 0) j0 += height_;
+    if (i1 >= width_) i1 -= width_;
+    if (j1 >= height_) j1 -= height_;
+  } else {
+    i0 = std::max(i0, 0), j0 = std::max(j0, 0);
+    i1 = std::min(i1, width_ - 1), j1 = std::min(j1, height_ - 1);
+  }
+  const ULONG p00 = Pixel(i0, j0), p10 = Pixel(i1, j0), p01 = Pixel(i0, j1), p11 = Pixel(i1, j1);
+  const ULONG w00 = (256 - wu) * (256 - wv), w10 = wu * (256 - wv), w01 = (256 - wu) * wv, w11 = wu * wv;
+  ULONG out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const ULONG sum = ((p00 >> shift) & 0xFF) * w00 + ((p10 >> shift) & 0xFF) * w10 + ((p01 >> shift) & 0xFF) * w01 +
+                      ((p11 >> shift) & 0xFF) * w11;
+    out |= ((sum + 32768) >> 16) << shift;
+  }
+  return Unpremultiply(out);
+}
+
+void ImageColours::Row(int y, int x0, int x1, ULONG *out) const {
+  const float py = float(y) + 0.5f;
+  const float *m = inverse_;
+  for (int x = x0; x <= x1; x++) {
+    const float px = float(x) + 0.5f;
+    const float u = m[0] * px + m[2] * py + m[4], v = m[1] * px + m[3] * py + m[5];
+    *out++ = pixelated_ ? Nearest(u, v) : Smooth(u, v);
+  }
+}
+
+void SetPaint(RastPort *rp, const void *paint) {
   delete rp->Paint;
   rp->Paint = nullptr;
   if (!paint) return;
   auto *made = new (std::nothrow) SmoothPaint;
   if (!made) return;
-  if (!made->colours.Prepare(*paint)) made->none = true;
+  // Every paint begins with its kind.
+  ULONG kind;
+  std::memcpy(&kind, paint, sizeof kind);
+  const bool ready = kind == GPK_IMAGE ? made->colours.Prepare(*static_cast<const ImagePaint *>(paint))
+                                       : made->colours.Prepare(*static_cast<const GradientPaint *>(paint));
+  if (!ready) made->none = true;
   rp->Paint = made;
 }
 

@@ -90,7 +90,7 @@ void SetRPAttrsA(Interface *, RastPort *rp, const TagItem *tags) {
         break;
       case RPTAG_PenOpacity: rp->PenClear = UBYTE(255 - std::min<ULONG>(ULONG(t->ti_Data), 255)); break;
       case RPTAG_FillRule: rp->FillRule = ULONG(t->ti_Data) == RPFR_NONZERO ? RPFR_NONZERO : RPFR_EVENODD; break;
-      case RPTAG_Paint: SetPaint(rp, reinterpret_cast<const GradientPaint *>(t->ti_Data)); break;
+      case RPTAG_Paint: SetPaint(rp, reinterpret_cast<const void *>(t->ti_Data)); break;
       case RPTAG_BeginLayer: BeginLayer(rp, ULONG(t->ti_Data)); break;
       case RPTAG_EndLayer: EndLayer(rp); break;
       default: break;  // pens by number and draw modes: no palette, one mode here

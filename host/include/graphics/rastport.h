@@ -56,8 +56,9 @@ enum : ULONG {
   RPTAG_FillRule = 0x80000F01u,
   // This host's own: what area fills and lines paint into a smooth bitmap in place of the
   // A-pen's colour: ti_Data points at a struct GradientPaint (graphics/paint.h), which the
-  // host copies (the caller's may go at once), or is NULL for the A-pen again. Each pixel
-  // gets the gradient's colour at its centre, its opacity times the pen opacity. Other
+  // host copies (the caller's may go at once), or at a struct ImagePaint (its first ULONG
+  // GPK_IMAGE; the host copies the struct, not its pixels), or is NULL for the A-pen again.
+  // Each pixel gets the paint's colour at its centre, its opacity times the pen opacity. Other
   // bitmaps are drawn in the A-pen's colour whatever it says. A RastPort holding a paint
   // holds memory of the host's: set it back to NULL when done.
   RPTAG_Paint = 0x80000F10u,
