@@ -772,15 +772,23 @@ void draw_image(Walk &w) {
   // coordinate that is no number counts as seen).
   if (w.view_known && (x1 < w.view_x0 || x0 > w.view_x1 || y1 < w.view_y0 || y0 > w.view_y1)) return;
   GraphicsIFace *gfx = w.base->IGraphics;
-  const ULONG average = w.image.average();
-  gfx->SetRPAttrs(w.rp, RPTAG_APenColor, rgb_of(average), TAG_DONE);
-  pen_opacity(w, w.fill_opacity * opacity_of(average) / 255);
+  // A bitmap that does not blend draws the A-pen: the average colour.
+  gfx->SetRPAttrs(w.rp, RPTAG_APenColor, rgb_of(w.image.average()), TAG_DONE);
+  pen_opacity(w, w.fill_opacity);
   for (int i = 0; i < 4; i++) {
     if (i == 0) gfx->AreaMoveF(w.rp, corner[i].x, corner[i].y);
     else gfx->AreaDrawF(w.rp, corner[i].x, corner[i].y);
   }
   tell_rule(w, DDTFR_NONZERO);
+  // The image's pixels through its matrix and then the drawing's scale, as points are mapped.
+  const float *m = w.image.matrix();
+  const float sx = w.scale.x, sy = w.scale.y, left = float(w.data->dd_Box.Left), top = float(w.data->dd_Box.Top);
+  const ImagePaint paint = {GPK_IMAGE, IPR_NONE, {sx * m[0], sy * m[1], sx * m[2], sy * m[3], sx * m[4] + left, sy * m[5] + top},
+                            w.image.width(), w.image.rows(), 0, w.image.pixels(),
+                            w.image.pixelated() ? ULONG{IPS_PIXELATED} : ULONG{IPS_SMOOTH}};
+  gfx->SetRPAttrs(w.rp, RPTAG_Paint, &paint, TAG_DONE);
   gfx->AreaEnd(w.rp);
+  tell_paint(w, nullptr);  // the pixels are the walk's: the RastPort lets go of them
   if (w.coloured) draw_colours(w);  // the colours in force again, for what follows
   else pen_opacity(w, 255);
 }

@@ -85,7 +85,7 @@ std::string image_records(const std::string &records) {
 TEST(Images, PlacedInTheirViewportByPreserveAspectRatio) {
   const std::string href = uri(two_pixels());
   // The pixels: red, and blue at half opacity premultiplied.
-  const std::string pixels = "px ffff0000 800000ff";
+  const std::string pixels = "px ffff0000 80000080";
   struct Case {
     const char *attributes, *expected;
   } cases[] = {
@@ -97,7 +97,7 @@ TEST(Images, PlacedInTheirViewportByPreserveAspectRatio) {
       // slice: scaled to cover, and cut to the viewport in the image's pixels
       {"width='100' height='100' preserveAspectRatio='xMidYMid slice'", "image 2 1; [100 0]; [0 100]; [-50 0]; [0.5 0]; [1.5 1]"},
       {"width='100' height='100' preserveAspectRatio='xMinYMin slice'", "image 2 1; [100 0]; [0 100]; [0 0]; [0 0]; [1 1]"},
-      {"width='40' height='10' transform='translate(5 5) scale(2)'", "image 2 1; [40 0]; [0 40]; [30 5]; [0 0]; [2 1]"},
+      {"width='40' height='10' transform='translate(5 5) scale(2)'", "image 2 1; [20 0]; [0 20]; [25 5]; [0 0]; [2 1]"},
       {"width='20' height='10' style='image-rendering:optimizeSpeed'", "image 2 1 pixelated; [10 0]; [0 10]; [0 0]; [0 0]; [2 1]"},
       {"width='20' height='10' image-rendering='pixelated'", "image 2 1 pixelated; [10 0]; [0 10]; [0 0]; [0 0]; [2 1]"},
       // a size of 0 disables the image; so do display and visibility
@@ -136,7 +136,7 @@ TEST(Images, JpegAndPercentEncodedUrisAreRead) {
     std::snprintf(buf, sizeof buf, "%%%02X", c);
     escaped += buf;
   }
-  EXPECT_NE(records_of(doc("<image xlink:href='data:image/png," + escaped + "'/>")).find("px ffff0000 800000ff"),
+  EXPECT_NE(records_of(doc("<image xlink:href='data:image/png," + escaped + "'/>")).find("px ffff0000 80000080"),
             std::string::npos);
 }
 
@@ -160,8 +160,10 @@ TEST(Images, RefusedAndDamagedSourcesAreSaidAndNeverDrawn) {
       std::string damaged = bytes->substr(0, cut);
       front::Pixels pixels;
       std::string why;
-      if (bytes == &good) EXPECT_FALSE(front::decode_png(damaged, 1000, pixels, why)) << cut;
-      else front::decode_jpeg(damaged, 1000, pixels, why);  // libjpeg fills what is missing, or fails
+      // A PNG cut before its last chunk (IEND, 12 bytes) lacks pixels; libjpeg fills what is
+      // missing, or fails.
+      if (bytes == &good && cut + 12 < bytes->size()) EXPECT_FALSE(front::decode_png(damaged, 1000, pixels, why)) << cut;
+      else if (bytes == &jpg) front::decode_jpeg(damaged, 1000, pixels, why);
     }
   }
   // A flipped byte inside the PNG's data fails its checksum.
