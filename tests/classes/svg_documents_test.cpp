@@ -781,7 +781,8 @@ TEST_F(SvgDocuments, WhatIsNotDrawnIsSaidInOneLineAndListedInTheDebugOutput) {
       // no element is none; each diagnostic names the element or says why.
       EXPECT_STREQ(reinterpret_cast<const char *>(text), "1 image, 1 pattern, 2 clip paths, 1 mask, 1 filter");
       for (const char *line : {"[svg.dt] not drawn: pattern (", "[svg.dt] not drawn: clip path <g>\n",
-                               "[svg.dt] not drawn: image <image id=\"photo\">\n", "[svg.dt] not drawn: mask <g>\n",
+                               "[svg.dt] not drawn: image <image id=\"photo\">: an image without a source\n",
+                               "[svg.dt] not drawn: mask <g>\n",
                                "[svg.dt] not drawn: filter <g>\n"})
         EXPECT_NE(debug.find(line), std::string::npos) << line;
       EXPECT_EQ(debug.find("not drawn: text"), std::string::npos);

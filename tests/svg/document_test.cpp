@@ -135,7 +135,7 @@ TEST_F(Document, WhatIsNotDrawnIsOneLineCountedByKindAndADebugLineEach) {
   ASSERT_EQ(read(doc("<image id=\"i1\" width=\"1\" height=\"1\"/><g clip-path=\"url(#c)\"/>"
                      "<pattern id=\"p\"/><rect width=\"1\" height=\"1\" fill=\"url(#p)\"/>")),
             0);
-  EXPECT_NE(debug.find("[svg.dt] not drawn: image <image id=\"i1\">\n"), std::string::npos) << debug;
+  EXPECT_NE(debug.find("[svg.dt] not drawn: image <image id=\"i1\">: an image without a source\n"), std::string::npos) << debug;
   EXPECT_NE(debug.find("[svg.dt] not drawn: clip path <g>\n"), std::string::npos) << debug;
   EXPECT_NE(debug.find("[svg.dt] not drawn: pattern ("), std::string::npos) << debug;
   // Text is drawn: nothing is said of it.
