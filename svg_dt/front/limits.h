@@ -42,15 +42,15 @@ inline constexpr size_t kFontLookups = 64;
 // Path steps in one shape of text: longer runs of glyphs are sent as several shapes.
 inline constexpr size_t kTextShapeSteps = 65536;
 
-// Images. One pixel costs the drawing about 24 bytes (two pixels to a record), so an image
+// Images. One pixel costs the drawing about 50 bytes (two pixels to a record), so an image
 // of more pixels than kImagePixels is drawn reduced by the smallest whole factor that brings
 // it within them (squares of pixels averaged), and the images of one document together keep
 // to kDocumentImagePixels (those past it are not drawn). Decoding holds the whole image
 // first, 4 bytes a pixel: larger images than kDecodedPixels are not drawn. Bytes read for
 // images (files, and data: URIs decoded) over one document stop at kImageBytes. An SVG image
 // drawing SVG images is followed kImageNesting deep.
-inline constexpr size_t kImagePixels = size_t{1} << 22;
-inline constexpr size_t kDocumentImagePixels = size_t{1} << 23;
+inline constexpr size_t kImagePixels = size_t{1} << 21;
+inline constexpr size_t kDocumentImagePixels = size_t{1} << 22;
 inline constexpr size_t kDecodedPixels = size_t{1} << 25;
 inline constexpr size_t kImageBytes = size_t{64} << 20;
 inline constexpr int kImageNesting = 2;

@@ -217,11 +217,11 @@ TEST(Images, LargeImagesAreReducedAndTheDocumentsPixelsBounded) {
   for (int i = 0; i < 7; i++) content += image;
   const std::string svg = doc(content);
   ASSERT_TRUE(front::read(svg.data(), svg.size(), front::Options(), counter).ok());
-  // Six such images fit the document's pixels; the seventh does not.
-  EXPECT_EQ(counter.heads, std::vector<std::string>(6, "1250 1000"));
-  EXPECT_EQ(counter.pixel_records, 6 * 1250 * 1000 / 2);
+  // Three such images fit the document's pixels; the four others do not.
+  EXPECT_EQ(counter.heads, std::vector<std::string>(3, "1250 1000"));
+  EXPECT_EQ(counter.pixel_records, 3 * 1250 * 1000 / 2);
   EXPECT_EQ(counter.first_pixel, 0xff800000u);
-  EXPECT_EQ(counter.refused, 1);
+  EXPECT_EQ(counter.refused, 4);
   EXPECT_EQ(front::reduction_for(40000, 1, 1u << 22), 2u);  // no side past what the host paints
 }
 

@@ -177,9 +177,9 @@
 // force (DDTAT_OPACITY). The platform's drawing passes all three over and shows nothing in
 // the image's place. Saved as SVG, it is an <image> of a PNG in a data: URI; saved as DR2D,
 // which holds no pixels, it is a rectangle of the image's average colour, and
-// DDTA_Approximated says so. A record costs the drawing about 48 bytes of its pool, so a
-// pixel about 24: a loader keeps images small (the SVG loader reduces larger images to at
-// most 4194304 pixels, and a document's images to 8388608 pixels in all).
+// DDTA_Approximated says so. A record costs the drawing about 100 bytes of memory, so a
+// pixel about 50: a loader keeps images small (the SVG loader reduces larger images to at
+// most 2097152 pixels, and a document's images to 4194304 pixels in all).
 //
 // DDTAT_IMAGE: ddta_Data is the width in pixels (bits 0-23) and flags (bits 24-31:
 // DDTIF_PIXELATED draws each pixel as a square of its colour, else colours are
