@@ -67,6 +67,7 @@ struct DrawingData {
   ULONG dd_FiltersLeftOut;    // filters whose content was saved unfiltered
   ULONG dd_MasksLeft;         // masks left out, their content saved unmasked
   ULONG dd_OutlinesUnclipped; // outlines inside clips, saved whole
+  ULONG dd_ImagesApproximated;  // images saved as rectangles of their average colour
   char dd_ApproximatedText[128];
   STRPTR dd_ApproximatedNote;
   ULONG *dd_NearCells;

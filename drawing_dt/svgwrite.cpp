@@ -24,12 +24,15 @@
 // userSpaceOnUse) and a <g> that names it. A clip becomes a <clipPath> of paths with their
 // clip-rule, a mask a <mask> of what it draws (both in drawing units, the mask's region wide
 // enough for the whole drawing), each followed by the <g> that uses it.
+// An image is an <image> of a PNG in a data: URI, placed by its matrix; a part of it cut at
+// a fraction of a pixel is clipped.
 #include <cmath>
 #include <vector>
 #include "decimal.h"
 #include "drawing.h"
 #include "filter.h"
 #include "geometry.h"
+#include "image.h"
 #include "paint.h"
 
 namespace {
@@ -415,6 +418,87 @@ struct SvgWalk {
       groups--;
     }
   }
+  // An image: the whole pixels of the part drawn as a PNG, placed by the image's matrix, with
+  // a clip where the part ends inside a pixel.
+  ULONG images = 0;  // images written, for their clip ids
+  void image(const ImageRecords &img) {
+    end_path();
+    const float *part = img.part(), *m = img.matrix();
+    const ULONG x0 = ULONG(part[0]), y0 = ULONG(part[1]);
+    const ULONG x1 = std::min(img.width(), ULONG(std::ceil(part[2]))), y1 = std::min(img.rows(), ULONG(std::ceil(part[3])));
+    if (x0 >= x1 || y0 >= y1) return;
+    std::vector<ULONG> crop(size_t{x1 - x0} * (y1 - y0));
+    for (ULONG y = y0; y < y1; y++)
+      for (ULONG x = x0; x < x1; x++) crop[size_t{y - y0} * (x1 - x0) + (x - x0)] = img.pixels()[size_t{y} * img.width() + x];
+    std::vector<unsigned char> png;
+    if (!encode_png(crop.data(), x1 - x0, y1 - y0, png)) {
+      out.ok = false;  // the picture cannot be written whole
+      return;
+    }
+    const ULONG id = ++images;
+    char buf[16];
+    out.text("<g transform=\"matrix(");
+    for (int i = 0; i < 6; i++) {
+      if (i) out.text(" ");
+      out.number(m[i]);
+    }
+    out.text(")\">\n");
+    const bool cut = part[0] != float(x0) || part[1] != float(y0) || part[2] != float(x1) || part[3] != float(y1);
+    if (cut) {
+      out.text("<clipPath id=\"i");
+      out.text(buf, decimal(buf, id));
+      out.text("\"><rect x=\"");
+      out.number(part[0]);
+      out.text("\" y=\"");
+      out.number(part[1]);
+      out.text("\" width=\"");
+      out.number(part[2] - part[0]);
+      out.text("\" height=\"");
+      out.number(part[3] - part[1]);
+      out.text("\"/></clipPath>\n");
+    }
+    out.text("<image x=\"");
+    out.text(buf, decimal(buf, x0));
+    out.text("\" y=\"");
+    out.text(buf, decimal(buf, y0));
+    out.text("\" width=\"");
+    out.text(buf, decimal(buf, x1 - x0));
+    out.text("\" height=\"");
+    out.text(buf, decimal(buf, y1 - y0));
+    out.text("\" preserveAspectRatio=\"none");
+    if (img.pixelated()) out.text("\" image-rendering=\"optimizeSpeed");
+    if (fill_opacity < 255) {
+      out.text("\" opacity=\"");
+      out.number(float(fill_opacity) / 255.0f);
+    }
+    if (cut) {
+      out.text("\" clip-path=\"url(#i");
+      out.text(buf, decimal(buf, id));
+      out.text(")");
+    }
+    out.text("\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" xlink:href=\"data:image/png;base64,");
+    base64(png);
+    out.text("\"/>\n</g>\n");
+  }
+  void base64(const std::vector<unsigned char> &bytes) {
+    static const char ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    char buf[1024];
+    LONG n = 0;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+      const ULONG b = ULONG(bytes[i]) << 16 | (i + 1 < bytes.size() ? ULONG(bytes[i + 1]) << 8 : 0) |
+                      (i + 2 < bytes.size() ? ULONG(bytes[i + 2]) : 0);
+      buf[n++] = ALPHABET[b >> 18];
+      buf[n++] = ALPHABET[(b >> 12) & 63];
+      buf[n++] = i + 1 < bytes.size() ? ALPHABET[(b >> 6) & 63] : '=';
+      buf[n++] = i + 2 < bytes.size() ? ALPHABET[b & 63] : '=';
+      if (n + 4 > LONG(sizeof buf)) {
+        out.text(buf, n);
+        n = 0;
+      }
+    }
+    out.text(buf, n);
+  }
+
   // A faithful drawing's outlines are as wide as their width record says, in drawing units,
   // and scale with the drawing; a width that is no number or infinite keeps the hairline.
   bool sized() const { return width >= 0.0f && width <= 3.4028235e38f; }
@@ -735,9 +819,18 @@ MinNode *pattern(ClassBase *base, SvgWalk &w, MinNode *node) {
 // Writes the records from first up to stop (NULL: the drawing's end).
 MinNode *walk_nodes(ClassBase *base, SvgWalk &w, MinNode *first, const MinNode *stop) {
   MinNode *node = first;
+  ImageRecords image;  // faithful: the image whose records are being read
   while (node && node != stop && w.out.ok) {
     const auto *obj = reinterpret_cast<const DrawObject *>(node);
     const ddtAttr *a = attr_of(node);
+    const bool image_record = w.faithful && a && a->ddta_Type >= DDTAT_IMAGE && a->ddta_Type <= DDTAT_IMAGEPIXELS;
+    // An image cut short by another record, or by the next image, ends there.
+    if (image.open() && (!image_record || a->ddta_Type == DDTAT_IMAGE) && image.finish()) w.image(image);
+    if (image_record) {
+      if (image.take(*a) == ImageRecords::COMPLETE && image.finish()) w.image(image);
+      node = base->IExec->GetSucc(node);
+      continue;
+    }
     if (a && a->ddta_Type == DDTAT_PATTERN) {
       node = pattern(base, w, node);
       continue;
@@ -749,6 +842,7 @@ MinNode *walk_nodes(ClassBase *base, SvgWalk &w, MinNode *first, const MinNode *
     }
     node = base->IExec->GetSucc(node);
   }
+  if (w.out.ok && image.open() && image.finish()) w.image(image);  // an image cut short at the end
   return node;
 }
 

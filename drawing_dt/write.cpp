@@ -88,9 +88,12 @@ void describe_approximations(DrawingData *data) {
   if (masks) count_text(at, end, masks, " mask left out", " masks left out");
   if ((gradients || groups || patterns || filters || masks) && outlines) append(at, end, ", ");
   if (outlines) count_text(at, end, outlines, " outline not cut to its clip", " outlines not cut to their clips");
+  if (const ULONG images = data->dd_ImagesApproximated) {
+    if (at != data->dd_ApproximatedText) append(at, end, ", ");
+    count_text(at, end, images, " image as a rectangle of its average colour", " images as rectangles of their average colours");
+  }
   *at = 0;
-  data->dd_ApproximatedNote =
-      gradients || groups || patterns || filters || masks || outlines ? data->dd_ApproximatedText : nullptr;
+  data->dd_ApproximatedNote = at != data->dd_ApproximatedText ? data->dd_ApproximatedText : nullptr;
 }
 
 // Chunks that cannot be opened are left out and the others still written; false when any
@@ -143,6 +146,7 @@ ULONG write(ClassBase *base, Class *cl, Object *o, struct dtWrite *msg) {
   data->dd_GradientsApproximated = data->dd_GroupsFolded = data->dd_ShapesBanded = data->dd_PatternsApproximated = 0;
   data->dd_FiltersLeftOut = 0;
   data->dd_MasksLeft = data->dd_OutlinesUnclipped = 0;
+  data->dd_ImagesApproximated = 0;
   if (iffparse->PushChunk(iff, ID_DR2D, ID_FORM, IFFSIZE_UNKNOWN) == 0) {
     const bool headers = write_headers(base, data, iff);
     result = render_object(base, data, nullptr, iff) && headers ? 1 : 0;

@@ -22,7 +22,7 @@ series_key() {
 PREFIX=${DRAWDT_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/drawdt-deps-$(series_key)}
 log() { printf 'deps: %s\n' "$*" >&2; }
 
-packages=(build-essential cmake pkg-config gperf libexpat1-dev libpng-dev libsdl2-dev
+packages=(build-essential cmake pkg-config gperf libexpat1-dev libpng-dev libjpeg62-turbo-dev libsdl2-dev
           libsdl2-ttf-dev fonts-dejavu-core libgtest-dev googletest xvfb xauth dpkg-dev
           libgdk-pixbuf-2.0-dev libgdk-pixbuf2.0-bin shared-mime-info librsvg2-bin patch
           libpolyclipping-dev libharfbuzz-dev libfreetype-dev libfontconfig-dev fonts-liberation2)

@@ -194,6 +194,21 @@ LONG read_file(ClassBase *base, BPTR file, char **block, ULONG *size) {
   return error;
 }
 
+// The name of the document's file, whose folder holds the images it names, into path: the
+// name its handle was opened by, when the object bears that file's name (DTA_Name, with or
+// without folders). A document read under another name (standard input spooled to a
+// temporary file, say) reads no files beside it: NULL.
+const char *document_file(ClassBase *base, Object *o, BPTR file, char (&path)[4096]) {
+  IPTR name = 0;
+  base->IDataTypes->GetDTAttrs(o, DTA_Name, &name, TAG_END);
+  if (!name || !base->IDOS->NameFromFH(file, path, sizeof path)) return nullptr;
+  auto last = [](const char *s) {
+    const char *slash = std::strrchr(s, '/');
+    return slash ? slash + 1 : s;
+  };
+  return std::strcmp(last(reinterpret_cast<const char *>(name)), last(path)) == 0 ? path : nullptr;
+}
+
 // Reads the whole file and turns it into records; returns 0 or the error number.
 LONG load(ClassBase *base, Class *cl, Object *o, BPTR file) {
   char *block = nullptr;
@@ -205,7 +220,8 @@ LONG load(ClassBase *base, Class *cl, Object *o, BPTR file) {
   // can; the platform's drawing stays libsvgtiny's reading exactly.
   if (frame::faithful(base, cl, o)) {
     LONG width = 0, height = 0;
-    LONG error = read_document(base, cl, o, block, size, &width, &height);
+    char path[4096];
+    LONG error = read_document(base, cl, o, block, size, &width, &height, document_file(base, o, file, path));
     base->IExec->FreeVec(block);
     if (!error) error = frame::setNominalSize(base, o, width, height);
     base->IExec->ReleaseSemaphore(&parseLock);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include "class.h"
+#include "image_files.h"
 #include "not_drawn_line.h"
 #include <datatypes/drawingclass.h>
 #include "front/front.h"
@@ -78,9 +79,13 @@ LONG whole_units(float v) {
 
 }  // namespace
 
-LONG read_document(ClassBase *base, Class *cl, Object *o, const char *data, size_t size, LONG *width, LONG *height) {
+LONG read_document(ClassBase *base, Class *cl, Object *o, const char *data, size_t size, LONG *width, LONG *height,
+                   const char *name) {
   ClassSink sink(base, cl, o);
   front::Options options;  // percentages of a document without a viewBox: of 1000 by 1000
+  // Images may be files of the document's folder, found by the name it was opened by.
+  DocumentFiles files(base, name);
+  options.files = &files;
   const front::Result result = front::read(data, size, options, sink);
   if (!result.ok()) {
     base->IExec->DebugPrintF("[svg.dt] %s\n", result.message.c_str());

@@ -149,6 +149,16 @@ ExamineData *ExamineObject(Interface *, const TagItem *tags) {
   return data;
 }
 
+LONG NameFromFH(Interface *, BPTR file, STRPTR buffer, LONG length) {
+  FileHandle *fh = HandleOf(file);
+  if (!fh || !buffer || length <= 0 || fh->name.size() >= static_cast<size_t>(length)) {
+    ThreadIoErr() = ERROR_REQUIRED_ARG_MISSING;
+    return FALSE;
+  }
+  std::memcpy(buffer, fh->name.c_str(), fh->name.size() + 1);
+  return TRUE;
+}
+
 void FreeDosObject(Interface *, ULONG type, APTR object) {
   if (type == DOS_EXAMINEDATA) host::Exec()->FreeVec(object);
   else if (object) Debug("FreeDosObject: type %lu is not supported\n", static_cast<unsigned long>(type));
@@ -194,6 +204,7 @@ Interface *MakeDosMain(Library *base) {
   iface->v_Output = Output;
   iface->v_Fault = Fault;
   iface->v_GetSegListInfo = GetSegListInfo;
+  iface->v_NameFromFH = NameFromFH;
   return reinterpret_cast<Interface *>(iface);
 }
 

@@ -1,5 +1,6 @@
 // newlib.library: the C runtime functions that the class libraries call.
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include <interfaces/newlib.h>
@@ -10,6 +11,7 @@
 namespace {
 double Pow(Interface *, double x, double y) { return std::pow(x, y); }
 size_t Strlen(Interface *, const char *s) { return std::strlen(s); }
+char *Realpath(Interface *, const char *path, char *resolved) { return ::realpath(path, resolved); }
 }  // namespace
 
 namespace host {
@@ -18,6 +20,7 @@ Interface *MakeNewlibMain(Library *base) {
   auto *iface = detail::NewInterface<NewlibIFace>(base);
   iface->v_pow = Pow;
   iface->v_strlen = Strlen;
+  iface->v_realpath = Realpath;
   return reinterpret_cast<Interface *>(iface);
 }
 

@@ -224,6 +224,60 @@ void Emitter::end_group() {
   }
 }
 
+// The groups begun and waiting for something inside them.
+bool Emitter::image(const Pixels &pixels, const Matrix &m, const double part[4], bool pixelated, uint32_t opacity) {
+  const double values[10] = {m.a, m.b, m.c, m.d, m.e, m.f, part[0], part[1], part[2], part[3]};
+  float geometry[10];
+  for (int i = 0; i < 10; i++) {
+    geometry[i] = static_cast<float>(values[i]);
+    if (!std::isfinite(geometry[i])) return false;
+  }
+  // Its corners: the part drawn, placed.
+  points_.clear();
+  for (const double *corner : {part, part + 2})
+    for (const double y : {part[1], part[3]}) {
+      const Point p = apply(m, {corner[0], y});
+      points_.push_back(static_cast<float>(p.x));
+      points_.push_back(static_cast<float>(p.y));
+    }
+  if (measuring_) {
+    measure_points(0);
+    return true;
+  }
+  send_pending();
+  for (size_t i = 0; i + 1 < points_.size(); i += 2) note_point({points_[i], points_[i + 1]});
+  // The fill opacity in force is the image's; the outline's stays as it is.
+  if (opacity != fill_alpha_) {
+    fill_alpha_ = opacity;
+    attr({DDTM_ADDATTR, DDTAT_OPACITY, stroke_alpha_, fill_alpha_});
+  }
+  attr({DDTM_ADDATTR, DDTAT_IMAGE, pixels.width | (pixelated ? ULONG{DDTIF_PIXELATED} : 0), pixels.height});
+  for (int i = 0; i < 10; i += 2)
+    attr({DDTM_ADDATTR, DDTAT_IMAGEGEOMETRY, bits(geometry[i]), bits(geometry[i + 1])});
+  const std::vector<uint32_t> &argb = pixels.argb;
+  for (size_t i = 0; i < argb.size(); i += 2)
+    attr({DDTM_ADDATTR, DDTAT_IMAGEPIXELS, argb[i], i + 1 < argb.size() ? argb[i + 1] : 0});
+  return true;
+}
+
+// While measuring: the points in points_ (drawing units), each as far as reach beyond it
+// either way, widen the box.
+void Emitter::measure_points(double reach) {
+  auto add = [&](double x, double y) {
+    const Point p = apply(to_box_, {x, y});
+    if (!measured_) *measuring_ = {p.x, p.y, p.x, p.y};
+    measuring_->x0 = std::min(measuring_->x0, p.x);
+    measuring_->y0 = std::min(measuring_->y0, p.y);
+    measuring_->x1 = std::max(measuring_->x1, p.x);
+    measuring_->y1 = std::max(measuring_->y1, p.y);
+    measured_ = true;
+  };
+  for (size_t i = 0; i + 1 < points_.size(); i += 2) {
+    for (const double dx : {-reach, reach})
+      for (const double dy : {-reach, reach}) add(points_[i] + dx, points_[i + 1] + dy);
+  }
+}
+
 bool Emitter::shape(const Path &path, const Matrix &m, const ShapeStyle &style) {
   // Every point mapped first: a shape is sent whole or not at all.
   points_.clear();
@@ -242,19 +296,7 @@ bool Emitter::shape(const Path &path, const Matrix &m, const ShapeStyle &style) 
     double reach = 0;
     if (outlines_ && style.stroke != DRAWING_NOCOLOUR)
       reach = style.width / 2 * std::max(style.join == Style::miter ? double(style.miterlimit) : 1.0, 1.5);
-    auto add = [&](double x, double y) {
-      const Point p = apply(to_box_, {x, y});
-      if (!measured_) *measuring_ = {p.x, p.y, p.x, p.y};
-      measuring_->x0 = std::min(measuring_->x0, p.x);
-      measuring_->y0 = std::min(measuring_->y0, p.y);
-      measuring_->x1 = std::max(measuring_->x1, p.x);
-      measuring_->y1 = std::max(measuring_->y1, p.y);
-      measured_ = true;
-    };
-    for (size_t i = 0; i + 1 < points_.size(); i += 2) {
-      for (const double dx : {-reach, reach})
-        for (const double dy : {-reach, reach}) add(points_[i] + dx, points_[i + 1] + dy);
-    }
+    measure_points(reach);
     return true;
   }
   send_pending();

@@ -6,6 +6,7 @@
 #include <vector>
 #include "front.h"
 #include "geometry.h"
+#include "image.h"
 #include "paint.h"
 #include "style.h"
 
@@ -107,6 +108,10 @@ class Emitter {
   }
   bool measuring() const { return measuring_ != nullptr; }
   bool measured() const { return measured_; }  // a point was measured
+  // An image: its pixel (x, y) at m(x, y) in document units, the part of it from (part[0],
+  // part[1]) to (part[2], part[3]), in its pixels, drawn, opacity 0 to 255. False, sending
+  // nothing, when the placement is no finite floats.
+  bool image(const Pixels &pixels, const Matrix &m, const double part[4], bool pixelated, uint32_t opacity);
 
  private:
   void attr(const ddtAttr &a);
@@ -159,6 +164,7 @@ class Emitter {
   Matrix to_box_;
   bool measured_ = false;  // measuring_ holds a point
   bool outlines_ = false;
+  void measure_points(double reach);
 };
 
 }  // namespace front

@@ -25,12 +25,24 @@ struct Result {
   bool ok() const { return code == Code::ok; }
 };
 
+// Reads the files that <image> elements name beside the document; the caller's, so that the
+// front end itself opens nothing.
+struct ImageFiles {
+  virtual ~ImageFiles() = default;
+  // The bytes of the file at path (relative, already checked to stay below the document's
+  // folder: no "..", not absolute), at most max_bytes of them; false, with why, when it cannot
+  // or may not be read ("an image outside the document's folder" for a link that leads out).
+  virtual bool read(const std::string &path, size_t max_bytes, std::string &bytes, std::string &why) = 0;
+};
+
 struct Options {
   // What percentages of the root's width and height refer to when the document has no
   // viewBox to size it.
   float viewport_width = 1000.0f, viewport_height = 1000.0f;
   // The reader's language, for <switch> systemLanguage.
   const char *language = "en";
+  // Files beside the document for <image>; without it only data: URIs are drawn.
+  ImageFiles *files = nullptr;
 };
 
 // What the records leave out: counted by kind for the "not drawn" list, and the limits that

@@ -2,6 +2,7 @@
 // bytes must stay bounded in time and memory; real documents stay far below these.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 namespace front::limits {
 
@@ -53,5 +54,21 @@ inline constexpr size_t kTextShapeSteps = 65536;
 // Nodes that <tref> elements look through for their referenced text over the whole
 // document: past this, further <tref>s read nothing (with a diagnostic, as for characters).
 inline constexpr size_t kTrefNodes = 4'000'000;
+
+// Images. One pixel costs the drawing about 50 bytes (two pixels to a record), so an image
+// of more pixels than kImagePixels is drawn reduced by the smallest whole factor that brings
+// it within them (squares of pixels averaged), and the images of one document together keep
+// to kDocumentImagePixels (those past it are not drawn). Decoding holds the whole image
+// first, 4 bytes a pixel: larger images than kDecodedPixels are not drawn. Bytes read for
+// images (files, and data: URIs decoded) over one document stop at kImageBytes. An SVG image
+// drawing SVG images is followed kImageNesting deep.
+inline constexpr size_t kImagePixels = size_t{1} << 21;
+inline constexpr size_t kDocumentImagePixels = size_t{1} << 22;
+inline constexpr size_t kDecodedPixels = size_t{1} << 25;
+inline constexpr size_t kImageBytes = size_t{64} << 20;
+inline constexpr int kImageNesting = 2;
+// Pixels along either side of an image, past which it is reduced as above: the most that a
+// drawing's image paints.
+inline constexpr uint32_t kImageSide = 32767;
 
 }  // namespace front::limits

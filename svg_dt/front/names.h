@@ -64,7 +64,7 @@ namespace front {
   X(stroke_dasharray, "stroke-dasharray", true) X(stroke_dashoffset, "stroke-dashoffset", true) \
   X(stroke_linecap, "stroke-linecap", true) X(stroke_linejoin, "stroke-linejoin", true)        \
   X(stroke_miterlimit, "stroke-miterlimit", true) X(vector_effect, "vector-effect", false)     \
-  X(overflow, "overflow", false)                                          \
+  X(overflow, "overflow", false) X(image_rendering, "image-rendering", true)                                     \
   X(font, "font", true) X(font_family, "font-family", true) X(font_size, "font-size", true)    \
   X(font_style, "font-style", true) X(font_weight, "font-weight", true)                        \
   X(font_stretch, "font-stretch", true) X(font_variant, "font-variant", true)                  \

@@ -93,6 +93,7 @@ void inherit(Style &s, const Style &parent, Name property) {
     case Name::stroke_miterlimit: s.miterlimit = parent.miterlimit; break;
     case Name::vector_effect: s.non_scaling_stroke = parent.non_scaling_stroke; break;
     case Name::overflow: s.overflow_visible = parent.overflow_visible; break;
+    case Name::image_rendering: s.pixelated = parent.pixelated; break;
     default: inherit_text_property(s.text, parent.text, property); break;
   }
 }
@@ -249,6 +250,11 @@ Style compute_style(const Document &doc, uint32_t e, const Style &parent) {
         else if (v == "none") s.non_scaling_stroke = false;
         break;
       case Name::overflow: s.overflow_visible = v == "visible" || v == "auto"; break;
+      case Name::image_rendering:
+        // Pixels drawn as squares where speed or crisp edges are asked for; smooth otherwise.
+        if (v == "optimizeSpeed" || v == "pixelated" || v == "crisp-edges") s.pixelated = true;
+        else if (v == "auto" || v == "optimizeQuality" || v == "smooth" || v == "high-quality") s.pixelated = false;
+        break;
       default: apply_text_property(doc, s.text, parent.text, d.property, v); break;
     }
   }

@@ -38,6 +38,7 @@ struct Style {
   enum Cap : uint8_t { butt, round_cap, square } cap = butt;
   enum Join : uint8_t { miter, round_join, bevel } join = miter;
   float miterlimit = 4.0f;
+  bool pixelated = false;  // image-rendering: images drawn as squares of their pixels' colours
   // Not inherited.
   bool non_scaling_stroke = false;
   bool overflow_visible = false;

@@ -1,6 +1,7 @@
 // The resolving walk: a computed style, a matrix and a viewport passed down by value.
 #include "walk.h"
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "emit.h"
 #include "filter.h"
 #include "geometry.h"
+#include "image.h"
 #include "limits.h"
 #include "paint.h"
 #include "pattern.h"
@@ -49,22 +51,38 @@ struct Relay : Sink {
 class Walker {
  public:
   Walker(const Document &doc, const Options &options, Sink &sink)
-      : relay_(sink), doc_(doc), options_(options), sink_(relay_), emit_(relay_), paints_(doc, relay_) {}
+      : relay_(sink), doc_(doc), options_(options), sink_(relay_), own_emit_(relay_), emit_(own_emit_),
+        paints_(doc, relay_), budget_(&own_budget_) {}
+  // The walk of an SVG image's document, sending its records on through the emitter of the
+  // document that draws it, within that document's budget for images.
+  Walker(const Document &doc, const Options &options, Sink &sink, Emitter &emit, ImageBudget &budget)
+      : relay_(sink), doc_(doc), options_(options), sink_(relay_), own_emit_(relay_), emit_(emit),
+        paints_(doc, relay_), budget_(&budget) {}
 
   void run() {
     double width, height;
     root_size(doc_, options_, width, height);
     emit_.size(width, height);
+    draw_root(Matrix(), width, height, std::vector<Point>());
+    if (text_.no_font) sink_.diagnostic(Diagnostic::text, "text is not drawn: there is no font");
+    if (text_.past_limit) sink_.diagnostic(Diagnostic::text, "text past the limit of characters (or of what <tref> elements look through) is not drawn");
+    if (text_.elements) sink_.text_drawn(text_.elements, text_.glyphs);
+  }
+
+  // The root element drawn into a box of width by height placed by m (in the drawing's
+  // units), its fills cut to the convex polygon clip (none when empty).
+  void draw_root(Matrix m, double width, double height, const std::vector<Point> &clip) {
+    clip_ = clip;
+    clip_image_ = !clip.empty();
     if (view_box_empty(doc_.attr(0, Name::viewBox))) return;  // a viewBox of no size disables drawing
     double vb[4];
-    Matrix m;
     Viewport vp{width, height};
     const bool has_view_box = parse_view_box(doc_.attr(0, Name::viewBox), vb);
     // A document of no size shows nothing, but without a viewBox its shapes are sent as they
     // are: a drawing of no extent is written as such a document, and reads back whole.
     if (!(width > 0 && height > 0) && (has_view_box || !(width >= 0 && height >= 0))) return;
     if (has_view_box) {
-      m = view_box_transform(vb, doc_.attr(0, Name::preserveAspectRatio), 0, 0, width, height);
+      m = m * view_box_transform(vb, doc_.attr(0, Name::preserveAspectRatio), 0, 0, width, height);
       vp = {vb[2], vb[3]};
     }
     const Style s = compute_style(doc_, 0, Style());
@@ -81,9 +99,6 @@ class Walker {
     }
     for (int i = 0; i < effects; i++) emit_.end_group();
     if (s.opacity < 1) emit_.end_group();
-    if (text_.no_font) sink_.diagnostic(Diagnostic::text, "text is not drawn: there is no font");
-    if (text_.past_limit) sink_.diagnostic(Diagnostic::text, "text past the limit of characters (or of what <tref> elements look through) is not drawn");
-    if (text_.elements) sink_.text_drawn(text_.elements, text_.glyphs);
   }
 
  private:
@@ -291,7 +306,7 @@ class Walker {
         break;
       case Elem::use: use(e, s, m, vp, opacity); break;
       case Elem::text: text(e, s, m, vp, opacity); break;
-      case Elem::image: note(Diagnostic::image, e); break;
+      case Elem::image: image(e, s, m, vp, opacity); break;
       default: shape(e, kind, s, m, vp, opacity); break;
     }
     end_filter(filtered, filter, m, vp);
@@ -553,7 +568,8 @@ class Walker {
         sink_.diagnostic(Diagnostic::bad_path, "a shape with a point out of range is not drawn");
     }
     if (out.stroke == DRAWING_NOCOLOUR) return;
-    sink_.diagnostic(Diagnostic::marker, "a marker's outline is not clipped to its viewport");
+    if (clip_image_) sink_.diagnostic(Diagnostic::image, "an SVG image's outline is not clipped to its viewport");
+    else sink_.diagnostic(Diagnostic::marker, "a marker's outline is not clipped to its viewport");
     ShapeStyle stroke_only = out;
     stroke_only.fill = DRAWING_NOCOLOUR;
     const Path &outline = dashed(e, s, vp) ? dashes_ : path_;
@@ -647,8 +663,12 @@ class Walker {
   const Document &doc_;
   const Options &options_;
   Sink &sink_;
-  Emitter emit_;
+  Emitter own_emit_;
+  Emitter &emit_;
   PaintServers paints_;
+  ImageBudget own_budget_;
+  ImageBudget *budget_;
+  bool clip_image_ = false;  // clip_ is an SVG image's viewport, not a marker's
   std::vector<uint32_t> use_stack_;
   size_t instanced_ = 0;
   size_t measured_ = 0;  // elements walked to measure bounding boxes

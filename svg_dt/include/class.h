@@ -39,7 +39,9 @@ void init_svg_class(ClassBase *base);
 // records sent to the drawing class with IDoSuperMethodA, and what it does not draw as
 // DDTA_NotDrawn and debug lines. Returns 0 or an error number; width and height get the
 // document's size in whole units. The caller holds the parse lock.
-LONG read_document(ClassBase *base, Class *cl, Object *o, const char *data, size_t size, LONG *width, LONG *height);
+// Images may be files of the folder of the document's file, name (NULL: none are read).
+LONG read_document(ClassBase *base, Class *cl, Object *o, const char *data, size_t size, LONG *width, LONG *height,
+                   const char *name = nullptr);
 
 struct svgtiny_diagram;
 // The conversion: the diagram's size, and for each shape its colours and path steps, sent

@@ -782,7 +782,7 @@ TEST_F(SvgDocuments, WhatIsNotDrawnIsSaidInOneLineAndListedInTheDebugOutput) {
       // marker or mask that names no element is none; each diagnostic names the element or
       // says why.
       EXPECT_STREQ(reinterpret_cast<const char *>(text), "1 image, 1 pattern, 1 filter");
-      for (const char *line : {"[svg.dt] not drawn: pattern (", "[svg.dt] not drawn: image <image id=\"photo\">\n",
+      for (const char *line : {"[svg.dt] not drawn: pattern (", "[svg.dt] not drawn: image <image id=\"photo\">: an image without a source\n",
                                "[svg.dt] not drawn: filter <g> <feTurbulence>\n"})
         EXPECT_NE(debug.find(line), std::string::npos) << line;
       EXPECT_EQ(debug.find("not drawn: text"), std::string::npos);

@@ -162,3 +162,27 @@ TEST(Modes, APictureDrawnInBandsOnThreadsHasThePixelsOfOneDrawnWhole) {
   ASSERT_EQ(a.height, b.height);
   EXPECT_TRUE(a.rgb == b.rgb);
 }
+
+TEST(Modes, AnImageOnATransparentGroundKeepsItsColours) {
+  // A 1 x 1 yellow PNG (made by the test through libpng) drawn over the whole picture: its
+  // colour, not the opacity of its channels, must come out.
+  const unsigned char yellow[] = {255, 240, 20, 255};
+  png_image image = {};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = image.height = 1;
+  image.format = PNG_FORMAT_RGBA;
+  Temp t;
+  const std::string pixel = t.file("pixel.png");
+  ASSERT_TRUE(png_image_write_to_file(&image, pixel.c_str(), 0, yellow, 0, nullptr));
+  const std::string svg = t.file("i.svg", "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+                                           "width='8' height='8'><image width='8' height='8' xlink:href='pixel.png'/></svg>");
+  const std::string png = t.file("i.png");
+  const std::string out = run(drawdt + " render " + svg + " -o " + png + " 2>&1");
+  EXPECT_EQ(out.find("nothing to draw"), std::string::npos) << out;
+  const Picture p = read_png(png);
+  ASSERT_EQ(p.width, 8);
+  const unsigned char *at = &p.rgb[(4 * 8 + 4) * 3];
+  EXPECT_EQ(at[0], 255);
+  EXPECT_EQ(at[1], 240);
+  EXPECT_EQ(at[2], 20);
+}

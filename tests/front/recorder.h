@@ -76,6 +76,23 @@ struct Recorder : front::Sink {
         break;
       }
       case DDTAT_GROUP: add("group " + std::to_string(r.ddta_Data)); break;
+      case DDTAT_IMAGE:
+        add("image " + std::to_string(r.ddta_Data & DDTI_SIZE_MASK) + " " + std::to_string(r.ddta_Data2) +
+            (r.ddta_Data & DDTIF_PIXELATED ? " pixelated" : ""));
+        break;
+      case DDTAT_IMAGEGEOMETRY: {
+        float a, b;
+        std::memcpy(&a, &r.ddta_Data, sizeof a);
+        std::memcpy(&b, &r.ddta_Data2, sizeof b);
+        add("[" + num(a) + " " + num(b) + "]");
+        break;
+      }
+      case DDTAT_IMAGEPIXELS: {
+        char px[32];
+        std::snprintf(px, sizeof px, "px %08x %08x", static_cast<unsigned>(r.ddta_Data), static_cast<unsigned>(r.ddta_Data2));
+        add(px);
+        break;
+      }
       case DDTAT_GROUPEND: add("group end"); break;
       case DDTAT_PATTERN: add(r.ddta_Data & DDTGF_OUTLINE ? "outline pattern" : "fill pattern"); break;
       case DDTAT_FILTER: add("filter " + std::to_string(r.ddta_Data)); break;

@@ -9,6 +9,10 @@
 #include <datatypes/drawingclass.h>
 #include "class.h"
 
+// The class's runtime interface: these tests give no document name, so no image file is
+// looked for and none is needed.
+struct NewlibIFace *INewlib = nullptr;
+
 namespace {
 
 std::vector<std::string> sent;  // one line per message to the superclass
@@ -131,7 +135,7 @@ TEST_F(Document, WhatIsNotDrawnIsOneLineCountedByKindAndADebugLineEach) {
   ASSERT_EQ(read(doc("<image id=\"i1\" width=\"1\" height=\"1\"/><g filter=\"url(#f)\"/>"
                      "<pattern id=\"p\"/><rect width=\"1\" height=\"1\" fill=\"url(#p)\"/>")),
             0);
-  EXPECT_NE(debug.find("[svg.dt] not drawn: image <image id=\"i1\">\n"), std::string::npos) << debug;
+  EXPECT_NE(debug.find("[svg.dt] not drawn: image <image id=\"i1\">: an image without a source\n"), std::string::npos) << debug;
   EXPECT_NE(debug.find("[svg.dt] not drawn: filter <g>\n"), std::string::npos) << debug;
   EXPECT_NE(debug.find("[svg.dt] not drawn: pattern ("), std::string::npos) << debug;
   // Text is drawn: nothing is said of it.

@@ -106,6 +106,7 @@ RecordCounts count_records(Session &s, Object *o) {
   RecordCounts c;
   for_each_record(s, o, [&](const ddtRecord &r) {
     c.records++;
+    if (r.ddtr_Attr && r.ddtr_Attr->ddta_Type == DDTAT_IMAGE) c.drawingSteps++;  // an image draws too
     if (!r.ddtr_Polygon) return;
     const ULONG type = r.ddtr_Polygon->ddtp_Type;
     if (type == DDTP_LINE || type == DDTP_CURVE) c.drawingSteps++;

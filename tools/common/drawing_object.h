@@ -82,7 +82,7 @@ void layout_drawing(Session &s, Object *o, long width, long height, Canvas *canv
 // What one walk of the drawing's records finds.
 struct RecordCounts {
   long records = 0;
-  long drawingSteps = 0;   // the steps that draw something: lines and curves
+  long drawingSteps = 0;   // the steps that draw something: lines and curves, and images
   long outlinePieces = 0;  // the pieces of outline a walk makes: a curve is flattened into ten
 };
 RecordCounts count_records(Session &s, Object *o);

@@ -196,8 +196,9 @@ Object *make_mask(Session &s, Object *o, bool faithful) {
       s.IIntuition->IDoMethodA(mask, reinterpret_cast<Msg>(&step));
     } else if (r.ddtr_Attr) {
       // Every record as it is (widths, opacities, fill rules, groups cover the same
-      // pixels), but colours, which become black wherever there is one, and gradient stops,
-      // which become black of the same opacity; a mask's records stay as they are.
+      // pixels), but colours, which become black wherever there is one, and gradient stops
+      // and image pixels, which become black of the same opacity; a mask's records stay as
+      // they are.
       struct ddtAttr attr = *r.ddtr_Attr;
       if (attr.ddta_Type == DDTAT_GROUP || attr.ddta_Type == DDTAT_FILTERCONTENT) {
         groups.push_back(attr.ddta_Type == DDTAT_FILTERCONTENT);
@@ -216,6 +217,9 @@ Object *make_mask(Session &s, Object *o, bool faithful) {
         if (attr.ddta_Data != DRAWING_NOCOLOUR) attr.ddta_Data = 0;
         if (attr.ddta_Data2 != DRAWING_NOCOLOUR) attr.ddta_Data2 = 0;
       } else if (attr.ddta_Type == DDTAT_GRADIENTSTOP) {
+        attr.ddta_Data2 &= 0xFF000000u;
+      } else if (attr.ddta_Type == DDTAT_IMAGEPIXELS) {
+        attr.ddta_Data &= 0xFF000000u;  // premultiplied: black is the opacity alone
         attr.ddta_Data2 &= 0xFF000000u;
       }
       s.IIntuition->IDoMethodA(mask, reinterpret_cast<Msg>(&attr));

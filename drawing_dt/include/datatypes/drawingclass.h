@@ -302,6 +302,36 @@ namespace amiga {
 #define DDTAT_FILTERVALUE 25
 // DDTAT_FILTERCONTENT: the filter's description is complete; its content follows.
 #define DDTAT_FILTERCONTENT 26
+// Images, types 20 to 22 (only a faithful drawing reads them). An image is one DDTAT_IMAGE
+// record, followed at once by its five DDTAT_IMAGEGEOMETRY records and then its
+// DDTAT_IMAGEPIXELS records; it is drawn when its last pixel record has come (or, cut short,
+// at the next record of another kind, its missing pixels clear). Drawn, the part of the image
+// that the geometry names is painted through its matrix (on a RastPort whose bitmap blends,
+// RPTAG_Paint; elsewhere as a rectangle of its average colour), each pixel's opacity times the fill opacity in
+// force (DDTAT_OPACITY). The platform's drawing passes all three over and shows nothing in
+// the image's place. Saved as SVG, it is an <image> of a PNG in a data: URI; saved as DR2D,
+// which holds no pixels, it is a rectangle of the image's average colour, and
+// DDTA_Approximated says so. A record costs the drawing about 100 bytes of memory, so a
+// pixel about 50: a loader keeps images small (the SVG loader reduces larger images to at
+// most 2097152 pixels, and a document's images to 4194304 pixels in all).
+//
+// DDTAT_IMAGE: ddta_Data is the width in pixels (bits 0-23) and flags (bits 24-31:
+// DDTIF_PIXELATED draws each pixel as a square of its colour, else colours are
+// interpolated between pixel centres); ddta_Data2 is the height in pixels (bits 0-23).
+#define DDTAT_IMAGE 20
+#define DDTIF_PIXELATED 0x1000000
+#define DDTI_SIZE_MASK 0xFFFFFF
+// DDTAT_IMAGEGEOMETRY: two values, ddta_Data and ddta_Data2, each the bits of an IEEE single,
+// in this order: the matrix (a, b), (c, d), (e, f) that places the image, its pixel (x, y)
+// (spanning x to x + 1 and y to y + 1) lying at the drawing units (a x + c y + e,
+// b x + d y + f); then the part of the image drawn, (x0, y0), (x1, y1), in pixels of the
+// image (0, 0 to width, height for all of it; less where the image is cut to its viewport).
+// Values not sent are 0.
+#define DDTAT_IMAGEGEOMETRY 21
+// DDTAT_IMAGEPIXELS: two pixels, ddta_Data and then ddta_Data2, row by row from the top
+// left, each 0xAARRGGBB with its colour premultiplied by its opacity AA (255: opaque); an odd
+// last pixel leaves ddta_Data2 0. An image of w by h pixels has (w h + 1) / 2 of them.
+#define DDTAT_IMAGEPIXELS 22
 // Line style attribute type: ddta_Data is the cap of open subpaths' ends in bits 0 to 7
 // (DDTLC_BUTT: none, DDTLC_ROUND: a half disc, DDTLC_SQUARE: half a width further) and the
 // corner between segments in bits 8 to 15 (DDTLJ_MITRE, DDTLJ_ROUND, DDTLJ_BEVEL);

@@ -37,6 +37,9 @@ struct DOSIFace {
   AMIGA_IFACE_FN(LONG, Fault, (LONG code, CONST_STRPTR header, STRPTR buffer, LONG length), (code, header, buffer, length))
   // Answers questions about a loaded segment list, asked in the tags (e.g. GSLI_ElfHandle).
   AMIGA_IFACE_FN(LONG, GetSegListInfo, (BPTR seglist, const struct TagItem *tags), (seglist, tags))
+  // The name the file was opened by, into buffer (length bytes, NUL included); FALSE when
+  // there is no such handle or the name does not fit.
+  AMIGA_IFACE_FN(LONG, NameFromFH, (BPTR file, STRPTR buffer, LONG length), (file, buffer, length))
 
   template <class... A> struct ExamineData *ExamineObjectTags(A... tags) {
     amiga::TagArray t(tags...);
