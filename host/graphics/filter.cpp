@@ -24,7 +24,7 @@
 #include "raster.h"
 #include "smooth_paint.h"
 
-struct FilterStack {
+struct amiga::FilterStack {
   struct Entry {
     bool made = false;
     BitMap *under = nullptr;  // what the RastPort drew into before

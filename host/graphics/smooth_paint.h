@@ -97,7 +97,7 @@ void SetLayerBounds(RastPort *rp, const Rectangle *bounds);
 void BeginMask(RastPort *rp);
 void EndMask(RastPort *rp);
 // RPTAG_BeginFilter, RPTAG_FilterPass and RPTAG_EndFilter (filter.cpp).
-void BeginFilter(RastPort *rp, const ::FilterProgram *program);
+void BeginFilter(RastPort *rp, const FilterProgram *program);
 void FilterPass(RastPort *rp);
 ULONG FilterPasses(const RastPort *rp);
 void EndFilter(RastPort *rp);

@@ -115,6 +115,14 @@ class Walker {
     sink_.diagnostic(kind, (what + ">").c_str());
   }
 
+  // The same, with the reason it is not drawn.
+  void note(Diagnostic kind, uint32_t e, const std::string &why) {
+    std::string what = "<" + std::string(element_name(doc_.nodes[e].kind));
+    const std::string_view id = doc_.attr(e, Name::id);
+    if (!id.empty()) what += " id=\"" + std::string(id.substr(0, 100)) + "\"";
+    sink_.diagnostic(kind, (what + ">: " + why).c_str());
+  }
+
   // An element's filter: its content gathered to be sent inside the filter's records once
   // its bounding box is known; a filter that is not built is said, its content drawn as it is.
   FilterUse begin_filter(uint32_t e, const Style &s, const Matrix &m, uint32_t &filter) {
@@ -554,6 +562,61 @@ class Walker {
     auto channel = [&](int k) { return static_cast<uint32_t>(std::lround(sum[k] / double(n))); };
     solid = {channel(0) << 16 | channel(1) << 8 | channel(2), 1.0f};
     return true;
+  }
+
+  // An <image>: its pixels placed in its viewport (x, y, width, height; a missing width or
+  // height is the image's own) by preserveAspectRatio, cut to the viewport when it is
+  // sliced; an SVG image is its document drawn there, its fills cut to the viewport.
+  void image(uint32_t e, const Style &s, const Matrix &m, const Viewport &vp, double opacity) {
+    if (s.hidden) return;
+    LoadedImage loaded;
+    std::string why;
+    if (!load_image(doc_.attr(e, Name::href), options_, *budget_, loaded, why)) {
+      note(Diagnostic::image, e, why);
+      return;
+    }
+    std::unique_ptr<Document> inner;
+    double own_width = loaded.pixels.width, own_height = loaded.pixels.height;
+    if (loaded.kind == ImageKind::svg) {
+      if (budget_->nesting >= limits::kImageNesting) {
+        note(Diagnostic::image, e, "SVG images nested too deeply");
+        return;
+      }
+      inner = std::make_unique<Document>();
+      if (!parse(loaded.svg.data(), loaded.svg.size(), *inner).ok()) {
+        note(Diagnostic::image, e, "an SVG image that cannot be read");
+        return;
+      }
+      cascade(*inner);
+      root_size(*inner, options_, own_width, own_height);
+    }
+    const double x = length_or(doc_, e, Name::x, vp.width, 0), y = length_or(doc_, e, Name::y, vp.height, 0);
+    const double width = length_or(doc_, e, Name::width, vp.width, own_width);
+    const double height = length_or(doc_, e, Name::height, vp.height, own_height);
+    if (!(width > 0 && height > 0 && own_width > 0 && own_height > 0)) return;  // a size of 0 draws nothing
+    const double box[4] = {0, 0, own_width, own_height};
+    const Matrix place = view_box_transform(box, doc_.attr(e, Name::preserveAspectRatio), x, y, width, height);
+    if (loaded.kind == ImageKind::svg) {
+      const std::vector<Point> viewport = {apply(m, {x, y}), apply(m, {x + width, y}), apply(m, {x + width, y + height}),
+                                           apply(m, {x, y + height})};
+      // Its shapes are drawn as one picture when it is translucent, as a group is.
+      const bool group = opacity < 1;
+      if (group) emit_.begin_group(alpha_byte(opacity));
+      Options nested = options_;
+      nested.files = nullptr;  // an image's document reads no files of its own
+      budget_->nesting++;
+      Walker(*inner, nested, sink_, emit_, *budget_).draw_root(m * place, own_width, own_height, viewport);
+      budget_->nesting--;
+      if (group) emit_.end_group();
+      return;
+    }
+    // The part of the image inside its viewport, in its pixels: all of it unless sliced.
+    const double part[4] = {std::max(0.0, (x - place.e) / place.a), std::max(0.0, (y - place.f) / place.d),
+                            std::min(own_width, (x + width - place.e) / place.a),
+                            std::min(own_height, (y + height - place.f) / place.d)};
+    if (!(part[0] < part[2] && part[1] < part[3])) return;
+    if (!emit_.image(loaded.pixels, m * place, part, s.pixelated, alpha_byte(opacity)))
+      sink_.diagnostic(Diagnostic::bad_path, "an image placed out of range is not drawn");
   }
 
   // A shape of a marker that reaches past the marker's viewport: its fill cut to the viewport;

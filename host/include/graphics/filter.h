@@ -4,6 +4,8 @@
 #pragma once
 #include <exec/types.h>
 
+namespace amiga {
+
 // fp_Kind: what a primitive does.
 enum : ULONG {
   FPK_BLUR = 1,         // values: standard deviation across x, across y
@@ -51,3 +53,5 @@ struct FilterProgram {
   ULONG fpg_NumPrimitives;
   const struct FilterPrimitive *fpg_Primitives;
 };
+
+}  // namespace amiga
