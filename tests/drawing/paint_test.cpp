@@ -9,9 +9,11 @@
 #include <interfaces/graphics.h>
 #include "drawing_dr2d.h"
 #include "drawing_fakes.h"
+#include "pixels.h"
 
 using drawing_test::fake_class;
 using drawing_test::FakeSystem;
+using drawing_test::Pixels;
 using drawing_test::TestDrawing;
 
 namespace {
@@ -47,39 +49,6 @@ void black_to_white(TestDrawing &d, ULONG spread, float x1, float x2) {
 void square(TestDrawing &d, float x0, float y0, float x1, float y1) {
   d.move(x0, y0).line(x1, y0).line(x1, y1).line(x0, y1).close().end();
 }
-
-// A white smooth bitmap of 100 by 100 pixels; the drawing is 100 units square.
-struct Pixels {
-  FakeSystem sys;
-  GraphicsIFace *gfx = reinterpret_cast<GraphicsIFace *>(host::MakeGraphicsMain(nullptr));
-  BitMap *bm = gfx->AllocBitMap(100, 100);
-  std::vector<UBYTE> vectors = std::vector<UBYTE>(5 * 100);
-  AreaInfo area{};
-  TmpRas tmpras{};
-  RastPort rp{};
-  TestDrawing d{{0, 0, 100, 100}, {0, 0, 100, 100}};
-
-  explicit Pixels(bool faithful = true) {
-    sys.base.IGraphics = gfx;
-    gfx->InitRastPort(&rp);
-    rp.BitMap = bm;
-    bm->Flags |= BMF_ANTIALIAS;
-    gfx->InitArea(&area, vectors.data(), 100);
-    gfx->InitTmpRas(&tmpras, vectors.data(), 1);
-    rp.AreaInfo = &area;
-    rp.TmpRas = &tmpras;
-    gfx->SetRPAttrs(&rp, RPTAG_APenColor, 0xFFFFFFFFu, TAG_DONE);
-    gfx->RectFill(&rp, 0, 0, 99, 99);
-    d.data.dd_Faithful = faithful ? TRUE : FALSE;
-  }
-  ~Pixels() {
-    gfx->FreeBitMap(bm);
-    std::free(gfx);
-  }
-  void draw() { render_object(&sys.base, &d.data, &rp, nullptr); }
-  ULONG rgb(int x, int y) { return gfx->ReadPixelColor(&rp, WORD(x), WORD(y)) & 0xFFFFFF; }
-  int grey(int x, int y) { return int(rgb(x, y) & 0xFF); }
-};
 
 }  // namespace
 

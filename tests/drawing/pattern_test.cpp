@@ -8,9 +8,11 @@
 #include <interfaces/graphics.h>
 #include "drawing_dr2d.h"
 #include "drawing_fakes.h"
+#include "pixels.h"
 
 using drawing_test::fake_class;
 using drawing_test::FakeSystem;
+using drawing_test::Pixels;
 using drawing_test::TestDrawing;
 
 namespace {
@@ -45,38 +47,6 @@ void half_red(TestDrawing &d, ULONG head, float x, float y, std::initializer_lis
   square(d, x, y, x + 5, y + 10);
   d.attr(DDTAT_PATTERNEND, 0, 0);
 }
-
-// A white smooth bitmap of 100 by 100 pixels; the drawing is 100 units square.
-struct Pixels {
-  FakeSystem sys;
-  GraphicsIFace *gfx = reinterpret_cast<GraphicsIFace *>(host::MakeGraphicsMain(nullptr));
-  BitMap *bm = gfx->AllocBitMap(100, 100);
-  std::vector<UBYTE> vectors = std::vector<UBYTE>(5 * 100);
-  AreaInfo area{};
-  TmpRas tmpras{};
-  RastPort rp{};
-  TestDrawing d{{0, 0, 100, 100}, {0, 0, 100, 100}};
-
-  explicit Pixels(bool faithful = true) {
-    sys.base.IGraphics = gfx;
-    gfx->InitRastPort(&rp);
-    rp.BitMap = bm;
-    bm->Flags |= BMF_ANTIALIAS;
-    gfx->InitArea(&area, vectors.data(), 100);
-    gfx->InitTmpRas(&tmpras, vectors.data(), 1);
-    rp.AreaInfo = &area;
-    rp.TmpRas = &tmpras;
-    gfx->SetRPAttrs(&rp, RPTAG_APenColor, 0xFFFFFFFFu, TAG_DONE);
-    gfx->RectFill(&rp, 0, 0, 99, 99);
-    d.data.dd_Faithful = faithful ? TRUE : FALSE;
-  }
-  ~Pixels() {
-    gfx->FreeBitMap(bm);
-    std::free(gfx);
-  }
-  void draw() { render_object(&sys.base, &d.data, &rp, nullptr); }
-  ULONG rgb(int x, int y) { return gfx->ReadPixelColor(&rp, WORD(x), WORD(y)) & 0xFFFFFF; }
-};
 
 ULONG save_svg_of(FakeSystem &sys, TestDrawing &d) { return save_svg(&sys.base, &d.data, true, (BPTR)0x1234); }
 

@@ -8,8 +8,10 @@
 #include <host/host.h>
 #include <interfaces/graphics.h>
 #include "drawing_fakes.h"
+#include "pixels.h"
 
 using drawing_test::FakeSystem;
+using drawing_test::Pixels;
 using drawing_test::TestDrawing;
 
 namespace {
@@ -21,38 +23,6 @@ ULONG bits(float f) {
   std::memcpy(&b, &f, sizeof b);
   return b;
 }
-
-// A white smooth bitmap of 100 by 100 pixels; the drawing is 100 units square.
-struct Pixels {
-  FakeSystem sys;
-  GraphicsIFace *gfx = reinterpret_cast<GraphicsIFace *>(host::MakeGraphicsMain(nullptr));
-  BitMap *bm = gfx->AllocBitMap(100, 100);
-  std::vector<UBYTE> vectors = std::vector<UBYTE>(5 * 100);
-  AreaInfo area{};
-  TmpRas tmpras{};
-  RastPort rp{};
-  TestDrawing d{{0, 0, 100, 100}, {0, 0, 100, 100}};
-
-  Pixels() {  // NOLINT
-    sys.base.IGraphics = gfx;
-    gfx->InitRastPort(&rp);
-    rp.BitMap = bm;
-    bm->Flags |= BMF_ANTIALIAS;
-    gfx->InitArea(&area, vectors.data(), 100);
-    gfx->InitTmpRas(&tmpras, vectors.data(), 1);
-    rp.AreaInfo = &area;
-    rp.TmpRas = &tmpras;
-    gfx->SetRPAttrs(&rp, RPTAG_APenColor, 0xFFFFFFFFu, TAG_DONE);
-    gfx->RectFill(&rp, 0, 0, 99, 99);
-    d.data.dd_Faithful = TRUE;
-  }
-  ~Pixels() {
-    gfx->FreeBitMap(bm);
-    std::free(gfx);
-  }
-  void draw() { render_object(&sys.base, &d.data, &rp, nullptr); }
-  bool black(int x, int y) { return (gfx->ReadPixelColor(&rp, WORD(x), WORD(y)) & 0xFF) < 64; }
-};
 
 }  // namespace
 

@@ -4,19 +4,12 @@
 #include "recorder.h"
 
 using front_test::doc;
+using front_test::Case;
+using front_test::check;
 using front_test::records_of;
 
 namespace {
 
-struct Case {
-  const char *what;
-  std::string svg;
-  std::string records;
-};
-
-void check(const std::vector<Case> &cases) {
-  for (const Case &c : cases) EXPECT_EQ(records_of(c.svg), c.records) << c.what;
-}
 
 const std::string kSize = "size 0 100 0 100; ";
 // The records that begin a clip group; those of a black square at 0..10.

@@ -1,10 +1,12 @@
 // The front end's records as one line of text, for tables of documents and expected records:
 // "size 0 100 0 50; nonzero; colours none ff0000; M 0 0; L 10 0; Z; E".
 #pragma once
+#include <gtest/gtest.h>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 #include "front/front.h"
 
 namespace front_test {
@@ -146,6 +148,18 @@ inline std::string records_of(const std::string &svg, Recorder *out = nullptr) {
 inline std::string doc(const std::string &content, const std::string &root = "width=\"100\" height=\"100\"") {
   return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" " + root + ">" +
          content + "</svg>";
+}
+
+// A document and the records it should give, for tables of cases.
+struct Case {
+  const char *what;
+  std::string svg;
+  std::string records;
+};
+
+// Each case's document read, its records as the case says.
+inline void check(const std::vector<Case> &cases) {
+  for (const Case &c : cases) EXPECT_EQ(records_of(c.svg), c.records) << c.what;
 }
 
 }  // namespace front_test

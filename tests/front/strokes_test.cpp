@@ -6,19 +6,12 @@
 #include "recorder.h"
 
 using front_test::doc;
+using front_test::Case;
+using front_test::check;
 using front_test::records_of;
 
 namespace {
 
-struct Case {
-  const char *what;
-  std::string svg;
-  std::string records;
-};
-
-void check(const std::vector<Case> &cases) {
-  for (const Case &c : cases) EXPECT_EQ(records_of(c.svg), c.records) << c.what;
-}
 
 // The records with the line style record spelt out (the recorder knows it as "attr?").
 struct StyleRecorder : front_test::Recorder {
