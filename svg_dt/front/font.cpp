@@ -1,11 +1,6 @@
 // Fonts through fontconfig, faces through FreeType (outlines) and HarfBuzz (shaping).
 #include "font.h"
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_OUTLINE_H
-#include FT_TRUETYPE_TABLES_H
-#include <hb.h>
+#include "text_libs.h"
 #include <algorithm>
 #include <chrono>
 #include <map>
@@ -57,11 +52,11 @@ void add_families(FcPattern *pattern, std::string_view list) {
         if (name.size() == generic.size() && std::equal(name.begin(), name.end(), generic.begin(), [](char a, char b) {
               return (a >= 'A' && a <= 'Z' ? a + 32 : a) == b;
             })) {
-          FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(font));
+          text_libs()->FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(font));
           count++;
         }
       const std::string family(name);
-      FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.c_str()));
+      text_libs()->FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.c_str()));
       count++;
     }
     i = j + 1;
@@ -129,12 +124,12 @@ const Path &Face::outline(uint32_t glyph) {
   std::unique_ptr<Path> &slot = outlines_[glyph];
   if (slot) return *slot;
   slot = std::make_unique<Path>();
-  if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP | FT_LOAD_IGNORE_TRANSFORM) ==
+  if (text_libs()->FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP | FT_LOAD_IGNORE_TRANSFORM) ==
           0 &&
       face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
     OutlineWriter w{*slot};
     FT_Outline_Funcs funcs{move_to, line_to, conic_to, cubic_to, 0, 0};
-    if (FT_Outline_Decompose(&face->glyph->outline, &funcs, &w) != 0) slot->clear();
+    if (text_libs()->FT_Outline_Decompose(&face->glyph->outline, &funcs, &w) != 0) slot->clear();
     else w.close();
   }
   if (glyph == 0 && slot->empty()) {
@@ -146,11 +141,11 @@ const Path &Face::outline(uint32_t glyph) {
   return slot ? *slot : kEmpty;
 }
 
-double Face::advance(uint32_t glyph) { return hb_font_get_glyph_h_advance(hb, glyph); }
+double Face::advance(uint32_t glyph) { return text_libs()->hb_font_get_glyph_h_advance(hb, glyph); }
 
 Face *FontSet::face_for(char32_t c) {
   for (Entry &e : entries)
-    if (e.charset && FcCharSetHasChar(static_cast<FcCharSet *>(e.charset), c)) {
+    if (e.charset && text_libs()->FcCharSetHasChar(static_cast<FcCharSet *>(e.charset), c)) {
       if (!e.face && !e.failed) {
         e.face = static_cast<Fonts *>(fonts)->face(e.file, e.index);
         e.failed = !e.face;
@@ -173,8 +168,11 @@ Face *FontSet::primary() {
 
 Fonts::Fonts() : impl_(std::make_shared<Impl>()) {
   const auto start = std::chrono::steady_clock::now();
-  impl_->config = FcInitLoadConfigAndFonts();
-  if (FT_Init_FreeType(&impl_->library) != 0) impl_->library = nullptr;
+  // Without the libraries there is no font, and text is said to be not drawn.
+  if (const TextLibs *libs = text_libs()) {
+    impl_->config = libs->FcInitLoadConfigAndFonts();
+    if (libs->FT_Init_FreeType(&impl_->library) != 0) impl_->library = nullptr;
+  }
   setup_seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -184,22 +182,22 @@ Face *Fonts::face(const std::string &file, int index) {
   if (it != impl_->faces.end()) return it->second.get();
   std::unique_ptr<Face> &slot = impl_->faces[key];
   FT_Face ft = nullptr;
-  if (!impl_->library || FT_New_Face(impl_->library, file.c_str(), index, &ft) != 0) return nullptr;
+  if (!impl_->library || text_libs()->FT_New_Face(impl_->library, file.c_str(), index, &ft) != 0) return nullptr;
   if (!FT_IS_SCALABLE(ft)) {
-    FT_Done_Face(ft);
+    text_libs()->FT_Done_Face(ft);
     return nullptr;
   }
-  hb_blob_t *blob = hb_blob_create_from_file(file.c_str());
-  hb_face_t *hb_face = hb_face_create(blob, static_cast<unsigned>(index));
-  hb_blob_destroy(blob);
+  hb_blob_t *blob = text_libs()->hb_blob_create_from_file(file.c_str());
+  hb_face_t *hb_face = text_libs()->hb_face_create(blob, static_cast<unsigned>(index));
+  text_libs()->hb_blob_destroy(blob);
   auto f = std::make_unique<Face>();
   f->file = file;
   f->index = index;
   f->ft_face = ft;
-  f->hb = hb_font_create(hb_face);
-  hb_face_destroy(hb_face);
+  f->hb = text_libs()->hb_font_create(hb_face);
+  text_libs()->hb_face_destroy(hb_face);
   f->units_per_em = ft->units_per_EM > 0 ? ft->units_per_EM : 1000;
-  hb_font_set_scale(f->hb, static_cast<int>(f->units_per_em), static_cast<int>(f->units_per_em));
+  text_libs()->hb_font_set_scale(f->hb, static_cast<int>(f->units_per_em), static_cast<int>(f->units_per_em));
   const double em = f->units_per_em;
   f->ascent = ft->ascender > 0 ? ft->ascender : 0.8 * em;
   f->descent = ft->descender < 0 ? -ft->descender : 0.2 * em;
@@ -210,7 +208,7 @@ Face *Fonts::face(const std::string &file, int index) {
   f->strikeout_thickness = f->underline_thickness;
   f->subscript_offset = 0.2 * em;
   f->superscript_offset = 0.4 * em;
-  if (auto *os2 = static_cast<TT_OS2 *>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2)); os2 && os2->version != 0xFFFF) {
+  if (auto *os2 = static_cast<TT_OS2 *>(text_libs()->FT_Get_Sfnt_Table(ft, FT_SFNT_OS2)); os2 && os2->version != 0xFFFF) {
     if (os2->sxHeight > 0 && os2->version >= 2) f->x_height = os2->sxHeight;
     if (os2->yStrikeoutSize > 0) f->strikeout_thickness = os2->yStrikeoutSize;
     if (os2->yStrikeoutPosition > 0) f->strikeout_position = os2->yStrikeoutPosition;
@@ -223,7 +221,7 @@ Face *Fonts::face(const std::string &file, int index) {
 
 FontSet::~FontSet() {
   for (Entry &e : entries)
-    if (e.charset) FcCharSetDestroy(static_cast<FcCharSet *>(e.charset));
+    if (e.charset) text_libs()->FcCharSetDestroy(static_cast<FcCharSet *>(e.charset));
 }
 
 void Fonts::trim() {
@@ -252,34 +250,34 @@ FontSet &Fonts::match(const FontRequest &asked, size_t &lookups) {
   set = std::make_unique<FontSet>();
   set->fonts = this;
   if (!impl_->config) return *set;
-  FcPattern *pattern = FcPatternCreate();
+  FcPattern *pattern = text_libs()->FcPatternCreate();
   add_families(pattern, families);
-  FcPatternAddDouble(pattern, FC_WEIGHT, FcWeightFromOpenTypeDouble(request.weight));
-  FcPatternAddInteger(pattern, FC_SLANT,
+  text_libs()->FcPatternAddDouble(pattern, FC_WEIGHT, text_libs()->FcWeightFromOpenTypeDouble(request.weight));
+  text_libs()->FcPatternAddInteger(pattern, FC_SLANT,
                       request.slant == 1 ? FC_SLANT_ITALIC : request.slant == 2 ? FC_SLANT_OBLIQUE : FC_SLANT_ROMAN);
-  FcPatternAddInteger(pattern, FC_WIDTH, request.stretch);
-  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(impl_->config, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
+  text_libs()->FcPatternAddInteger(pattern, FC_WIDTH, request.stretch);
+  text_libs()->FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  text_libs()->FcConfigSubstitute(impl_->config, pattern, FcMatchPattern);
+  text_libs()->FcDefaultSubstitute(pattern);
   FcResult result;
-  FcFontSet *sorted = FcFontSort(impl_->config, pattern, FcTrue, nullptr, &result);
-  FcPatternDestroy(pattern);
+  FcFontSet *sorted = text_libs()->FcFontSort(impl_->config, pattern, FcTrue, nullptr, &result);
+  text_libs()->FcPatternDestroy(pattern);
   if (!sorted) return *set;
   for (int i = 0; i < sorted->nfont && static_cast<int>(set->entries.size()) < kFallbackFaces; i++) {
     FcChar8 *file = nullptr;
     int index = 0;
     FcCharSet *charset = nullptr;
     FcBool scalable = FcFalse;
-    if (FcPatternGetString(sorted->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
-    if (FcPatternGetBool(sorted->fonts[i], FC_SCALABLE, 0, &scalable) == FcResultMatch && !scalable) continue;
-    FcPatternGetInteger(sorted->fonts[i], FC_INDEX, 0, &index);
+    if (text_libs()->FcPatternGetString(sorted->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
+    if (text_libs()->FcPatternGetBool(sorted->fonts[i], FC_SCALABLE, 0, &scalable) == FcResultMatch && !scalable) continue;
+    text_libs()->FcPatternGetInteger(sorted->fonts[i], FC_INDEX, 0, &index);
     FontSet::Entry e;
     e.file = reinterpret_cast<const char *>(file);
     e.index = index;
-    if (FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &charset) == FcResultMatch) e.charset = FcCharSetCopy(charset);
+    if (text_libs()->FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &charset) == FcResultMatch) e.charset = text_libs()->FcCharSetCopy(charset);
     set->entries.push_back(std::move(e));
   }
-  FcFontSetDestroy(sorted);
+  text_libs()->FcFontSetDestroy(sorted);
   return *set;
 }
 

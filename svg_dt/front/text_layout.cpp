@@ -2,13 +2,13 @@
 // collapsed, positioned by the x, y, dx, dy and rotate lists, shaped in runs of one style
 // and one font, anchored per text chunk, and drawn as glyph outlines.
 #include "text_layout.h"
-#include <hb.h>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <mutex>
 #include "font.h"
 #include "limits.h"
+#include "text_libs.h"
 
 namespace front {
 namespace {
@@ -383,7 +383,7 @@ class Layout {
   }
 
   static bool is_mark(char32_t c) {
-    const auto cat = hb_unicode_general_category(hb_unicode_funcs_get_default(), c);
+    const auto cat = text_libs()->hb_unicode_general_category(text_libs()->hb_unicode_funcs_get_default(), c);
     return cat == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK || cat == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK ||
            cat == HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK || c == 0x200D || c == 0x200C;
   }
@@ -393,15 +393,15 @@ class Layout {
   // take the direction around them when both sides agree, else the text's. Runs of
   // right-to-left items are set in reverse, as a plain form of the bidirectional order.
   std::vector<Item> items(size_t begin, size_t end) const {
-    hb_unicode_funcs_t *u = hb_unicode_funcs_get_default();
+    hb_unicode_funcs_t *u = text_libs()->hb_unicode_funcs_get_default();
     const bool base_rtl = spans_[0].style.text.rtl;
     const size_t n = end - begin;
     std::vector<hb_script_t> script(n);
     std::vector<int8_t> dir(n, 0);  // 1 right to left, -1 left to right, 0 open
     for (size_t k = 0; k < n; k++) {
-      script[k] = hb_unicode_script(u, chars_[begin + k].c);
+      script[k] = text_libs()->hb_unicode_script(u, chars_[begin + k].c);
       if (script[k] == HB_SCRIPT_COMMON || script[k] == HB_SCRIPT_INHERITED || script[k] == HB_SCRIPT_UNKNOWN) continue;
-      dir[k] = hb_script_get_horizontal_direction(script[k]) == HB_DIRECTION_RTL ? 1 : -1;
+      dir[k] = text_libs()->hb_script_get_horizontal_direction(script[k]) == HB_DIRECTION_RTL ? 1 : -1;
     }
     // Marks follow their base; other open characters take the agreeing sides' direction.
     for (size_t k = 0; k < n; k++) {
@@ -461,25 +461,25 @@ class Layout {
     Face *face = item.face;
     const size_t begin = item.begin, end = item.end;
     const TextSpan &span = spans_[chars_[begin].span];
-    hb_buffer_t *buf = hb_buffer_create();
+    hb_buffer_t *buf = text_libs()->hb_buffer_create();
     // The text around the item goes in as context, for joining and contextual forms
     // across a change of style.
     if (codepoints_.size() != chars_.size()) {
       codepoints_.resize(chars_.size());
       for (size_t k = 0; k < chars_.size(); k++) codepoints_[k] = chars_[k].c;
     }
-    hb_buffer_add_codepoints(buf, codepoints_.data(), static_cast<int>(codepoints_.size()), static_cast<unsigned>(begin),
+    text_libs()->hb_buffer_add_codepoints(buf, codepoints_.data(), static_cast<int>(codepoints_.size()), static_cast<unsigned>(begin),
                              static_cast<int>(end - begin));
-    hb_buffer_set_script(buf, item.script);
-    hb_buffer_set_direction(buf, item.upright ? HB_DIRECTION_TTB : item.rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-    hb_buffer_guess_segment_properties(buf);
+    text_libs()->hb_buffer_set_script(buf, item.script);
+    text_libs()->hb_buffer_set_direction(buf, item.upright ? HB_DIRECTION_TTB : item.rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    text_libs()->hb_buffer_guess_segment_properties(buf);
     hb_feature_t features[1];
     unsigned nfeatures = 0;
-    if (span.style.text.small_caps) hb_feature_from_string("smcp", -1, &features[nfeatures++]);
-    hb_shape(face->hb, buf, features, nfeatures);
+    if (span.style.text.small_caps) text_libs()->hb_feature_from_string("smcp", -1, &features[nfeatures++]);
+    text_libs()->hb_shape(face->hb, buf, features, nfeatures);
     unsigned count = 0;
-    const hb_glyph_info_t *info = hb_buffer_get_glyph_infos(buf, &count);
-    const hb_glyph_position_t *pos = hb_buffer_get_glyph_positions(buf, nullptr);
+    const hb_glyph_info_t *info = text_libs()->hb_buffer_get_glyph_infos(buf, &count);
+    const hb_glyph_position_t *pos = text_libs()->hb_buffer_get_glyph_positions(buf, nullptr);
     const double scale = span.style.text.size / face->units_per_em;
     // Each cluster's characters: from its cluster value to the next larger one.
     std::vector<size_t> starts;
@@ -531,7 +531,7 @@ class Layout {
           if (chars_[k].c == ' ') along += t.word_spacing;
         }
     }
-    hb_buffer_destroy(buf);
+    text_libs()->hb_buffer_destroy(buf);
   }
 
   void place() {

@@ -4,6 +4,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
+#include <dlfcn.h>
 #include <string>
 #include <vector>
 #include <datatypes/drawingclass.h>
@@ -165,4 +167,23 @@ TEST_F(Document, ErrorsAreTheClassesOwnCodes) {
     EXPECT_EQ(read(c.bytes), c.error);
     EXPECT_EQ(not_drawn(), "");
   }
+}
+
+// The font libraries are opened by the first document with text, not when the class is
+// loaded: a drawing without text never maps them. Run in a process of its own, since
+// other tests draw text.
+TEST_F(Document, FontLibrariesAreOpenedOnlyForText) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto loaded = [] {
+    void *h = dlopen("libharfbuzz.so.0", RTLD_NOW | RTLD_NOLOAD);
+    if (h) dlclose(h);
+    return h != nullptr;
+  };
+  EXPECT_EXIT(
+      {
+        if (loaded() || read(doc("<rect width=\"10\" height=\"5\"/>")) != 0 || loaded()) std::_Exit(1);
+        if (read(doc("<text x=\"5\" y=\"20\">Hi</text>")) != 0 || !loaded()) std::_Exit(2);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
