@@ -39,6 +39,8 @@ exec 9>&-
 # that leaves a cached library behind.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# An input is a hang past 60 s: the seed that expands <use> up to the element budget takes
+# 16 s of processor time under the sanitizers, and more on a busy machine.
 
 if [ "$1" = --replay ]; then
   shift
@@ -46,7 +48,7 @@ if [ "$1" = --replay ]; then
   for t in "$@"; do
     known "$t" || usage
     echo "== replaying fuzz/corpus/$t ($(ls "$top/fuzz/corpus/$t" | wc -l) inputs)"
-    "$dir/fuzz_$t" -runs=0 -timeout=20 "$top/fuzz/corpus/$t" 2>&1 | tail -n 3
+    "$dir/fuzz_$t" -runs=0 -timeout=60 "$top/fuzz/corpus/$t" 2>&1 | tail -n 3
     [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "fuzz_$t failed on its committed corpus" >&2; exit 1; }
   done
   exit 0
@@ -58,5 +60,5 @@ shift 2
 mkdir -p "$dir/corpus/$t" "$dir/findings/$t"
 dict=()
 [ -f "$top/fuzz/$t.dict" ] && dict=(-dict="$top/fuzz/$t.dict")
-exec "$dir/fuzz_$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
+exec "$dir/fuzz_$t" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -print_final_stats=1 \
   -artifact_prefix="$dir/findings/$t/" "${dict[@]}" "$@" "$dir/corpus/$t" "$top/fuzz/corpus/$t"
