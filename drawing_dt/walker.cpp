@@ -178,6 +178,11 @@ struct Walk {
   bool skipping = false;         // a pattern's content is passed over, up to skip_to
   const MinNode *skip_to = nullptr;  // its DDTAT_PATTERNEND, or NULL: the drawing's end
   ULONG patterns_saved = 0;      // faithful save mode: patterns saved as their colour
+  const MinNode *pattern_counted = nullptr;  // ... the last of them counted
+  // Faithful save mode: the walk of a pattern's tile, whose points (in the tile's space) are
+  // mapped into drawing units by map; false for the drawing's own walk.
+  bool mapped = false;
+  float map[6] = {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
   ImageRecords image;            // faithful: the image whose records are being read
   ULONG images_saved = 0;        // faithful save mode: images saved as their average colour
   ULONG fill = DRAWING_NOCOLOUR;
@@ -466,6 +471,32 @@ template <class Draw> bool draw_clear(ClassBase *base, ULONG width, ULONG height
   return true;
 }
 
+// A pattern's tile (x, y, width, height) and its transform (tile space to the space of the
+// shapes it paints), read from the geometry records after its begin, and the record its
+// content starts at.
+struct PatternGeometry {
+  float x = 0, y = 0, width = 0, height = 0;
+  float t[6] = {1, 0, 0, 1, 0, 0};
+  MinNode *content = nullptr;
+};
+
+PatternGeometry pattern_geometry(const Walk &w, const MinNode *begin) {
+  float v[10] = {0, 0, 0, 0, 1, 0, 0, 1, 0, 0};
+  ULONG n = 0;
+  MinNode *content = w.base->IExec->GetSucc(const_cast<MinNode *>(begin));
+  for (const ddtAttr *a; content && (a = attr_of(content)) && a->ddta_Type == DDTAT_PATTERNGEOMETRY;
+       content = w.base->IExec->GetSucc(content)) {
+    if (n + 2 > 10) continue;
+    v[n++] = float_bits(a->ddta_Data);
+    v[n++] = float_bits(a->ddta_Data2);
+  }
+  PatternGeometry g;
+  g.x = v[0], g.y = v[1], g.width = v[2], g.height = v[3];
+  std::copy(v + 4, v + 10, g.t);
+  g.content = content;
+  return g;
+}
+
 // The tile of the pattern begun at begin, drawn for this walk's scale the first time it is
 // asked for.
 const PatternTile &pattern_tile(Walk &w, const MinNode *begin) {
@@ -477,19 +508,11 @@ const PatternTile &pattern_tile(Walk &w, const MinNode *begin) {
   PatternTile &tile = w.tiles.emplace_back();
   tile.begin = begin;
   tile.paint = {GPK_IMAGE, IPR_REPEAT, {1, 0, 0, 1, 0, 0}, 0, 0, 0, nullptr, IPS_SMOOTH};
-  // The tile (x, y, width, height) and the pattern's transform, then the content.
-  float v[10] = {0, 0, 0, 0, 1, 0, 0, 1, 0, 0};
-  ULONG n = 0;
-  MinNode *content = w.base->IExec->GetSucc(const_cast<MinNode *>(begin));
-  for (const ddtAttr *a; content && (a = attr_of(content)) && a->ddta_Type == DDTAT_PATTERNGEOMETRY;
-       content = w.base->IExec->GetSucc(content)) {
-    if (n + 2 > 10) continue;
-    v[n++] = float_bits(a->ddta_Data);
-    v[n++] = float_bits(a->ddta_Data2);
-  }
+  const PatternGeometry g = pattern_geometry(w, begin);
+  MinNode *content = g.content;
   const MinNode *end = pattern_end(w, begin);
-  const float x = v[0], y = v[1], tw = v[2], th = v[3];
-  const float *t = v + 4;
+  const float x = g.x, y = g.y, tw = g.width, th = g.height;
+  const float *t = g.t;
   if (!(tw > 0.0f && th > 0.0f) || w.pattern_depth >= DDT_PATTERN_DEPTH) return tile;
   // Tile space to pixels: the walk's own mapping after the pattern's transform.
   const float m[6] = {w.scale.x * t[0], w.scale.y * t[1], w.scale.x * t[2], w.scale.y * t[3],
@@ -617,6 +640,16 @@ bool begin_section(Walk &w, const MinNode *node, ULONG type) {
   return true;
 }
 
+FPoint saved_point(const Walk &w, FPoint p);
+
+// Save mode: a tile's clip shapes, gathered in its space, in drawing units.
+void map_polygons(const Walk &w, std::vector<ClipShape> &shapes) {
+  if (!w.mapped) return;
+  for (ClipShape &shape : shapes)
+    for (Outline &o : shape.polygons)
+      for (FPoint &p : o) p = saved_point(w, p);
+}
+
 // A clip's shapes or a mask's records end: drawn, the mask is made; saved, the clip's area
 // comes into force.
 void end_section(Walk &w) {
@@ -628,6 +661,7 @@ void end_section(Walk &w) {
     w.base->IGraphics->SetRPAttrs(w.rp, RPTAG_EndMask, (ULONG)0, TAG_DONE);
   } else if (sec.type == DDTAT_CLIPPATH && !left_out) {
     Walk::SavedClip clip{sec.depth, {}};
+    map_polygons(w, sec.shapes);
     // A clip that cannot be worked out lets everything through.
     if (clip_area(sec.shapes, w.clips.empty() ? nullptr : &w.clips.back().area, clip.area))
       w.clips.push_back(std::move(clip));
@@ -902,7 +936,14 @@ void draw_step(Walk &w, const MinNode *node, const ddtPolygon &s) {
 
 // ---- save mode ----
 
+// Save mode: a point of the walk's records in drawing units.
+FPoint saved_point(const Walk &w, FPoint p) {
+  if (!w.mapped) return p;
+  return {w.map[0] * p.x + w.map[2] * p.y + w.map[4], w.map[1] * p.x + w.map[3] * p.y + w.map[5]};
+}
+
 void add_point(Walk &w, FPoint p) {
+  p = saved_point(w, p);
   encode_point(w.points + w.pending++ * DR2D_ENTRY_SIZE, p.x * w.scale.x, p.y * w.scale.y);
 }
 
@@ -951,7 +992,11 @@ bool save_colours(Walk &w) {
                                    clear_fill ? DRAWING_NOCOLOUR : fill);
   // The width in saved units, whatever it is: a width of a unit or less scales like any
   // other, so that the file draws its outlines as wide as the drawing did.
-  if (w.faithful && std::isfinite(w.width) && w.width >= 0.0f) attr.EdgeThick = w.width * (w.scale.x + w.scale.y) / 2;
+  if (w.faithful && std::isfinite(w.width) && w.width >= 0.0f) {
+    // A tile's widths grow or shrink with it, by the root of its map's change of area.
+    const float mapped = w.mapped ? std::sqrt(std::fabs(w.map[0] * w.map[3] - w.map[1] * w.map[2])) : 1.0f;
+    attr.EdgeThick = w.width * mapped * (w.scale.x + w.scale.y) / 2;
+  }
   encode_attr(block, attr);
   IFFParseIFace *iffparse = w.base->IIFFParse;
   bool written = false;
@@ -1106,8 +1151,22 @@ std::vector<Outline> waiting_polygons(Walk &w) {
     }
     advance(current, start, s, true);
   });
+  if (w.mapped)
+    for (Outline &o : polygons)
+      for (FPoint &p : o) p = saved_point(w, p);
   return polygons;
 }
+
+// Save mode: while it lives, the walk saves points already in drawing units (what Clipper
+// made of a tile's shapes) as they are.
+struct Unmapped {
+  Walk &w;
+  const bool was;
+  explicit Unmapped(Walk &walk) : w(walk), was(walk.mapped) { w.mapped = false; }
+  ~Unmapped() { w.mapped = was; }
+  Unmapped(const Unmapped &) = delete;
+  Unmapped &operator=(const Unmapped &) = delete;
+};
 
 void replay_waiting(Walk &w) {
   w.current = w.union_current;
@@ -1143,6 +1202,7 @@ bool save_bands(Walk &w) {
       w.fill = rgb_of(band.argb);
       w.fill_opacity = fill_opacity * opacity_of(band.argb) / 255;
       if (!(ok = save_colours(w))) break;
+      const Unmapped as_they_are(w);
       for (const Outline &o : band.outlines) {
         for (size_t i = 0; i < o.size(); i++)
           save_replayed(w, {DDTM_ADDPOLY, ULONG(i ? DDTP_LINE : DDTP_MOVE), o[i].x, o[i].y, 0, 0, 0, 0});
@@ -1172,9 +1232,121 @@ bool save_bands(Walk &w) {
   return ok;
 }
 
+bool save_nonzero(Walk &w);
+
+// Adds what a tile's walk counted of what DR2D cannot hold to the walk it was made for.
+void add_counts(Walk &to, const Walk &from) {
+  to.gradients_saved += from.gradients_saved;
+  to.banded += from.banded;
+  to.groups_folded += from.groups_folded;
+  to.patterns_saved += from.patterns_saved;
+  to.filters_saved += from.filters_saved;
+  to.masks_left += from.masks_left;
+  to.outlines_unclipped += from.outlines_unclipped;
+  to.images_saved += from.images_saved;
+  to.write_failed = to.write_failed || from.write_failed;
+}
+
+// A faithful save of a shape filled by a pattern: DR2D has none, so each tile that meets the
+// shape is saved as the pattern's content, mapped into drawing units, its fills cut to the
+// shape and to the tile. False, having saved nothing, when it cannot be done within bounds
+// (the shape is then saved in the colour that stands for the pattern); ok is false when
+// memory for an ATTR ran out.
+bool save_pattern(Walk &w, bool &ok) {
+  ok = true;
+  if (w.pattern_depth >= DDT_PATTERN_DEPTH) return false;
+  const PatternGeometry g = pattern_geometry(w, w.pattern_fill);
+  const MinNode *end = pattern_end(w, w.pattern_fill);
+  // Tile space to drawing units: the pattern's transform, then this walk's own map.
+  const float *t = g.t;
+  float m[6] = {t[0], t[1], t[2], t[3], t[4], t[5]};
+  if (w.mapped) {
+    const float *a = w.map;
+    const float c[6] = {a[0] * t[0] + a[2] * t[1], a[1] * t[0] + a[3] * t[1], a[0] * t[2] + a[2] * t[3],
+                        a[1] * t[2] + a[3] * t[3], a[0] * t[4] + a[2] * t[5] + a[4], a[1] * t[4] + a[3] * t[5] + a[5]};
+    std::copy(c, c + 6, m);
+  }
+  const float det = m[0] * m[3] - m[1] * m[2];
+  if (!(g.width > 0.0f && g.height > 0.0f) || !std::isfinite(det) || det == 0.0f) return false;
+  // What the shape covers, cut to the clip in force, in drawing units.
+  std::vector<Outline> area;
+  const ClipShape shape = {waiting_polygons(w), w.rule == DDTFR_NONZERO};
+  if (!(w.clips.empty() ? clip_area({shape}, nullptr, area) : clip_to_area(shape, w.clips.back().area, area)))
+    return false;
+  // The tiles its box meets: the box's corners taken back into tile space.
+  float lo_x = INFINITY, lo_y = INFINITY, hi_x = -INFINITY, hi_y = -INFINITY;
+  for (const Outline &o : area)
+    for (const FPoint &p : o) {
+      const float dx = p.x - m[4], dy = p.y - m[5];
+      const float u = (m[3] * dx - m[2] * dy) / det, v = (m[0] * dy - m[1] * dx) / det;
+      lo_x = std::min(lo_x, u), hi_x = std::max(hi_x, u), lo_y = std::min(lo_y, v), hi_y = std::max(hi_y, v);
+    }
+  size_t records = 0;
+  for (const MinNode *n = g.content; n && n != end; n = w.base->IExec->GetSucc(const_cast<MinNode *>(n))) records++;
+  if (area.empty() || !std::isfinite(lo_x + lo_y + hi_x + hi_y)) {  // nothing to paint
+    w.union_first = w.union_last = nullptr;
+    return true;
+  }
+  const double i0 = std::floor((double(lo_x) - g.x) / g.width), i1 = std::ceil((double(hi_x) - g.x) / g.width);
+  const double j0 = std::floor((double(lo_y) - g.y) / g.height), j1 = std::ceil((double(hi_y) - g.y) / g.height);
+  const double tiles = (i1 - i0) * (j1 - j0);
+  if (!(tiles <= DDT_PATTERN_SAVED_TILES) || tiles * double(records) > double(DDT_PATTERN_SAVED_RECORDS)) return false;
+
+  const FPoint current = w.current, start = w.start;
+  for (double j = j0; ok && j < j1; j++)
+    for (double i = i0; ok && i < i1; i++) {
+      // The tile's own square, in drawing units, cut to the shape.
+      const float x0 = float(g.x + i * g.width), y0 = float(g.y + j * g.height);
+      const float x1 = x0 + g.width, y1 = y0 + g.height;
+      auto at = [&](float u, float v) { return FPoint{m[0] * u + m[2] * v + m[4], m[1] * u + m[3] * v + m[5]}; };
+      std::vector<Outline> within;
+      if (!clip_to_area({{{at(x0, y0), at(x1, y0), at(x1, y1), at(x0, y1)}}, false}, area, within)) continue;
+      if (within.empty()) continue;
+      // The content walked as if a walk began there, moved to this tile.
+      Walk sub{w.base, w.data, nullptr, w.iff, w.scale};
+      sub.faithful = true;
+      sub.points = w.points;
+      sub.mapped = true;
+      const float dx = float(i * g.width), dy = float(j * g.height);
+      const float moved[6] = {m[0], m[1], m[2], m[3], m[0] * dx + m[2] * dy + m[4], m[1] * dx + m[3] * dy + m[5]};
+      std::copy(moved, moved + 6, sub.map);
+      sub.pattern_depth = w.pattern_depth + 1;
+      sub.group_opacity = w.group_opacity * w.fill_opacity / 255;
+      sub.clips.push_back({0, std::move(within)});
+      ok = walk_records(sub, g.content, end);
+      if (ok && sub.union_first) ok = save_nonzero(sub);
+      if (ok) write_points(sub, shape_chunk(sub));
+      add_counts(w, sub);
+    }
+  // The shape's outline, alone, then the colours in force again for what follows.
+  const ULONG fill = w.fill;
+  if (ok && w.outlined()) {
+    w.fill = DRAWING_NOCOLOUR;
+    ok = save_colours(w);
+    if (ok) replay_waiting(w);
+    w.fill = fill;
+  }
+  if (ok && w.coloured) ok = save_colours(w);
+  w.current = current;
+  w.start = start;
+  w.union_first = w.union_last = nullptr;
+  return true;
+}
+
 // Saves the waiting shape; false when the memory for an ATTR cannot be had.
 bool save_nonzero(Walk &w) {
-  if (w.faithful && w.paints.fill() && w.paints.fill()->num_stops) return save_bands(w);
+  if (w.faithful && w.pattern_fill) {
+    bool ok = true;
+    if (save_pattern(w, ok)) return ok;
+    if (w.pattern_counted != w.pattern_fill) w.patterns_saved++;  // saved in its colour
+    w.pattern_counted = w.pattern_fill;
+    if (w.rule != DDTFR_NONZERO && w.clips.empty()) {  // as it is
+      replay_waiting(w);
+      w.union_first = w.union_last = nullptr;
+      return true;
+    }
+  }
+  if (w.faithful && !w.mapped && w.paints.fill() && w.paints.fill()->num_stops) return save_bands(w);
   const FPoint current = w.current, start = w.start;
   std::vector<Outline> joined;
   bool ok = true;
@@ -1189,12 +1361,15 @@ bool save_nonzero(Walk &w) {
       w.outline = DRAWING_NOCOLOUR;
       ok = save_colours(w);
     }
-    for (const Outline &o : joined) {
-      for (size_t i = 0; ok && i < o.size(); i++)
-        save_replayed(w, {DDTM_ADDPOLY, ULONG(i ? DDTP_LINE : DDTP_MOVE), o[i].x, o[i].y, 0, 0, 0, 0});
-      save_replayed(w, {DDTM_ADDPOLY, DDTP_CLOSE, 0, 0, 0, 0, 0, 0});
+    {
+      const Unmapped as_they_are(w);
+      for (const Outline &o : joined) {
+        for (size_t i = 0; ok && i < o.size(); i++)
+          save_replayed(w, {DDTM_ADDPOLY, ULONG(i ? DDTP_LINE : DDTP_MOVE), o[i].x, o[i].y, 0, 0, 0, 0});
+        save_replayed(w, {DDTM_ADDPOLY, DDTP_CLOSE, 0, 0, 0, 0, 0, 0});
+      }
+      save_replayed(w, {DDTM_ADDPOLY, DDTP_END, 0, 0, 0, 0, 0, 0});
     }
-    save_replayed(w, {DDTM_ADDPOLY, DDTP_END, 0, 0, 0, 0, 0, 0});
     if (ok && outline != DRAWING_NOCOLOUR) {  // then the outline alone, and both again
       w.outline = outline;
       w.fill = DRAWING_NOCOLOUR;
@@ -1215,9 +1390,12 @@ bool save_nonzero(Walk &w) {
 // with the shape at its end).
 bool hold_step(Walk &w, const MinNode *node, const ddtPolygon &s) {
   if (!w.union_first) {
-    const bool banded = w.faithful && w.paints.fill() && w.paints.fill()->num_stops;
+    // A gradient is cut into bands and a pattern into tiles: in a tile's walk, a gradient
+    // takes its colour.
+    const bool banded = w.faithful && !w.mapped && w.paints.fill() && w.paints.fill()->num_stops;
+    const bool tiled = w.faithful && w.pattern_fill && w.fill_opacity >= 128;
     if (!w.faithful || !w.filled() || s.ddtp_Type == DDTP_END) return false;
-    if (!banded && ((w.rule != DDTFR_NONZERO && w.clips.empty()) || w.fill_opacity < 128)) return false;
+    if (!banded && !tiled && ((w.rule != DDTFR_NONZERO && w.clips.empty()) || w.fill_opacity < 128)) return false;
     w.union_first = node;
     w.union_current = w.current;
     w.union_start = w.start;
@@ -1422,7 +1600,7 @@ bool begin_pattern(Walk &w, const MinNode *node, const ddtAttr &attr) {
   if (w.union_first && !save_nonzero(w)) return false;
   if (attr.ddta_Data & DDTGF_OUTLINE) w.pattern_outline = node;
   else w.pattern_fill = node;
-  if (w.iff) w.patterns_saved++;
+  if (w.iff && (attr.ddta_Data & DDTGF_OUTLINE)) w.patterns_saved++;  // an outline takes its colour
   return true;
 }
 

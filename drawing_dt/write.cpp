@@ -29,8 +29,9 @@ void add_gradient_colours(ClassBase *base, DrawingData *data, const PaintRecords
 }
 
 // The palette gets the colours of the colour records, in order of first use, fill first (and
-// in a faithful drawing those that stand for its gradients); the content of patterns, which
-// is not saved, gives none.
+// in a faithful drawing those that stand for its gradients); the content of patterns gives
+// none in the platform's drawing, which never saves it, and its colours in a faithful one,
+// which saves the tiles of filled shapes.
 void fill_palette(ClassBase *base, DrawingData *data) {
   PaintRecords paints;
   bool reading = false;  // a gradient's records
@@ -41,7 +42,7 @@ void fill_palette(ClassBase *base, DrawingData *data) {
     const auto *attr = static_cast<const ddtAttr *>(obj->do_Data);
     if (attr->ddta_Type == DDTAT_PATTERN) patterns++;
     if (attr->ddta_Type == DDTAT_PATTERNEND && patterns) patterns--;
-    if (patterns || attr->ddta_Type == DDTAT_PATTERNEND) continue;
+    if (!data->dd_Faithful && (patterns || attr->ddta_Type == DDTAT_PATTERNEND)) continue;
     if (data->dd_Faithful) {
       const bool gradient = paints.take(*attr);
       if (reading && !gradient) add_gradient_colours(base, data, paints);

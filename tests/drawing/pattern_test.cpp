@@ -1,7 +1,9 @@
 // Patterns: a tile drawn once and repeated by the faithful walker into a real smooth bitmap
 // of the host, passed over by the platform's walker, and saved as SVG and DR2D.
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstdlib>
+#include <map>
 #include <cstring>
 #include <string>
 #include <host/host.h>
@@ -116,7 +118,37 @@ TEST(PatternPixels, ThePlatformsDrawingPassesThePatternOverAndDrawsItsColour) {
   EXPECT_EQ(p.rgb(2, 2), WHITE) << "the tile's content is not drawn";
 }
 
-TEST(PatternSave, SvgWritesAPatternElementAndDr2dItsColour) {
+// The area filled in each colour by a saved DR2D file: each CPLY's polygons (by parity, as
+// DR2D fills) in the fill colour of the ATTR before it.
+std::map<ULONG, double> filled_areas(const drawing_test::SavedFile &f) {
+  std::map<ULONG, double> areas;
+  const drawing_test::SavedChunk *cmap = f.find("CMAP");
+  ULONG fill = NONE;
+  for (const drawing_test::SavedChunk &c : f.chunks) {
+    if (c.id == "ATTR") {
+      const Dr2dAttr a = decode_attr(c.data.data(), ULONG(c.data.size()));
+      fill = a.FillType == 1 ? cmap_colour(cmap->data.data(), ULONG(cmap->data.size()), a.FillValue) & 0xFFFFFF : NONE;
+    }
+    if (c.id != "CPLY" || fill == NONE) continue;
+    const ULONG size = ULONG(c.data.size());
+    std::vector<std::vector<Dr2dEntry>> polygons(1);
+    for (ULONG i = 0, n = poly_count(c.data.data(), size); i < n; i++) {
+      const Dr2dEntry e = poly_entry(c.data.data(), size, i);
+      if (e.indicator) polygons.emplace_back();
+      else polygons.back().push_back(e);
+    }
+    double area = 0;
+    for (const auto &p : polygons)
+      for (size_t i = 0; i < p.size(); i++) {
+        const Dr2dEntry &a = p[i], &b = p[(i + 1) % p.size()];
+        area += (double(a.x) * b.y - double(b.x) * a.y) / 2;
+      }
+    areas[fill] += std::fabs(area);
+  }
+  return areas;
+}
+
+TEST(PatternSave, SvgWritesAPatternElementAndDr2dItsTilesCutToTheShape) {
   FakeSystem sys;
   TestDrawing d{{0, 0, 100, 100}, {0, 0, 100, 100}};
   d.data.dd_Faithful = TRUE;
@@ -134,15 +166,33 @@ TEST(PatternSave, SvgWritesAPatternElementAndDr2dItsColour) {
       << sys.written;
   EXPECT_NE(sys.written.find("<path fill=\"#0000ff\""), std::string::npos) << "the colour record ends the pattern";
 
+  // DR2D: the tiles are 20 units wide from x = 1, red from 1 to 11 in each; within the
+  // square (20 to 80) that is three red strips 10 wide and 60 high.
   FakeSystem dr2d;
   ASSERT_EQ(save_dr2d(dr2d, d), 1u);
-  const drawing_test::SavedFile f = drawing_test::decode_saved(dr2d.file);
-  size_t polygons = 0;
-  for (const drawing_test::SavedChunk &c : f.chunks) polygons += c.id == "CPLY" || c.id == "OPLY";
-  EXPECT_EQ(polygons, 2u) << "the tile's content is not saved as shapes of the drawing";
-  const std::vector<UBYTE> &cmap = f.find("CMAP")->data;
-  for (size_t i = 0; i + 2 < cmap.size(); i += 3)
-    EXPECT_FALSE(cmap[i] == 0xFF && cmap[i + 1] == 0 && cmap[i + 2] == 0) << "the content's red in the palette";
+  const std::map<ULONG, double> areas = filled_areas(drawing_test::decode_saved(dr2d.file));
+  ASSERT_TRUE(areas.count(RED));
+  EXPECT_NEAR(areas.at(RED), 3 * 10 * 60, 1.0);
+  EXPECT_FALSE(areas.count(GREEN)) << "the stand-in colour is not saved where the tiles are";
+  EXPECT_NEAR(areas.at(BLUE), 100, 0.5);
+  IPTR text = 0;
+  opGet get = {OM_GET, DDTA_Approximated, &text};
+  ASSERT_EQ(getattr(fake_class(), d.object(), &get), 1u);
+  EXPECT_EQ(text, 0u) << reinterpret_cast<const char *>(text);
+}
+
+TEST(PatternSave, Dr2dTakesTheStandInColourPastTheTileBound) {
+  // Tiles a thousandth of a unit wide: millions over the square.
+  TestDrawing d{{0, 0, 100, 100}, {0, 0, 100, 100}};
+  d.data.dd_Faithful = TRUE;
+  d.colours(NONE, GREEN);
+  half_red(d, 0, 0, 0, {0.0001f, 0, 0, 0.0001f, 0, 0});
+  square(d, 20, 20, 80, 80);
+  FakeSystem dr2d;
+  ASSERT_EQ(save_dr2d(dr2d, d), 1u);
+  const std::map<ULONG, double> areas = filled_areas(drawing_test::decode_saved(dr2d.file));
+  EXPECT_NEAR(areas.at(GREEN), 3600, 0.5);
+  EXPECT_FALSE(areas.count(RED));
   IPTR text = 0;
   opGet get = {OM_GET, DDTA_Approximated, &text};
   ASSERT_EQ(getattr(fake_class(), d.object(), &get), 1u);

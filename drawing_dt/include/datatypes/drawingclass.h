@@ -209,8 +209,12 @@ namespace amiga {
 // draws nothing; at most DDT_PATTERN_TILE_PIXELS pixels, coarser when it would take more),
 // and that picture paints the shape, repeated across the plane (RPTAG_Paint with an image
 // paint); patterns nested more than DDT_PATTERN_DEPTH deep paint nothing. Saved as SVG, it
-// is a <pattern> in drawing units; saved as DR2D, which has none, the shape takes the colour
-// record's colour and DDTA_Approximated says so.
+// is a <pattern> in drawing units. Saved as DR2D, which has none, a filled shape becomes the
+// tiles that meet it: each tile's content saved as shapes of the drawing (mapped into
+// drawing units), its fills cut to the shape and to the tile, its outlines whole; past
+// DDT_PATTERN_SAVED_TILES tiles, or DDT_PATTERN_SAVED_RECORDS records of content over the
+// tiles of one shape, and for outlines, the shape takes the colour record's colour and
+// DDTA_Approximated says so.
 //
 // DDTAT_PATTERN: ddta_Data is what it paints (DDTGF_OUTLINE, else the fill); ddta_Data2 is 0.
 // DDTAT_PATTERNGEOMETRY: two values, each the bits of an IEEE single, in this order: the
@@ -223,6 +227,8 @@ namespace amiga {
 #define DDTAT_PATTERNEND 19
 #define DDT_PATTERN_TILE_PIXELS (1024u * 1024u)
 #define DDT_PATTERN_DEPTH 4
+#define DDT_PATTERN_SAVED_TILES 4096u
+#define DDT_PATTERN_SAVED_RECORDS (1u << 20)
 // Filters, types 23 to 26 (only a faithful drawing reads them). A filtered group is one
 // DDTAT_FILTER record, its region as two DDTAT_FILTERVALUE records, its primitives (each a
 // DDTAT_FILTERPRIMITIVE record followed by its values in DDTAT_FILTERVALUE records), one
