@@ -206,14 +206,10 @@ Face *Fonts::face(const std::string &file, int index) {
   f->x_height = 0.5 * em;
   f->strikeout_position = 0.25 * em;
   f->strikeout_thickness = f->underline_thickness;
-  f->subscript_offset = 0.2 * em;
-  f->superscript_offset = 0.4 * em;
   if (auto *os2 = static_cast<TT_OS2 *>(text_libs()->FT_Get_Sfnt_Table(ft, FT_SFNT_OS2)); os2 && os2->version != 0xFFFF) {
     if (os2->sxHeight > 0 && os2->version >= 2) f->x_height = os2->sxHeight;
     if (os2->yStrikeoutSize > 0) f->strikeout_thickness = os2->yStrikeoutSize;
     if (os2->yStrikeoutPosition > 0) f->strikeout_position = os2->yStrikeoutPosition;
-    if (os2->ySubscriptYOffset > 0) f->subscript_offset = os2->ySubscriptYOffset;
-    if (os2->ySuperscriptYOffset > 0) f->superscript_offset = os2->ySuperscriptYOffset;
   }
   slot = std::move(f);
   return slot.get();

@@ -26,7 +26,6 @@ struct Face {
   double x_height = 500;
   double underline_position = -100, underline_thickness = 50;  // position above the baseline
   double strikeout_position = 250, strikeout_thickness = 50;
-  double subscript_offset = 0, superscript_offset = 0;  // downwards and upwards
   // A glyph's outline in font units, y upwards; cached. The missing glyph (0) is a box
   // when the font draws none, so that what is missing shows.
   const Path &outline(uint32_t glyph);

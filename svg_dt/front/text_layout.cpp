@@ -308,10 +308,7 @@ class Layout {
         default: break;
       }
       y *= s.scale;
-      const double own_shift = t.shift == TextStyle::sub     ? f.subscript_offset * s.scale
-                               : t.shift == TextStyle::super ? -f.superscript_offset * s.scale
-                               : t.shift == TextStyle::length ? -t.shift_length
-                                                               : 0;
+      const double own_shift = baseline_shift(t);
       if (s.parent < 0) {
         y += own_shift;
       } else {
@@ -325,14 +322,24 @@ class Layout {
     return true;
   }
 
+  // An element's own baseline-shift, downwards in user units. sub and super move by fixed
+  // shares of the element's font size (a fifth down, two fifths up) as librsvg does, rather
+  // than by the font's subscript and superscript offsets, which few fonts agree on.
+  static double baseline_shift(const TextStyle &t) {
+    switch (t.shift) {
+      case TextStyle::sub: return 0.2 * t.size;
+      case TextStyle::super: return -0.4 * t.size;
+      case TextStyle::length: return -t.shift_length;
+      case TextStyle::baseline: break;
+    }
+    return 0;
+  }
+
   // What a span's baseline is shifted by, without its alignment.
   double shift_of(const TextSpan &s) const {
     double y = 0;
     for (const TextSpan *p = &s;; p = &spans_[static_cast<size_t>(p->parent)]) {
-      const TextStyle &t = p->style.text;
-      if (t.shift == TextStyle::sub) y += p->face->subscript_offset * p->scale;
-      else if (t.shift == TextStyle::super) y -= p->face->superscript_offset * p->scale;
-      else if (t.shift == TextStyle::length) y -= t.shift_length;
+      y += baseline_shift(p->style.text);
       if (p->parent < 0) break;
     }
     return y;
@@ -473,8 +480,13 @@ class Layout {
     text_libs()->hb_buffer_set_script(buf, item.script);
     text_libs()->hb_buffer_set_direction(buf, item.upright ? HB_DIRECTION_TTB : item.rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
     text_libs()->hb_buffer_guess_segment_properties(buf);
-    hb_feature_t features[1];
+    // Standard and contextual ligatures stay off, as librsvg sets text: "fl" is two glyphs at
+    // their own advances. Ligatures a script requires (Arabic's lam-alef) are not these and
+    // still form.
+    hb_feature_t features[3];
     unsigned nfeatures = 0;
+    text_libs()->hb_feature_from_string("liga=0", -1, &features[nfeatures++]);
+    text_libs()->hb_feature_from_string("clig=0", -1, &features[nfeatures++]);
     if (span.style.text.small_caps) text_libs()->hb_feature_from_string("smcp", -1, &features[nfeatures++]);
     text_libs()->hb_shape(face->hb, buf, features, nfeatures);
     unsigned count = 0;

@@ -398,6 +398,37 @@ TEST_F(Text, TrefDrawsTheReferencedCharacterData) {
   EXPECT_EQ(r.diagnostics[front::Diagnostic::external], 1);
 }
 
+TEST_F(Text, BaselineShiftMovesASpanByItsOwnFontSize) {
+  // sub and super by shares of the span's own font size (a fifth down, two fifths up), a
+  // length by itself; the text after the span is back on the line.
+  const struct {
+    const char *shift;
+    double down;
+  } cases[] = {{"sub", 0.2 * 10}, {"super", -0.4 * 10}, {"3", -3}, {"baseline", 0}};
+  for (const auto &c : cases) {
+    const Shapes s = read_shapes(text("x=\"10\" y=\"50\" font-family=\"DejaVu Sans\" font-size=\"20\"",
+                                      std::string("a<tspan fill=\"red\" font-size=\"10\" baseline-shift=\"") + c.shift +
+                                          "\">b</tspan>c"));
+    ASSERT_EQ(s.shapes.size(), 3u) << c.shift;
+    const double x = 10 + sans.width(U"a", 20);
+    expect_points(s.shapes[1].moves, sans.line(U"b", x, 50 + c.down, 10), c.shift);
+    expect_points(s.shapes[2].moves, sans.line(U"c", x + sans.width(U"b", 10), 50, 20), c.shift);
+  }
+  // Nested shifts add up.
+  const Shapes n = read_shapes(text("x=\"10\" y=\"50\" font-family=\"DejaVu Sans\" font-size=\"20\"",
+                                    "<tspan baseline-shift=\"super\">a<tspan fill=\"red\" baseline-shift=\"super\">b</tspan></tspan>"));
+  ASSERT_EQ(n.shapes.size(), 2u);
+  expect_points(n.shapes[1].moves, sans.line(U"b", 10 + sans.width(U"a", 20), 50 - 2 * 0.4 * 20, 20), "nested");
+}
+
+TEST_F(Text, StandardLigaturesStayApart) {
+  // DejaVu Sans joins "fi" into one glyph by default; the text is set as its two letters
+  // at their own advances.
+  const Shapes s = read_shapes(text("x=\"10\" y=\"50\" font-family=\"DejaVu Sans\" font-size=\"20\"", "fit"));
+  EXPECT_EQ(s.glyphs, 3u);
+  expect_points(all_moves(s), sans.line(U"fit", 10, 50, 20), "fit");
+}
+
 TEST_F(Text, DecorationsUseTheFontsMetrics) {
   const Shapes s = read_shapes(text("x=\"10\" y=\"50\" font-family=\"DejaVu Sans\" font-size=\"20\" text-decoration=\"underline\"", "ab"));
   ASSERT_EQ(s.shapes.size(), 2u) << "the underline, then the glyphs";
