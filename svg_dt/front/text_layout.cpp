@@ -480,13 +480,10 @@ class Layout {
     text_libs()->hb_buffer_set_script(buf, item.script);
     text_libs()->hb_buffer_set_direction(buf, item.upright ? HB_DIRECTION_TTB : item.rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
     text_libs()->hb_buffer_guess_segment_properties(buf);
-    // Standard and contextual ligatures stay off, as librsvg sets text: "fl" is two glyphs at
-    // their own advances. Ligatures a script requires (Arabic's lam-alef) are not these and
-    // still form.
-    hb_feature_t features[3];
+    // The font's own ligatures form, as browsers set text (librsvg on Pango 1.50 keeps
+    // "fi" and "fl" apart).
+    hb_feature_t features[1];
     unsigned nfeatures = 0;
-    text_libs()->hb_feature_from_string("liga=0", -1, &features[nfeatures++]);
-    text_libs()->hb_feature_from_string("clig=0", -1, &features[nfeatures++]);
     if (span.style.text.small_caps) text_libs()->hb_feature_from_string("smcp", -1, &features[nfeatures++]);
     text_libs()->hb_shape(face->hb, buf, features, nfeatures);
     unsigned count = 0;

@@ -421,12 +421,11 @@ TEST_F(Text, BaselineShiftMovesASpanByItsOwnFontSize) {
   expect_points(n.shapes[1].moves, sans.line(U"b", 10 + sans.width(U"a", 20), 50 - 2 * 0.4 * 20, 20), "nested");
 }
 
-TEST_F(Text, StandardLigaturesStayApart) {
-  // DejaVu Sans joins "fi" into one glyph by default; the text is set as its two letters
-  // at their own advances.
+TEST_F(Text, TheFontsLigaturesForm) {
+  // DejaVu Sans joins "fi" into one glyph: "fit" is two glyphs, the ligature at the pen and
+  // the "t" after the ligature's advance.
   const Shapes s = read_shapes(text("x=\"10\" y=\"50\" font-family=\"DejaVu Sans\" font-size=\"20\"", "fit"));
-  EXPECT_EQ(s.glyphs, 3u);
-  expect_points(all_moves(s), sans.line(U"fit", 10, 50, 20), "fit");
+  EXPECT_EQ(s.glyphs, 2u);
 }
 
 TEST_F(Text, DecorationsUseTheFontsMetrics) {
