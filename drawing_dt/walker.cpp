@@ -66,6 +66,11 @@ enum : ULONG {
   // More entries than this pending after a record makes a chunk; a record adds at most
   // 5 entries, and a chunk restarting at the current point begins with 2.
   ENTRY_LIMIT = 2038,
+  // A faithful save keeps a shape in one chunk up to the most entries a chunk can count:
+  // DR2D readers fill each chunk by parity alone, so a glyph's hole in the chunk after its
+  // outline would be filled.
+  FAITHFUL_BUFFER_ENTRIES = 65535,
+  FAITHFUL_ENTRY_LIMIT = FAITHFUL_BUFFER_ENTRIES - 10,
   ATTR_BLOCK_SIZE = 16,
   TILES_KEPT = 4,  // pattern tiles kept drawn by one walk
 };
@@ -192,6 +197,7 @@ struct Walk {
   FPoint shape_current = {0.0f, 0.0f}, shape_start = {0.0f, 0.0f};  // where the shape began
   bool area_pending = false;     // draw mode: vertices gathered and not yet filled
   UBYTE *points = nullptr;       // save mode: entries of the next CPLY or OPLY
+  ULONG entry_limit = ENTRY_LIMIT;  // save mode: more pending than this makes a chunk
   ULONG pending = 0;
   bool resume = false;           // save mode: a full chunk was written mid-path
   bool continued = false;        // save mode: the subpath began in an earlier chunk
@@ -1120,7 +1126,7 @@ void split_points(Walk &w) {
 void save_replayed(Walk &w, const ddtPolygon &s) {
   save_step(w, s);
   advance(w.current, w.start, s, true);
-  if (w.pending > ENTRY_LIMIT) split_points(w);
+  if (w.pending > w.entry_limit) split_points(w);
 }
 
 // The steps of the waiting shape, from where it began.
@@ -1306,6 +1312,7 @@ bool save_pattern(Walk &w, bool &ok) {
       Walk sub{w.base, w.data, nullptr, w.iff, w.scale};
       sub.faithful = true;
       sub.points = w.points;
+      sub.entry_limit = w.entry_limit;
       sub.mapped = true;
       const float dx = float(i * g.width), dy = float(j * g.height);
       const float moved[6] = {m[0], m[1], m[2], m[3], m[0] * dx + m[2] * dy + m[4], m[1] * dx + m[3] * dy + m[5]};
@@ -1758,7 +1765,7 @@ bool walk_records(Walk &w, MinNode *first, const MinNode *stop) {
       node = const_cast<MinNode *>(w.skip_to);
       if (!node) return true;  // a pattern that never ends takes the rest
     }
-    if (w.iff && w.pending > ENTRY_LIMIT) split_points(w);
+    if (w.iff && w.pending > w.entry_limit) split_points(w);
     if (w.jump) {  // a filter's content once more, from the record it follows
       node = const_cast<MinNode *>(w.jump);
       w.jump = nullptr;
@@ -1789,7 +1796,9 @@ LONG render_object(ClassBase *base, DrawingData *data, struct RastPort *rp, stru
   w.origin_x = float(data->dd_Box.Left);
   w.origin_y = float(data->dd_Box.Top);
   if (iff) {
-    w.points = static_cast<UBYTE *>(base->IExec->AllocVecTags((ULONG)POINT_BUFFER_ENTRIES * DR2D_ENTRY_SIZE, TAG_DONE));
+    const ULONG entries = w.faithful ? FAITHFUL_BUFFER_ENTRIES : POINT_BUFFER_ENTRIES;
+    if (w.faithful) w.entry_limit = FAITHFUL_ENTRY_LIMIT;
+    w.points = static_cast<UBYTE *>(base->IExec->AllocVecTags(entries * DR2D_ENTRY_SIZE, TAG_DONE));
     if (!w.points) return 0;
     w.scale = save_frame(data).scale;
   } else {

@@ -123,6 +123,26 @@ TEST(SaveWalk, SplitClosedPathDrawsItsClosingLineOut) {
   EXPECT_EQ(last[last.size() - 2], "(2100,1)");
 }
 
+TEST(SaveWalk, AFaithfulShapeKeepsItsHolesInItsChunk) {
+  // An outline of 2100 points with a hole after it: readers fill a chunk by parity alone,
+  // so the hole must share the outline's chunk (the platform's save splits it at 2039).
+  FakeSystem sys;
+  TestDrawing d{{0, 0, 100, 50}, {0, 0, 100, 50}};
+  d.data.dd_Faithful = TRUE;
+  d.colours(DRAWING_NOCOLOUR, 0xFF0000);
+  d.move(0, 0);
+  for (int i = 1; i <= 2100; i++) d.line(float(i) / 21.0f, 0);
+  d.line(100, 50).line(0, 50).close();
+  d.move(40, 20).line(60, 20).line(60, 30).line(40, 30).close().end();
+  LONG result = 0;
+  const SavedFile f = save_walk(sys, d, &result);
+  EXPECT_EQ(result, 1);
+  ASSERT_EQ(f.ids(), (Texts{"ATTR", "CPLY"}));
+  const Texts t = entry_texts(f.chunks[1]);
+  EXPECT_EQ(t.size(), 1u + 2103u + 1u + 6u) << "the outline, its closing point, then the hole";
+  EXPECT_EQ((Texts(t.end() - 6, t.end())), (Texts{"ind2", "(40,20)", "(60,20)", "(60,30)", "(40,30)", "(40,20)"}));
+}
+
 TEST(SaveWalk, ChunksNotWrittenWholeAreLeftOutAndFailTheSave) {
   struct Case {
     const char *what;
