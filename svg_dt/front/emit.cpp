@@ -122,6 +122,12 @@ Emitter::Held Emitter::end_hold() {
 }
 
 void Emitter::release(Held &&c, const std::vector<ddtAttr> &head) {
+  std::vector<Record> records;
+  for (const ddtAttr &a : head) records.push_back({false, a, {}});
+  release(std::move(c), records);
+}
+
+void Emitter::release(Held &&c, const std::vector<Record> &head) {
   if (head.empty()) {  // nothing was sent: what is in force is what was before
     width_ = c.width;
     stroke_alpha_ = c.stroke_alpha;
@@ -133,7 +139,10 @@ void Emitter::release(Held &&c, const std::vector<ddtAttr> &head) {
     return;
   }
   send_pending();
-  for (const ddtAttr &a : head) attr(a);
+  for (const Record &r : head) {
+    if (r.poly) poly(r.step);
+    else attr(r.attr);
+  }
   size_t a = 0, p = 0;
   for (bool is_poly : c.is_poly) {
     if (is_poly) poly(c.polys[p++]);

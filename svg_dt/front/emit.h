@@ -86,6 +86,7 @@ class Emitter {
   // The gathered records sent inside a filtered group begun by head (and ended here), or,
   // with head empty, dropped as if never drawn.
   void release(Held &&held, const std::vector<ddtAttr> &head);
+  void release(Held &&held, const std::vector<Record> &head);
 
   // A clip group: its shapes (each a path mapped by m, filled by its rule), then its content
   // up to end_group. Sent, like a group, with the first shape inside it; a clip without
