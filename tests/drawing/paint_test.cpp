@@ -507,3 +507,25 @@ TEST(FilterSave, SvgGetsAnImagePrimitiveNamingItsPictureAndAConvolution) {
             std::string::npos)
       << conv_sys.written;
 }
+
+TEST(FilterSave, Dr2dLeavesAnImagePrimitivesPictureOutOfShapesAndPalette) {
+  FakeSystem sys;
+  TestDrawing d{{0, 0, 100, 100}, {0, 0, 100, 100}};
+  d.data.dd_Faithful = TRUE;
+  // The picture in a colour of its own, which nothing saved uses.
+  d.attr(DDTAT_FILTER, 1, 0).attr(DDTAT_FILTERVALUE, bits(0), bits(0)).attr(DDTAT_FILTERVALUE, bits(100), bits(100));
+  d.attr(DDTAT_FILTERPRIMITIVE, DDTFK_IMAGE, DDTFI_PREVIOUS | 4u << 16);
+  d.attr(DDTAT_FILTERVALUE, bits(0), bits(0)).attr(DDTAT_FILTERVALUE, bits(100), bits(100));
+  d.attr(DDTAT_FILTERIMAGE, 0, 0).colours(NONE, 0xFF0000);
+  square(d, 60, 60, 80, 80);
+  d.attr(DDTAT_FILTERIMAGEEND, 0, 0).attr(DDTAT_FILTERCONTENT, 0, 0).colours(NONE, BLACK);
+  square(d, 20, 20, 40, 40);
+  d.attr(DDTAT_GROUPEND, 0, 0).colours(NONE, GREY);
+  square(d, 85, 85, 95, 95);
+  ASSERT_EQ(save_dr2d(sys, d), 1u);
+  const drawing_test::SavedFile f = drawing_test::decode_saved(sys.file);
+  EXPECT_EQ(polygon_fills(f), (std::vector<ULONG>{BLACK, GREY}));
+  const drawing_test::SavedChunk *cmap = f.find("CMAP");
+  ASSERT_NE(cmap, nullptr);
+  EXPECT_EQ(cmap->data.size(), 6u) << "two colours, the picture's none";
+}
