@@ -234,17 +234,19 @@ void Emitter::end_group() {
 }
 
 // The groups begun and waiting for something inside them.
-bool Emitter::image(const Pixels &pixels, const Matrix &m, const double part[4], bool pixelated, uint32_t opacity) {
+bool Emitter::image(const Pixels &pixels, const Matrix &m, const double part[4], bool pixelated, uint32_t opacity,
+                    const double *box) {
   const double values[10] = {m.a, m.b, m.c, m.d, m.e, m.f, part[0], part[1], part[2], part[3]};
   float geometry[10];
   for (int i = 0; i < 10; i++) {
     geometry[i] = static_cast<float>(values[i]);
     if (!std::isfinite(geometry[i])) return false;
   }
-  // Its corners: the part drawn, placed.
+  // Its corners: the part drawn (or the box given), placed.
   points_.clear();
-  for (const double *corner : {part, part + 2})
-    for (const double y : {part[1], part[3]}) {
+  const double *corners = box ? box : part;
+  for (const double *corner : {corners, corners + 2})
+    for (const double y : {corners[1], corners[3]}) {
       const Point p = apply(m, {corner[0], y});
       points_.push_back(static_cast<float>(p.x));
       points_.push_back(static_cast<float>(p.y));

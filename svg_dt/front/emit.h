@@ -111,8 +111,10 @@ class Emitter {
   bool measured() const { return measured_; }  // a point was measured
   // An image: its pixel (x, y) at m(x, y) in document units, the part of it from (part[0],
   // part[1]) to (part[2], part[3]), in its pixels, drawn, opacity 0 to 255. False, sending
-  // nothing, when the placement is no finite floats.
-  bool image(const Pixels &pixels, const Matrix &m, const double part[4], bool pixelated, uint32_t opacity);
+  // nothing, when the placement is no finite floats. box, when given, is what counts for
+  // bounding boxes in place of the part (x0, y0, x1, y1 in its pixels).
+  bool image(const Pixels &pixels, const Matrix &m, const double part[4], bool pixelated, uint32_t opacity,
+             const double *box = nullptr);
 
  private:
   void attr(const ddtAttr &a);

@@ -654,7 +654,10 @@ class Walker {
                             std::min(own_width, (x + width - place.e) / place.a),
                             std::min(own_height, (y + height - place.f) / place.d)};
     if (!(part[0] < part[2] && part[1] < part[3])) return;
-    if (!emit_.image(loaded.pixels, m * place, part, s.pixelated, alpha_byte(opacity)))
+    // An <image>'s bounding box is its viewport, whatever part of it the image covers.
+    const double viewport[4] = {(x - place.e) / place.a, (y - place.f) / place.d, (x + width - place.e) / place.a,
+                                (y + height - place.f) / place.d};
+    if (!emit_.image(loaded.pixels, m * place, part, s.pixelated, alpha_byte(opacity), given ? nullptr : viewport))
       sink_.diagnostic(Diagnostic::bad_path, "an image placed out of range is not drawn");
   }
 

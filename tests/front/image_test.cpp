@@ -326,3 +326,13 @@ TEST(Images, FilterPicturesFollowTheirPrimitive) {
   EXPECT_NE(records.find("picture; filter 1;"), std::string::npos) << records;
   EXPECT_EQ(records.find("picture; filter 1;", records.find("picture; filter 1;") + 1), std::string::npos) << records;
 }
+
+// An <image>'s bounding box is its viewport, not the part its pixels cover: a filter's region
+// of shares of it reaches past a wide image's top and bottom.
+TEST(Images, TheBoundingBoxIsTheViewport) {
+  const std::string href = uri(two_pixels());
+  const std::string records = records_of(
+      doc("<filter id='f'><feOffset/></filter><image width='100' height='100' filter='url(#f)' xlink:href='" + href +
+          "'/>"));
+  EXPECT_EQ(records.substr(0, records.find("primitive")), "size 0 100 0 100; filter 1; (-10 -10); (110 110); ") << records;
+}
