@@ -257,7 +257,8 @@ FilterUse filter_use(const Document &doc, const Style &style, uint32_t &filter, 
   }
   for (uint32_t p : list) {
     const Elem k = doc.nodes[p].kind;
-    const bool built = k != Elem::feTurbulence && k != Elem::feDiffuseLighting && k != Elem::feSpecularLighting && k != Elem::feDisplacementMap;
+    const bool built = k != Elem::feTurbulence && k != Elem::feDiffuseLighting && k != Elem::feSpecularLighting &&
+                       k != Elem::feDisplacementMap;
     bool inputs = supported_input(trim(doc.attr(p, Name::in))) && supported_input(trim(doc.attr(p, Name::in2)));
     if (k == Elem::feMerge)
       for (uint32_t c = doc.nodes[p].first_child; c != kNone; c = doc.nodes[c].next_sibling)
