@@ -42,3 +42,12 @@ bool FilterRecords::complete() {
   }
   return true;
 }
+
+void FilterRecords::picture(const void *begin, const void *end) {
+  if (!open || primitives.empty()) return;
+  Primitive &p = primitives.back();
+  // Values come two to a record: a count of 5 takes 6 values.
+  if (p.kind() != DDTFK_IMAGE || p.picture || p.values.size() < p.count()) return;
+  p.picture = begin;
+  p.picture_end = end;
+}

@@ -25,7 +25,8 @@
 // clip-rule, a mask a <mask> of what it draws (both in drawing units, the mask's region wide
 // enough for the whole drawing), each followed by the <g> that uses it.
 // An image is an <image> of a PNG in a data: URI, placed by its matrix; a part of it cut at
-// a fraction of a pixel is clipped.
+// a fraction of a pixel is clipped. An image primitive's picture is a group in <defs> that
+// its <feImage> names.
 #include <cmath>
 #include <vector>
 #include "decimal.h"
@@ -81,6 +82,9 @@ struct SvgWalk {
   ULONG groups = 0;           // <g> elements open
   FilterRecords filter;       // faithful: a filter's records being read
   ULONG filters = 0;          // filter elements written, for their ids
+  // faithful: the pictures of image primitives written as groups, by their first record,
+  // with their ids (one count for all, as the patterns')
+  std::vector<std::pair<const void *, ULONG>> pictures;
   // A <clipPath> or <mask> open, innermost last, with the <g> elements open at its begin.
   struct Section {
     ULONG type;  // DDTAT_CLIPPATH or DDTAT_MASK
@@ -196,6 +200,8 @@ struct SvgWalk {
     out.text("=\"");
     if (code == DDTFI_SOURCE) out.text("SourceGraphic");
     else if (code == DDTFI_SOURCEALPHA) out.text("SourceAlpha");
+    else if (code == DDTFI_BACKGROUNDIMAGE) out.text("BackgroundImage");
+    else if (code == DDTFI_BACKGROUNDALPHA) out.text("BackgroundAlpha");
     else id('r', code - DDTFI_RESULT);
     out.text("\"");
   }
@@ -241,8 +247,8 @@ struct SvgWalk {
       const size_t count = p.values.size() - 4;
       static const char *const kNames[] = {"", "feGaussianBlur", "feOffset", "feFlood", "feMerge", "feBlend",
                                            "feComposite", "feColorMatrix", "feComponentTransfer", "feMorphology",
-                                           "feTile", "feDropShadow"};
-      const ULONG kind = p.kind() <= DDTFK_DROPSHADOW ? p.kind() : 0;
+                                           "feTile", "feDropShadow", "feImage", "feConvolveMatrix"};
+      const ULONG kind = p.kind() <= DDTFK_CONVOLVE ? p.kind() : 0;
       if (!kind) continue;
       out.text("<");
       out.text(kNames[kind]);
@@ -256,7 +262,7 @@ struct SvgWalk {
       attr_numbers("y", p.values.data() + 1, 1);
       attr_numbers("width", sub, 1);
       attr_numbers("height", sub + 1, 1);
-      if (kind != DDTFK_FLOOD && kind != DDTFK_MERGE) input("in", p.in());
+      if (kind != DDTFK_FLOOD && kind != DDTFK_MERGE && kind != DDTFK_IMAGE) input("in", p.in());
       const bool pair = kind == DDTFK_BLEND || kind == DDTFK_COMPOSITE;
       if (pair) input("in2", p.in2());
       bool children = false;
@@ -295,6 +301,29 @@ struct SvgWalk {
             flood(v + 4);
           }
           break;
+        case DDTFK_IMAGE:
+          // Its picture's group, drawn in the filtered group's units; none: a clear picture.
+          for (const auto &[first, picture] : pictures)
+            if (first == p.picture) {
+              out.text(" href=\"#");
+              id('i', picture);
+              out.text("\"");
+            }
+          break;
+        case DDTFK_CONVOLVE: {
+          if (count < 9) break;
+          static const char *const kEdge[] = {"duplicate", "wrap", "none"};
+          attr_numbers("order", v, 2);
+          attr_numbers("targetX", v + 2, 1), attr_numbers("targetY", v + 3, 1);
+          attr_numbers("divisor", v + 4, 1), attr_numbers("bias", v + 5, 1);
+          out.text(v[6] != 0.0f ? " preserveAlpha=\"true\"" : " preserveAlpha=\"false\"");
+          out.text(" edgeMode=\"");
+          out.text(kEdge[p.mode() <= DDTFE_NONE ? p.mode() : 0]);
+          out.text("\"");
+          if (v[7] > 0.0f && v[8] > 0.0f) attr_numbers("kernelUnitLength", v + 7, 2);
+          attr_numbers("kernelMatrix", v + 9, count - 9);
+          break;
+        }
         case DDTFK_MERGE:
           out.text(">\n");
           children = true;
@@ -816,6 +845,42 @@ MinNode *pattern(ClassBase *base, SvgWalk &w, MinNode *node) {
   return after;
 }
 
+// An image primitive's picture begun at node: every walk passes over its records; a
+// faithful one reading a filter's records writes them as a group of the document's
+// definitions, for the primitive to name. The node after its end, or NULL.
+MinNode *filter_picture(ClassBase *base, SvgWalk &w, MinNode *node) {
+  MinNode *end = nullptr;
+  ULONG open = 0;
+  for (MinNode *n = node; n && !end; n = base->IExec->GetSucc(n)) {
+    const ddtAttr *a = attr_of(n);
+    if (a && a->ddta_Type == DDTAT_FILTERIMAGE) open++;
+    if (a && a->ddta_Type == DDTAT_FILTERIMAGEEND && --open == 0) end = n;
+  }
+  MinNode *after = end ? base->IExec->GetSucc(end) : nullptr;
+  if (!w.faithful) return after;
+  w.filter.picture(node, end);
+  if (w.filter.primitives.empty() || w.filter.primitives.back().picture != node) return after;
+  w.end_path();
+  const ULONG id = ++*w.patterns;
+  w.pictures.push_back({node, id});
+  char buf[16];
+  w.out.text("<defs><g id=\"i");
+  w.out.text(buf, SvgWalk::decimal(buf, id));
+  w.out.text("\">\n");
+  // The records as a walk of their own, from what a walk starts with.
+  SvgWalk inner{{base, w.out.file}, true};
+  inner.patterns = w.patterns;
+  inner.gradients = w.gradients;
+  walk_nodes(base, inner, base->IExec->GetSucc(node), end);
+  inner.end_path();
+  while (!inner.sections.empty()) inner.end_section();
+  while (inner.groups) inner.group({DDTM_ADDATTR, DDTAT_GROUPEND, 0, 0});
+  w.gradients = inner.gradients;
+  w.out.ok = w.out.ok && inner.out.ok;
+  w.out.text("</g></defs>\n");
+  return after;
+}
+
 // Writes the records from first up to stop (NULL: the drawing's end).
 MinNode *walk_nodes(ClassBase *base, SvgWalk &w, MinNode *first, const MinNode *stop) {
   MinNode *node = first;
@@ -833,6 +898,10 @@ MinNode *walk_nodes(ClassBase *base, SvgWalk &w, MinNode *first, const MinNode *
     }
     if (a && a->ddta_Type == DDTAT_PATTERN) {
       node = pattern(base, w, node);
+      continue;
+    }
+    if (a && a->ddta_Type == DDTAT_FILTERIMAGE) {
+      node = filter_picture(base, w, node);
       continue;
     }
     if (a) w.attribute(*a);

@@ -332,14 +332,26 @@ void read_view(Walk &w) {
   w.view_y1 = float(view.MaxY) + 1.0f;
 }
 
+struct FilterPicture {
+  std::vector<ULONG> pixels;
+  float values[6] = {};  // the rectangle it covers in drawing units, its width and height
+};
+void filter_picture(Walk &w, const FilterRecords::Primitive &r, FilterPicture &out);
+
 // A filter's records read whole: its program for the host, its lengths in pixels through
-// the drawing's scale. False when they do not make one.
-bool filter_program(Walk &w, FilterProgram &program, std::vector<FilterPrimitive> &primitives) {
+// the drawing's scale, the pictures of its image primitives drawn. False when they do not
+// make one.
+bool filter_program(Walk &w, FilterProgram &program, std::vector<FilterPrimitive> &primitives,
+                    std::vector<FilterPicture> &pictures) {
   FilterRecords &f = w.filter;
   if (!f.complete()) return false;
   primitives.clear();
+  pictures.clear();
+  pictures.reserve(f.primitives.size());  // the primitives point into it
   // The host's numbers for kinds, modes, functions and inputs are the records' own.
-  static_assert(DDTFK_BLUR == FPK_BLUR && DDTFK_DROPSHADOW == FPK_DROPSHADOW && DDTFB_LIGHTEN == FPB_LIGHTEN &&
+  static_assert(DDTFK_BLUR == FPK_BLUR && DDTFK_DROPSHADOW == FPK_DROPSHADOW && DDTFK_IMAGE == FPK_IMAGE &&
+                DDTFK_CONVOLVE == FPK_CONVOLVE && DDTFE_NONE == FPE_NONE && DDTFB_LIGHTEN == FPB_LIGHTEN &&
+                DDTFI_BACKGROUNDIMAGE == FPI_BACKGROUND && DDTFI_BACKGROUNDALPHA == FPI_BACKGROUNDALPHA &&
                 DDTFC_ARITHMETIC == FPC_ARITHMETIC && DDTFT_GAMMA == FPT_GAMMA && DDTFI_RESULT == FPI_RESULT);
   for (const FilterRecords::Primitive &r : f.primitives) {
     FilterPrimitive p = {};
@@ -351,6 +363,14 @@ bool filter_program(Walk &w, FilterProgram &program, std::vector<FilterPrimitive
     std::copy(r.values.begin(), r.values.begin() + 4, p.fp_Region);
     p.fp_Values = r.values.data() + 4;
     p.fp_NumValues = r.count() - 4;
+    if (r.kind() == DDTFK_IMAGE) {
+      FilterPicture &picture = pictures.emplace_back();
+      filter_picture(w, r, picture);
+      p.fp_Values = picture.values;
+      p.fp_NumValues = 6;
+      p.fp_Pixels = picture.pixels.data();
+      p.fp_In = DDTFI_SOURCE;
+    }
     primitives.push_back(p);
   }
   program = {};
@@ -371,7 +391,8 @@ void begin_filter(Walk &w, const MinNode *node) {
   OpenGroup g;
   FilterProgram program;
   std::vector<FilterPrimitive> primitives;
-  if (filter_program(w, program, primitives)) {
+  std::vector<FilterPicture> pictures;
+  if (filter_program(w, program, primitives, pictures)) {
     w.base->IGraphics->SetRPAttrs(w.rp, RPTAG_BeginFilter, &program, TAG_DONE);
     ULONG passes = 1;
     w.base->IGraphics->GetRPAttrs(w.rp, RPTAG_FilterPass, &passes, TAG_DONE);
@@ -413,22 +434,28 @@ void end_group(Walk &w) {
 bool walk_records(Walk &w, MinNode *first, const MinNode *stop);
 bool end_groups(Walk &w);
 void finish_shape(Walk &w, const MinNode *last);
+bool save_nonzero(Walk &w);
 
 const ddtAttr *attr_of(const MinNode *node) {
   const auto *obj = reinterpret_cast<const DrawObject *>(node);
   return obj->do_Kind == DRAWOBJ_ATTR ? static_cast<const ddtAttr *>(obj->do_Data) : nullptr;
 }
 
-// The DDTAT_PATTERNEND that closes the pattern begun at begin (the patterns nested in it
-// closed first), or NULL when the drawing ends before it.
-const MinNode *pattern_end(const Walk &w, const MinNode *begin) {
+// The record of type close that ends the section of type open begun at begin (those nested
+// in it closed first), or NULL when the drawing ends before it.
+const MinNode *section_end(const Walk &w, const MinNode *begin, ULONG open_type, ULONG close_type) {
   ULONG open = 0;
   for (const MinNode *node = begin; node; node = w.base->IExec->GetSucc(const_cast<MinNode *>(node))) {
     const ddtAttr *a = attr_of(node);
-    if (a && a->ddta_Type == DDTAT_PATTERN) open++;
-    if (a && a->ddta_Type == DDTAT_PATTERNEND && --open == 0) return node;
+    if (a && a->ddta_Type == open_type) open++;
+    if (a && a->ddta_Type == close_type && --open == 0) return node;
   }
   return nullptr;
+}
+
+// The DDTAT_PATTERNEND that closes the pattern begun at begin.
+const MinNode *pattern_end(const Walk &w, const MinNode *begin) {
+  return section_end(w, begin, DDTAT_PATTERN, DDTAT_PATTERNEND);
 }
 
 // The content drawn alone on a clear ground into pixels of width by height, premultiplied:
@@ -557,6 +584,74 @@ const PatternTile &pattern_tile(Walk &w, const MinNode *begin) {
                 {m[0] * sx, m[1] * sx, m[2] * sy, m[3] * sy, m[0] * x + m[2] * y + m[4], m[1] * x + m[3] * y + m[5]},
                 width, height, 0, tile.pixels.data(), IPS_SMOOTH};
   return tile;
+}
+
+// The picture of an image primitive: its records drawn into the pixels of its subregion
+// within the filter's region, at the walk's scale (coarser past DDT_FILTER_IMAGE_PIXELS);
+// none when it has no records, covers no pixel, or sits too deep in pictures and tiles.
+void filter_picture(Walk &w, const FilterRecords::Primitive &r, FilterPicture &out) {
+  const std::vector<float> &region = w.filter.region;
+  const float *sub = r.values.data();
+  // Without a picture: one clear pixel over no rectangle, a clear result.
+  auto clear = [&] {
+    out.pixels.assign(1, 0);
+    std::fill(out.values, out.values + 6, 0.0f);
+    out.values[4] = out.values[5] = 1.0f;
+  };
+  clear();
+  if (!r.picture || w.pattern_depth >= DDT_PATTERN_DEPTH) return;
+  const FPoint a = position(w, {std::max(sub[0], region[0]), std::max(sub[1], region[1])});
+  const FPoint b = position(w, {std::min(sub[2], region[2]), std::min(sub[3], region[3])});
+  const double x0 = std::floor(std::min(a.x, b.x) + 1e-3), x1 = std::ceil(std::max(a.x, b.x) - 1e-3);
+  const double y0 = std::floor(std::min(a.y, b.y) + 1e-3), y1 = std::ceil(std::max(a.y, b.y) - 1e-3);
+  constexpr double kFar = 1 << 24;
+  if (!(x1 > x0 && y1 > y0) || !(x0 > -kFar && x1 < kFar && y0 > -kFar && y1 < kFar)) return;
+  double across = x1 - x0, down = y1 - y0;
+  if (across * down > double(DDT_FILTER_IMAGE_PIXELS)) {
+    const double f = std::sqrt(double(DDT_FILTER_IMAGE_PIXELS) / (across * down));
+    across = std::max(1.0, std::floor(across * f));
+    down = std::max(1.0, std::floor(down * f));
+  }
+  const ULONG width = ULONG(across), height = ULONG(down);
+  const float fx = float(across / (x1 - x0)), fy = float(down / (y1 - y0));
+  MinNode *first = w.base->IExec->GetSucc(static_cast<MinNode *>(const_cast<void *>(r.picture)));
+  const auto *end = static_cast<const MinNode *>(r.picture_end);
+  auto draw = [&](RastPort *rp) {
+    Walk sub_walk{w.base, w.data, rp, nullptr, {w.scale.x * fx, w.scale.y * fy}};
+    sub_walk.faithful = true;
+    sub_walk.origin_x = float((w.origin_x - x0) * fx);
+    sub_walk.origin_y = float((w.origin_y - y0) * fy);
+    sub_walk.pattern_depth = w.pattern_depth + 1;
+    sub_walk.view_known = true;
+    sub_walk.view_x1 = float(width);
+    sub_walk.view_y1 = float(height);
+    walk_records(sub_walk, first, end);
+    if (sub_walk.shape) finish_shape(sub_walk, sub_walk.last_step);
+    end_groups(sub_walk);
+  };
+  if (!draw_clear(w.base, width, height, draw, out.pixels)) {
+    clear();
+    return;
+  }
+  // The rectangle in drawing units, as the program's matrix maps it back to these pixels.
+  out.values[0] = float((x0 - w.origin_x) / w.scale.x);
+  out.values[1] = float((y0 - w.origin_y) / w.scale.y);
+  out.values[2] = float((x1 - w.origin_x) / w.scale.x);
+  out.values[3] = float((y1 - w.origin_y) / w.scale.y);
+  out.values[4] = float(width);
+  out.values[5] = float(height);
+}
+
+// The first record of an image primitive's picture: its records are passed over; a faithful
+// walk reading a filter's records gives them to the primitive.
+bool begin_filter_picture(Walk &w, const MinNode *node) {
+  w.skipping = true;
+  w.skip_to = section_end(w, node, DDTAT_FILTERIMAGE, DDTAT_FILTERIMAGEEND);
+  if (!w.faithful) return true;
+  if (w.shape) finish_shape(w, w.last_step);
+  if (w.union_first && !save_nonzero(w)) return false;
+  w.filter.picture(node, w.skip_to);
+  return true;
 }
 
 // The paint of the next fill or outline: a pattern or a gradient in force, told to the
@@ -1631,6 +1726,7 @@ bool walk_record(Walk &w, const MinNode *node) {
   if (obj->do_Kind == DRAWOBJ_ATTR) {
     const auto *attr = static_cast<const ddtAttr *>(obj->do_Data);
     if (attr->ddta_Type == DDTAT_PATTERN) return begin_pattern(w, node, *attr);
+    if (attr->ddta_Type == DDTAT_FILTERIMAGE) return begin_filter_picture(w, node);
     const bool colours = attr->ddta_Type == DDTAT_COLOURS;
     const bool paint = attr->ddta_Type >= DDTAT_GRADIENT && attr->ddta_Type <= DDTAT_GRADIENTSTOP;
     const bool group = attr->ddta_Type == DDTAT_GROUP || attr->ddta_Type == DDTAT_GROUPEND;

@@ -29,20 +29,24 @@ void add_gradient_colours(ClassBase *base, DrawingData *data, const PaintRecords
 }
 
 // The palette gets the colours of the colour records, in order of first use, fill first (and
-// in a faithful drawing those that stand for its gradients); the content of patterns gives
+// in a faithful drawing those that stand for its gradients). The content of patterns gives
 // none in the platform's drawing, which never saves it, and its colours in a faithful one,
-// which saves the tiles of filled shapes.
+// which saves the tiles of filled shapes; the pictures of image primitives, which are not
+// saved, give none.
 void fill_palette(ClassBase *base, DrawingData *data) {
   PaintRecords paints;
   bool reading = false;  // a gradient's records
   ULONG patterns = 0;    // patterns open
+  ULONG pictures = 0;    // image primitives' pictures open: not saved either
   for (MinNode *node = base->IExec->GetHead(&data->dd_Objects); node; node = base->IExec->GetSucc(node)) {
     const auto *obj = reinterpret_cast<const DrawObject *>(node);
     if (obj->do_Kind != DRAWOBJ_ATTR) continue;
     const auto *attr = static_cast<const ddtAttr *>(obj->do_Data);
     if (attr->ddta_Type == DDTAT_PATTERN) patterns++;
     if (attr->ddta_Type == DDTAT_PATTERNEND && patterns) patterns--;
-    if (!data->dd_Faithful && (patterns || attr->ddta_Type == DDTAT_PATTERNEND)) continue;
+    if (attr->ddta_Type == DDTAT_FILTERIMAGE) pictures++;
+    if (attr->ddta_Type == DDTAT_FILTERIMAGEEND && pictures) pictures--;
+    if (pictures || (!data->dd_Faithful && (patterns || attr->ddta_Type == DDTAT_PATTERNEND))) continue;
     if (data->dd_Faithful) {
       const bool gradient = paints.take(*attr);
       if (reading && !gradient) add_gradient_colours(base, data, paints);

@@ -99,6 +99,29 @@ void Recover(const FilterStack::Entry &e, Image &source) {
   }
 }
 
+// What lies under the filter's picture, premultiplied: opaque colours, or, where the bitmap
+// keeps an alpha plane, their opacity there and their colours less the white they were
+// drawn over. Rows the bitmap does not hold now are clear.
+void Background(const FilterStack::Entry &e, Image &out) {
+  const Box &b = e.box;
+  const BitMap &u = *e.under;
+  const bool alpha_plane = (u.Flags & BMF_ALPHA) && u.Alpha;
+  const int top = int(u.TopRow), bottom = int(u.TopRow) + int(u.Height) - 1;
+  for (int y = std::max(b.y0, top); y <= std::min(b.y1, bottom); y++) {
+    const ULONG *row = RowOf(u, y);
+    const UBYTE *alpha = alpha_plane ? u.Alpha + size_t(y - u.TopRow) * (u.BytesPerRow / 4) : nullptr;
+    uint8_t *to = out.At(b.x0, y);
+    for (int x = b.x0; x <= std::min(b.x1, int(u.Width) - 1); x++, to += 4) {
+      const int a = alpha ? alpha[x] : 255;
+      for (int c = 0; c < 3; c++) {
+        const int v = int((row[x] >> (16 - 8 * c)) & 0xFF) - (255 - a);
+        to[c] = uint8_t(std::clamp(v, 0, a));
+      }
+      to[3] = uint8_t(a);
+    }
+  }
+}
+
 // The result over what lay under it, in the rows the RastPort reached.
 void BlendBack(const FilterStack::Entry &e, const Image &result) {
   Box b;
@@ -205,6 +228,11 @@ void EndFilter(RastPort *rp) {
         Image source(e->box);
         Recover(*e, source);
         Free(*e);
+        if (e->chain.UsesBackground()) {
+          Image background(e->box);
+          Background(*e, background);
+          e->chain.Background(std::move(background));
+        }
         Image result;
         if (e->chain.Run(std::move(source), result)) BlendBack(*e, result);
       } catch (const std::bad_alloc &) {

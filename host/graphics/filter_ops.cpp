@@ -215,7 +215,10 @@ size_t TransferSize(const float *v, size_t n, size_t at) {
   return at + 2 + size_t(count) > n ? 0 : 2 + size_t(count);
 }
 
-bool ValidInput(ULONG code, size_t index) { return code < FPI_RESULT + index; }
+bool ValidInput(ULONG code, size_t index) {
+  return code < FPI_RESULT + index || code == FPI_BACKGROUND || code == FPI_BACKGROUNDALPHA;
+}
+bool IsBackground(ULONG code) { return code == FPI_BACKGROUND || code == FPI_BACKGROUNDALPHA; }
 
 }  // namespace
 
@@ -315,6 +318,7 @@ bool FilterChain::Read(const FilterProgram &program) {
   if (!program.fpg_Primitives || program.fpg_NumPrimitives == 0 || program.fpg_NumPrimitives > 64) return false;
   const double ax = std::fabs(matrix_[0]), ay = std::fabs(matrix_[1]);
   steps_.clear();
+  uses_background_ = false;
   double reach_x = 0, reach_y = 0;
   for (ULONG i = 0; i < program.fpg_NumPrimitives; i++) {
     const FilterPrimitive &p = program.fpg_Primitives[i];
@@ -330,6 +334,9 @@ bool FilterChain::Read(const FilterProgram &program) {
     for (float v : s.values)
       if (!std::isfinite(v)) return false;
     if (!ValidInput(s.in, i) || !ValidInput(s.in2, i)) return false;
+    const bool pair = s.kind == FPK_BLEND || s.kind == FPK_COMPOSITE;
+    if (s.kind != FPK_MERGE && s.kind != FPK_FLOOD && s.kind != FPK_IMAGE && (IsBackground(s.in) || (pair && IsBackground(s.in2))))
+      uses_background_ = true;
     const size_t n = s.values.size();
     const float *v = s.values.data();
     switch (s.kind) {
@@ -345,8 +352,10 @@ bool FilterChain::Read(const FilterProgram &program) {
         if (n != 4) return false;
         break;
       case FPK_MERGE:
-        for (float code : s.values)
+        for (float code : s.values) {
           if (code < 0 || code != std::floor(code) || !ValidInput(ULONG(code), i)) return false;
+          if (IsBackground(ULONG(code))) uses_background_ = true;
+        }
         break;
       case FPK_BLEND:
         if (s.mode > FPB_LIGHTEN) return false;
@@ -376,6 +385,24 @@ bool FilterChain::Read(const FilterProgram &program) {
         reach_x += std::fabs(v[0] * ax) + BlurReach(v[2] * ax) + 1;
         reach_y += std::fabs(v[1] * ay) + BlurReach(v[3] * ay) + 1;
         break;
+      case FPK_IMAGE: {
+        if (n != 6 || !(v[4] >= 1 && v[5] >= 1) || v[4] != std::floor(v[4]) || v[5] != std::floor(v[5])) return false;
+        const double pixels = double(v[4]) * double(v[5]);
+        if (pixels > double(kFilterImagePixels) || !p.fp_Pixels) return false;
+        s.pixels.assign(p.fp_Pixels, p.fp_Pixels + size_t(pixels));
+        break;
+      }
+      case FPK_CONVOLVE: {
+        if (n < 9 || s.mode > FPE_NONE) return false;
+        const float cols = v[0], rows = v[1];
+        if (!(cols >= 1 && rows >= 1 && cols <= 64 && rows <= 64) || cols != std::floor(cols) || rows != std::floor(rows))
+          return false;
+        if (n != 9 + size_t(cols) * size_t(rows) || !(v[2] >= 0 && v[2] < cols && v[3] >= 0 && v[3] < rows) ||
+            v[2] != std::floor(v[2]) || v[3] != std::floor(v[3]) || v[4] == 0 || v[7] < 0 || v[8] < 0)
+          return false;
+        reach_x += (cols + 1) * std::max(1.0, v[7] * ax) + 1, reach_y += (rows + 1) * std::max(1.0, v[8] * ay) + 1;
+        break;
+      }
       default: return false;
     }
     steps_.push_back(std::move(s));
@@ -397,6 +424,13 @@ void FilterChain::Place(const Box &box, int dx, int dy) {
     if (!Intersect(sub, box, &s.sub)) s.sub = {0, 0, -1, -1};
     s.sx = matrix_[0];
     s.sy = matrix_[1];
+    if (s.kind == FPK_IMAGE) {
+      const float *v = s.values.data();
+      const double px0 = double(matrix_[0]) * v[0] + matrix_[2] + dx, px1 = double(matrix_[0]) * v[2] + matrix_[2] + dx;
+      const double py0 = double(matrix_[1]) * v[1] + matrix_[3] + dy, py1 = double(matrix_[1]) * v[3] + matrix_[3] + dy;
+      s.placed[0] = std::clamp(std::min(px0, px1), -kFar, kFar), s.placed[2] = std::clamp(std::max(px0, px1), -kFar, kFar);
+      s.placed[1] = std::clamp(std::min(py0, py1), -kFar, kFar), s.placed[3] = std::clamp(std::max(py0, py1), -kFar, kFar);
+    }
   }
 }
 
@@ -406,7 +440,8 @@ bool FilterChain::Run(Image &&source, Image &result) const {
   std::vector<size_t> last_use(count, 0);
   auto mark = [&](ULONG code, size_t i) {
     if (code == FPI_PREVIOUS && i > 0) last_use[i - 1] = std::max(last_use[i - 1], i);
-    if (code >= FPI_RESULT) last_use[code - FPI_RESULT] = std::max(last_use[code - FPI_RESULT], i);
+    if (code >= FPI_RESULT && code - FPI_RESULT < count)
+      last_use[code - FPI_RESULT] = std::max(last_use[code - FPI_RESULT], i);
   };
   for (size_t i = 0; i < count; i++) {
     mark(steps_[i].in, i);
@@ -419,10 +454,11 @@ bool FilterChain::Run(Image &&source, Image &result) const {
   // An input as the primitive i reads it, in its colour space.
   auto input = [&](ULONG code, size_t i, bool linear) {
     Image img;
-    if (code == FPI_PREVIOUS && i > 0) img = results[i - 1];
+    if (IsBackground(code)) img = background_.px.empty() ? Image(box) : background_;
+    else if (code == FPI_PREVIOUS && i > 0) img = results[i - 1];
     else if (code >= FPI_RESULT) img = results[code - FPI_RESULT];
     else img = source;
-    if (code == FPI_SOURCEALPHA) {
+    if (code == FPI_SOURCEALPHA || code == FPI_BACKGROUNDALPHA) {
       for (size_t k = 0; k < img.px.size(); k += 4) img.px[k] = img.px[k + 1] = img.px[k + 2] = 0;
       img.linear = linear;
     }
@@ -519,6 +555,22 @@ bool FilterChain::Run(Image &&source, Image &result) const {
         Offset(blurred, moved, int(std::lround(v[0] * s.sx)), int(std::lround(v[1] * s.sy)));
         for (size_t k = 0; k < out.px.size(); k += 4)
           Store(&out.px[k], Composite(FPC_OVER, nullptr, Load(&in.px[k]), Load(&moved.px[k])));
+        break;
+      }
+      case FPK_IMAGE:
+        PictureFill(out, s.pixels.data(), ULONG(v[4]), ULONG(v[5]), s.placed);
+        ConvertSpace(out, s.linear);
+        break;
+      case FPK_CONVOLVE: {
+        Image in = input(s.in, i, s.linear);
+        in.sub = s.sub;  // the edges are those of its subregion
+        Convolution c;
+        c.columns = int(v[0]), c.rows = int(v[1]), c.tx = int(v[2]), c.ty = int(v[3]);
+        c.divisor = v[4], c.bias = v[5], c.keep_alpha = v[6] != 0;
+        c.unit_x = v[7] * std::fabs(s.sx), c.unit_y = v[8] * std::fabs(s.sy);
+        c.edge = s.mode;
+        c.kernel = v + 9;
+        Convolve(in, out, c);
         break;
       }
       default: return false;

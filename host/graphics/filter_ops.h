@@ -39,6 +39,9 @@ class FilterChain {
   void Place(const Box &box, int dx, int dy);
   // Runs the primitives over the source; result gets the last one's result, as sRGB.
   bool Run(Image &&source, Image &result) const;
+  // Whether a primitive reads what lay under the filter, given before Run.
+  bool UsesBackground() const { return uses_background_; }
+  void Background(Image &&background) { background_ = std::move(background); }
 
   struct Step {
     ULONG kind = 0, mode = 0;
@@ -48,17 +51,38 @@ class FilterChain {
     std::vector<float> values;
     Box sub{0, 0, -1, -1};      // placed: bitmap coordinates
     float sx = 1.0f, sy = 1.0f;  // placed: pixels per unit across x and y
+    std::vector<ULONG> pixels;   // FPK_IMAGE: its picture, copied
+    double placed[4] = {};       // FPK_IMAGE: its picture's rectangle, bitmap coordinates
   };
 
  private:
   float matrix_[4] = {1, 1, 0, 0};
   std::vector<Step> steps_;
   int reach_x_ = 0, reach_y_ = 0;
+  bool uses_background_ = false;
+  Image background_;
 };
 
 // The primitives themselves, exposed for tests: each writes out over in's box.
 void GaussianBlur(const Image &in, Image &out, double sx, double sy);
 void Offset(const Image &in, Image &out, int dx, int dy);
 void Morphology(const Image &in, Image &out, bool dilate, int rx, int ry);
+// filter_image.cpp: a picture of width x height premultiplied 0xAARRGGBB pixels stretched
+// over the rectangle x0, y0, x1, y1 of bitmap coordinates (each pixel of out takes the
+// picture's pixel under its centre), clear elsewhere; sRGB.
+void PictureFill(Image &out, const ULONG *pixels, ULONG width, ULONG height, const double rect[4]);
+// A convolution of in by a kernel of columns x rows numbers (row by row), its target cell
+// (tx, ty), divisor and bias; edge an FPE_; with keep_alpha, the colours unpremultiplied are
+// convolved and the opacity kept. unit_x, unit_y: pixels a kernel cell spans (1 or less:
+// one pixel), the picture taken that much coarser for the convolution and back again.
+struct Convolution {
+  int columns = 0, rows = 0, tx = 0, ty = 0;
+  const float *kernel = nullptr;
+  float divisor = 1, bias = 0;
+  ULONG edge = FPE_DUPLICATE;
+  bool keep_alpha = false;
+  double unit_x = 1, unit_y = 1;
+};
+void Convolve(const Image &in, Image &out, const Convolution &c);
 
 }  // namespace host::gfx

@@ -122,6 +122,12 @@ Emitter::Held Emitter::end_hold() {
 }
 
 void Emitter::release(Held &&c, const std::vector<ddtAttr> &head) {
+  std::vector<Record> records;
+  for (const ddtAttr &a : head) records.push_back({false, a, {}});
+  release(std::move(c), records);
+}
+
+void Emitter::release(Held &&c, const std::vector<Record> &head) {
   if (head.empty()) {  // nothing was sent: what is in force is what was before
     width_ = c.width;
     stroke_alpha_ = c.stroke_alpha;
@@ -133,7 +139,10 @@ void Emitter::release(Held &&c, const std::vector<ddtAttr> &head) {
     return;
   }
   send_pending();
-  for (const ddtAttr &a : head) attr(a);
+  for (const Record &r : head) {
+    if (r.poly) poly(r.step);
+    else attr(r.attr);
+  }
   size_t a = 0, p = 0;
   for (bool is_poly : c.is_poly) {
     if (is_poly) poly(c.polys[p++]);
@@ -225,17 +234,19 @@ void Emitter::end_group() {
 }
 
 // The groups begun and waiting for something inside them.
-bool Emitter::image(const Pixels &pixels, const Matrix &m, const double part[4], bool pixelated, uint32_t opacity) {
+bool Emitter::image(const Pixels &pixels, const Matrix &m, const double part[4], bool pixelated, uint32_t opacity,
+                    const double *box) {
   const double values[10] = {m.a, m.b, m.c, m.d, m.e, m.f, part[0], part[1], part[2], part[3]};
   float geometry[10];
   for (int i = 0; i < 10; i++) {
     geometry[i] = static_cast<float>(values[i]);
     if (!std::isfinite(geometry[i])) return false;
   }
-  // Its corners: the part drawn, placed.
+  // Its corners: the part drawn (or the box given), placed.
   points_.clear();
-  for (const double *corner : {part, part + 2})
-    for (const double y : {part[1], part[3]}) {
+  const double *corners = box ? box : part;
+  for (const double *corner : {corners, corners + 2})
+    for (const double y : {corners[1], corners[3]}) {
       const Point p = apply(m, {corner[0], y});
       points_.push_back(static_cast<float>(p.x));
       points_.push_back(static_cast<float>(p.y));

@@ -86,6 +86,7 @@ class Emitter {
   // The gathered records sent inside a filtered group begun by head (and ended here), or,
   // with head empty, dropped as if never drawn.
   void release(Held &&held, const std::vector<ddtAttr> &head);
+  void release(Held &&held, const std::vector<Record> &head);
 
   // A clip group: its shapes (each a path mapped by m, filled by its rule), then its content
   // up to end_group. Sent, like a group, with the first shape inside it; a clip without
@@ -110,8 +111,10 @@ class Emitter {
   bool measured() const { return measured_; }  // a point was measured
   // An image: its pixel (x, y) at m(x, y) in document units, the part of it from (part[0],
   // part[1]) to (part[2], part[3]), in its pixels, drawn, opacity 0 to 255. False, sending
-  // nothing, when the placement is no finite floats.
-  bool image(const Pixels &pixels, const Matrix &m, const double part[4], bool pixelated, uint32_t opacity);
+  // nothing, when the placement is no finite floats. box, when given, is what counts for
+  // bounding boxes in place of the part (x0, y0, x1, y1 in its pixels).
+  bool image(const Pixels &pixels, const Matrix &m, const double part[4], bool pixelated, uint32_t opacity,
+             const double *box = nullptr);
 
  private:
   void attr(const ddtAttr &a);

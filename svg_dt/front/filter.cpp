@@ -7,6 +7,7 @@
 #include <cstring>
 #include <numbers>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include "limits.h"
 #include "text.h"
@@ -93,9 +94,9 @@ bool number_pair(const Document &doc, uint32_t e, Name name, double &x, double &
   return true;
 }
 
-bool supported_input(std::string_view in) {
-  return in != "BackgroundImage" && in != "BackgroundAlpha" && in != "FillPaint" && in != "StrokePaint";
-}
+// BackgroundImage and BackgroundAlpha are what the drawing has drawn under the filter's
+// region before it (enable-background is not read); FillPaint and StrokePaint are not built.
+bool supported_input(std::string_view in) { return in != "FillPaint" && in != "StrokePaint"; }
 
 ULONG blend_mode(std::string_view mode, bool &known) {
   known = true;
@@ -177,6 +178,51 @@ void transfer_functions(const Document &doc, uint32_t e, std::vector<float> &out
   }
 }
 
+// An feConvolveMatrix read: false when it is in error (an order, kernel, divisor or
+// target that makes no matrix).
+struct ConvolveMatrix {
+  int columns = 3, rows = 3, tx = 0, ty = 0;
+  double divisor = 1, bias = 0, unit_x = 0, unit_y = 0;
+  bool preserve_alpha = false;
+  ULONG edge = DDTFE_DUPLICATE;
+  std::vector<float> kernel;
+};
+
+bool convolve_matrix(const Document &doc, uint32_t e, ConvolveMatrix &c) {
+  if (doc.has(e, Name::order)) {
+    double x, y;
+    if (!number_pair(doc, e, Name::order, x, y) || !(x >= 1 && y >= 1 && x <= 64 && y <= 64) || x != std::floor(x) ||
+        y != std::floor(y))
+      return false;
+    c.columns = int(x), c.rows = int(y);
+  }
+  std::vector<double> kernel;
+  if (!numbers(doc.attr(e, Name::kernelMatrix), kernel) || kernel.size() != size_t(c.columns) * size_t(c.rows))
+    return false;
+  double sum = 0;
+  for (double k : kernel) {
+    c.kernel.push_back(static_cast<float>(k));
+    sum += k;
+  }
+  c.divisor = sum != 0 ? sum : 1;
+  if (doc.has(e, Name::divisor) && (!parse_number(doc.attr(e, Name::divisor), c.divisor) || c.divisor == 0))
+    return false;
+  c.bias = number_or(doc, e, Name::bias, 0);
+  c.tx = c.columns / 2, c.ty = c.rows / 2;
+  for (auto [name, at, most] : {std::tuple{Name::targetX, &c.tx, c.columns}, std::tuple{Name::targetY, &c.ty, c.rows}}) {
+    if (!doc.has(e, name)) continue;
+    double t;
+    if (!parse_number(doc.attr(e, name), t) || !(t >= 0 && t < most) || t != std::floor(t)) return false;
+    *at = int(t);
+  }
+  const std::string_view edge = trim(doc.attr(e, Name::edgeMode));
+  c.edge = edge == "wrap" ? DDTFE_WRAP : edge == "none" ? DDTFE_NONE : DDTFE_DUPLICATE;
+  c.preserve_alpha = trim(doc.attr(e, Name::preserveAlpha)) == "true";
+  double ux, uy;
+  if (number_pair(doc, e, Name::kernelUnitLength, ux, uy) && ux > 0 && uy > 0) c.unit_x = ux, c.unit_y = uy;
+  return std::isfinite(c.divisor) && std::isfinite(c.bias);
+}
+
 // A rectangle of user units to drawing units: the box around its mapped corners.
 Box to_drawing(const Matrix &m, double x, double y, double w, double h) {
   const Point p[4] = {apply(m, {x, y}), apply(m, {x + w, y}), apply(m, {x, y + h}), apply(m, {x + w, y + h})};
@@ -211,8 +257,8 @@ FilterUse filter_use(const Document &doc, const Style &style, uint32_t &filter, 
   }
   for (uint32_t p : list) {
     const Elem k = doc.nodes[p].kind;
-    const bool built = k != Elem::feImage && k != Elem::feTurbulence && k != Elem::feConvolveMatrix &&
-                       k != Elem::feDiffuseLighting && k != Elem::feSpecularLighting && k != Elem::feDisplacementMap;
+    const bool built = k != Elem::feTurbulence && k != Elem::feDiffuseLighting && k != Elem::feSpecularLighting &&
+                       k != Elem::feDisplacementMap;
     bool inputs = supported_input(trim(doc.attr(p, Name::in))) && supported_input(trim(doc.attr(p, Name::in2)));
     if (k == Elem::feMerge)
       for (uint32_t c = doc.nodes[p].first_child; c != kNone; c = doc.nodes[c].next_sibling)
@@ -232,7 +278,17 @@ FilterUse filter_use(const Document &doc, const Style &style, uint32_t &filter, 
 
 bool filter_records(const Document &doc, uint32_t filter, const Matrix &m, const Box &bbox, bool has_bbox,
                     const Viewport &vp, std::vector<ddtAttr> &out) {
+  std::vector<Record> records;
+  const bool made = filter_records(doc, filter, m, bbox, has_bbox, vp, FilterPicture(), records);
   out.clear();
+  for (const Record &r : records) out.push_back(r.attr);  // without pictures, attributes alone
+  return made;
+}
+
+bool filter_records(const Document &doc, uint32_t filter, const Matrix &m, const Box &bbox, bool has_bbox,
+                    const Viewport &vp, const FilterPicture &picture, std::vector<Record> &out) {
+  out.clear();
+  auto push = [&](const ddtAttr &a) { out.push_back({false, a, {}}); };
   const bool bbox_units = chain_attr(doc, filter, Name::filterUnits) != "userSpaceOnUse";
   const bool bbox_primitives = chain_attr(doc, filter, Name::primitiveUnits) == "objectBoundingBox";
   const double bw = bbox.x1 - bbox.x0, bh = bbox.y1 - bbox.y0;
@@ -257,10 +313,10 @@ bool filter_records(const Document &doc, uint32_t filter, const Matrix &m, const
   if (!(fw > 0 && fh > 0)) return false;
   const Box region = to_drawing(m, fx, fy, fw, fh);
   auto value_pair = [&](double a, double b) {
-    out.push_back({DDTM_ADDATTR, DDTAT_FILTERVALUE, bits(static_cast<float>(a)), bits(static_cast<float>(b))});
+    push({DDTM_ADDATTR, DDTAT_FILTERVALUE, bits(static_cast<float>(a)), bits(static_cast<float>(b))});
   };
   const std::vector<uint32_t> list = primitives(doc, primitives_of(doc, filter));
-  out.push_back({DDTM_ADDATTR, DDTAT_FILTER, ULONG(list.size()), 0});
+  push({DDTM_ADDATTR, DDTAT_FILTER, ULONG(list.size()), 0});
   value_pair(region.x0, region.y0);
   value_pair(region.x1, region.y1);
   // Lengths of the primitives (deviations, offsets, radii) in user units.
@@ -270,6 +326,8 @@ bool filter_records(const Document &doc, uint32_t filter, const Matrix &m, const
     name = trim(name);
     if (name == "SourceGraphic") return DDTFI_SOURCE;
     if (name == "SourceAlpha") return DDTFI_SOURCEALPHA;
+    if (name == "BackgroundImage") return DDTFI_BACKGROUNDIMAGE;
+    if (name == "BackgroundAlpha") return DDTFI_BACKGROUNDALPHA;
     const auto it = results.find(name);
     return it != results.end() ? it->second : DDTFI_PREVIOUS;  // a result of no primitive before: the previous
   };
@@ -352,6 +410,21 @@ bool filter_records(const Document &doc, uint32_t filter, const Matrix &m, const
         break;
       }
       case Elem::feTile: head |= DDTFK_TILE; break;
+      case Elem::feImage: head |= DDTFK_IMAGE; break;
+      case Elem::feConvolveMatrix: {
+        ConvolveMatrix c;
+        if (!convolve_matrix(doc, p, c)) {
+          head |= DDTFK_FLOOD;  // a matrix in error gives a clear result: a clear flood
+          v.insert(v.end(), {0, 0, 0, 0});
+          break;
+        }
+        head |= DDTFK_CONVOLVE | c.edge << 8;
+        v.insert(v.end(), {float(c.columns), float(c.rows), float(c.tx), float(c.ty), float(c.divisor), float(c.bias),
+                           c.preserve_alpha ? 1.0f : 0.0f});
+        lengths(c.unit_x, c.unit_y);
+        v.insert(v.end(), c.kernel.begin(), c.kernel.end());
+        break;
+      }
       case Elem::feDropShadow: {
         double x = 2, y = 2;
         if (doc.has(p, Name::stdDeviation) && (!number_pair(doc, p, Name::stdDeviation, x, y) || x < 0 || y < 0)) x = y = 0;
@@ -365,12 +438,22 @@ bool filter_records(const Document &doc, uint32_t filter, const Matrix &m, const
     }
     for (float &x : v)
       if (!std::isfinite(x)) x = 0;
-    out.push_back({DDTM_ADDATTR, DDTAT_FILTERPRIMITIVE, head, in | in2 << 8 | ULONG(v.size()) << 16});
+    push({DDTM_ADDATTR, DDTAT_FILTERPRIMITIVE, head, in | in2 << 8 | ULONG(v.size()) << 16});
     for (size_t k = 0; k < v.size(); k += 2) value_pair(v[k], k + 1 < v.size() ? v[k + 1] : 0.0f);
+    if (kind == Elem::feImage && picture && sw > 0 && sh > 0) {
+      std::vector<Record> content;
+      const double where[4] = {sx, sy, sw, sh};
+      picture(p, where, content);
+      if (!content.empty()) {
+        push({DDTM_ADDATTR, DDTAT_FILTERIMAGE, 0, 0});
+        out.insert(out.end(), content.begin(), content.end());
+        push({DDTM_ADDATTR, DDTAT_FILTERIMAGEEND, 0, 0});
+      }
+    }
     const std::string_view result = trim(doc.attr(p, Name::result));
     if (!result.empty()) results[result] = ULONG(DDTFI_RESULT + i);
   }
-  out.push_back({DDTM_ADDATTR, DDTAT_FILTERCONTENT, 0, 0});
+  push({DDTM_ADDATTR, DDTAT_FILTERCONTENT, 0, 0});
   return true;
 }
 

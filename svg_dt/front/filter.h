@@ -1,9 +1,11 @@
 // Filters: filter="url(#f)" resolved into the drawing's filter records (a region and a
 // chain of primitives in drawing units) around the element's content.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 #include "document.h"
+#include "emit.h"
 #include "front.h"
 #include "geometry.h"
 #include "paint.h"
@@ -29,5 +31,14 @@ FilterUse filter_use(const Document &doc, const Style &style, uint32_t &filter, 
 // region is empty there (then the element is not drawn).
 bool filter_records(const Document &doc, uint32_t filter, const Matrix &m, const Box &bbox, bool has_bbox,
                     const Viewport &vp, std::vector<ddtAttr> &out);
+
+// The records of an <feImage>'s picture, in drawing units: the element, and its subregion
+// (x, y, width, height) in the filtered element's user units.
+using FilterPicture = std::function<void(uint32_t fe_image, const double sub[4], std::vector<Record> &out)>;
+
+// The same, each <feImage>'s picture records (from picture) following its primitive;
+// without picture, an <feImage> gives a clear result.
+bool filter_records(const Document &doc, uint32_t filter, const Matrix &m, const Box &bbox, bool has_bbox,
+                    const Viewport &vp, const FilterPicture &picture, std::vector<Record> &out);
 
 }  // namespace front

@@ -49,7 +49,10 @@ namespace front {
   X(tableValues, "tableValues") X(slope, "slope") X(intercept, "intercept")                    \
   X(amplitude, "amplitude") X(exponent, "exponent") X(radius, "radius")  \
   X(clipPathUnits, "clipPathUnits") X(maskUnits, "maskUnits")                                  \
-  X(maskContentUnits, "maskContentUnits")
+  X(maskContentUnits, "maskContentUnits")                                                      \
+  X(order, "order") X(kernelMatrix, "kernelMatrix") X(divisor, "divisor") X(bias, "bias")      \
+  X(targetX, "targetX") X(targetY, "targetY") X(edgeMode, "edgeMode")                          \
+  X(preserveAlpha, "preserveAlpha") X(kernelUnitLength, "kernelUnitLength")
 
 // Style properties, which are also presentation attributes. X(id, "name", inherited)
 #define FRONT_PROPERTIES(X)                                                                    \

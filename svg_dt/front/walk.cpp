@@ -143,9 +143,40 @@ class Walker {
   void end_filter(FilterUse use, uint32_t filter, const Matrix &m, const Viewport &vp) {
     if (use != FilterUse::apply) return;
     Emitter::Held content = emit_.end_hold();
-    std::vector<ddtAttr> head;
-    filter_records(doc_, filter, m, content.bbox, content.any, vp, head);
+    std::vector<Record> head;
+    const FilterPicture picture = [&](uint32_t fe, const double sub[4], std::vector<Record> &out) {
+      filter_picture(fe, sub, m, vp, out);
+    };
+    filter_records(doc_, filter, m, content.bbox, content.any, vp, picture, head);
     emit_.release(std::move(content), head);
+  }
+
+  // An <feImage>'s picture, as records into out: the image its href names placed in its
+  // subregion sub (x, y, width, height in the user units m maps) by its
+  // preserveAspectRatio, or the element that its href names, drawn in those user units
+  // with its own transform (its style inherited from the <feImage>, as <use> does).
+  void filter_picture(uint32_t fe, const double sub[4], const Matrix &m, const Viewport &vp, std::vector<Record> &out) {
+    const std::string_view href = trim(doc_.attr(fe, Name::href));
+    const Style style = style_at(doc_, fe);
+    if (href.empty() || href[0] != '#') {
+      emit_.capture(&out);
+      place_image(fe, style, m, vp, 1.0, sub);
+      emit_.end_capture();
+      return;
+    }
+    const uint32_t target = doc_.reference(href);
+    if (target == kNone) return;
+    bool cycle = false;
+    for (uint32_t open : use_stack_) cycle = cycle || open == target;
+    if (cycle || use_stack_.size() >= static_cast<size_t>(limits::kUseDepth)) {
+      note(Diagnostic::use_cycle, fe);
+      return;
+    }
+    use_stack_.push_back(target);
+    emit_.capture(&out);
+    element(target, style, m, vp, 1.0);
+    emit_.end_capture();
+    use_stack_.pop_back();
   }
 
   // The bounding box, in the user units that me maps to the drawing, of the geometry that
@@ -569,6 +600,13 @@ class Walker {
   // sliced; an SVG image is its document drawn there, its fills cut to the viewport.
   void image(uint32_t e, const Style &s, const Matrix &m, const Viewport &vp, double opacity) {
     if (s.hidden) return;
+    place_image(e, s, m, vp, opacity, nullptr);
+  }
+
+  // The image that e's href names placed by its preserveAspectRatio in the viewport
+  // (x, y, width, height) of user units that m maps: the one given, or e's own attributes.
+  void place_image(uint32_t e, const Style &s, const Matrix &m, const Viewport &vp, double opacity,
+                   const double *given) {
     LoadedImage loaded;
     std::string why;
     if (!load_image(doc_.attr(e, Name::href), options_, *budget_, loaded, why)) {
@@ -590,9 +628,10 @@ class Walker {
       cascade(*inner);
       root_size(*inner, options_, own_width, own_height);
     }
-    const double x = length_or(doc_, e, Name::x, vp.width, 0), y = length_or(doc_, e, Name::y, vp.height, 0);
-    const double width = length_or(doc_, e, Name::width, vp.width, own_width);
-    const double height = length_or(doc_, e, Name::height, vp.height, own_height);
+    const double x = given ? given[0] : length_or(doc_, e, Name::x, vp.width, 0);
+    const double y = given ? given[1] : length_or(doc_, e, Name::y, vp.height, 0);
+    const double width = given ? given[2] : length_or(doc_, e, Name::width, vp.width, own_width);
+    const double height = given ? given[3] : length_or(doc_, e, Name::height, vp.height, own_height);
     if (!(width > 0 && height > 0 && own_width > 0 && own_height > 0)) return;  // a size of 0 draws nothing
     const double box[4] = {0, 0, own_width, own_height};
     const Matrix place = view_box_transform(box, doc_.attr(e, Name::preserveAspectRatio), x, y, width, height);
@@ -615,7 +654,10 @@ class Walker {
                             std::min(own_width, (x + width - place.e) / place.a),
                             std::min(own_height, (y + height - place.f) / place.d)};
     if (!(part[0] < part[2] && part[1] < part[3])) return;
-    if (!emit_.image(loaded.pixels, m * place, part, s.pixelated, alpha_byte(opacity)))
+    // An <image>'s bounding box is its viewport, whatever part of it the image covers.
+    const double viewport[4] = {(x - place.e) / place.a, (y - place.f) / place.d, (x + width - place.e) / place.a,
+                                (y + height - place.f) / place.d};
+    if (!emit_.image(loaded.pixels, m * place, part, s.pixelated, alpha_byte(opacity), given ? nullptr : viewport))
       sink_.diagnostic(Diagnostic::bad_path, "an image placed out of range is not drawn");
   }
 

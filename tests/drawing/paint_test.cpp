@@ -428,3 +428,104 @@ TEST(FilterSave, SvgGetsAFilterElementAndAGroupThatNamesIt) {
   EXPECT_LT(doc.find("M 20 20"), group_end) << "the content inside the group";
   EXPECT_GT(doc.find("M 60 60"), group_end) << "what follows after it";
 }
+
+namespace {
+
+// A filter over 0..100 whose one primitive is an image: its picture a black square 60..80 and
+// then a grey one 0..10 (the picture's own opacity and line state are its own), and its
+// content a black square 20..40, then a grey square 85..95 after the filter's end.
+void picture_filter(TestDrawing &d, bool picture = true) {
+  d.attr(DDTAT_FILTER, 1, 0).attr(DDTAT_FILTERVALUE, bits(0), bits(0)).attr(DDTAT_FILTERVALUE, bits(100), bits(100));
+  d.attr(DDTAT_FILTERPRIMITIVE, DDTFK_IMAGE, DDTFI_PREVIOUS | 4u << 16);
+  d.attr(DDTAT_FILTERVALUE, bits(0), bits(0)).attr(DDTAT_FILTERVALUE, bits(100), bits(100));
+  if (picture) {
+    d.attr(DDTAT_FILTERIMAGE, 0, 0).attr(DDTAT_OPACITY, 255, 255).colours(NONE, BLACK);
+    square(d, 60, 60, 80, 80);
+    d.colours(NONE, GREY);
+    square(d, 0, 0, 10, 10);
+    d.attr(DDTAT_FILTERIMAGEEND, 0, 0);
+  }
+  d.attr(DDTAT_FILTERCONTENT, 0, 0).colours(NONE, BLACK);
+  square(d, 20, 20, 40, 40);
+  d.attr(DDTAT_GROUPEND, 0, 0).colours(NONE, GREY);
+  square(d, 85, 85, 95, 95);
+}
+
+}  // namespace
+
+TEST(FilterPixels, AnImagePrimitiveIsItsPictureAloneAndEveryWalkPassesItsRecordsOver) {
+  Pixels p;
+  picture_filter(p.d);
+  p.draw();
+  EXPECT_EQ(p.grey(70, 70), 0) << "the picture";
+  EXPECT_EQ(p.rgb(5, 5), 0x808080u) << "all of the picture";
+  EXPECT_EQ(p.grey(30, 30), 255) << "not the content, which the primitive does not read";
+  EXPECT_EQ(p.rgb(90, 90), 0x808080u) << "what follows, in what was in force before the picture";
+
+  Pixels without;
+  picture_filter(without.d, false);
+  without.draw();
+  EXPECT_EQ(without.grey(70, 70), 255) << "no picture: a clear result";
+  EXPECT_EQ(without.grey(30, 30), 255);
+
+  Pixels classic(false);
+  picture_filter(classic.d);
+  classic.draw();
+  EXPECT_EQ(classic.grey(70, 70), 255) << "the platform's drawing passes the picture over";
+  EXPECT_EQ(classic.grey(30, 30), 0) << "and draws the content";
+}
+
+TEST(FilterSave, SvgGetsAnImagePrimitiveNamingItsPictureAndAConvolution) {
+  FakeSystem sys;
+  TestDrawing d{{0, 0, 0, 0}, {0, 0, 100, 100}};
+  picture_filter(d);
+  ASSERT_EQ(save_svg_of(sys, d), 1u);
+  const std::string &doc = sys.written;
+  const size_t defs = doc.find("<defs><g id=\"i1\">\n");
+  ASSERT_NE(defs, std::string::npos) << doc;
+  EXPECT_LT(defs, doc.find("M 60 60")) << doc;
+  EXPECT_LT(doc.find("M 60 60"), doc.find("</g></defs>")) << doc;
+  EXPECT_NE(doc.find("<feImage result=\"r0\" color-interpolation-filters=\"sRGB\" x=\"0\" y=\"0\" width=\"100\" "
+                     "height=\"100\" href=\"#i1\"/>"),
+            std::string::npos)
+      << doc;
+
+  FakeSystem conv_sys;
+  TestDrawing conv{{0, 0, 0, 0}, {0, 0, 100, 100}};
+  const float v[] = {0, 0, 100, 100, 3, 1, 0, 0, 2, 0.5f, 1, 0, 0, 1, 2, 3};
+  conv.attr(DDTAT_FILTER, 1, 0).attr(DDTAT_FILTERVALUE, bits(0), bits(0)).attr(DDTAT_FILTERVALUE, bits(100), bits(100));
+  conv.attr(DDTAT_FILTERPRIMITIVE, DDTFK_CONVOLVE | DDTFE_WRAP << 8, DDTFI_SOURCE | 16u << 16);
+  for (int i = 0; i < 16; i += 2) conv.attr(DDTAT_FILTERVALUE, bits(v[i]), bits(v[i + 1]));
+  conv.attr(DDTAT_FILTERCONTENT, 0, 0).colours(NONE, BLACK);
+  square(conv, 20, 20, 40, 40);
+  conv.attr(DDTAT_GROUPEND, 0, 0);
+  ASSERT_EQ(save_svg_of(conv_sys, conv), 1u);
+  EXPECT_NE(conv_sys.written.find("<feConvolveMatrix result=\"r0\" color-interpolation-filters=\"sRGB\" x=\"0\" y=\"0\" "
+                                  "width=\"100\" height=\"100\" in=\"SourceGraphic\" order=\"3 1\" targetX=\"0\" "
+                                  "targetY=\"0\" divisor=\"2\" bias=\"0.5\" preserveAlpha=\"true\" edgeMode=\"wrap\" "
+                                  "kernelMatrix=\"1 2 3\"/>"),
+            std::string::npos)
+      << conv_sys.written;
+}
+
+TEST(FilterSave, Dr2dLeavesAnImagePrimitivesPictureOutOfShapesAndPalette) {
+  FakeSystem sys;
+  TestDrawing d{{0, 0, 100, 100}, {0, 0, 100, 100}};
+  d.data.dd_Faithful = TRUE;
+  // The picture in a colour of its own, which nothing saved uses.
+  d.attr(DDTAT_FILTER, 1, 0).attr(DDTAT_FILTERVALUE, bits(0), bits(0)).attr(DDTAT_FILTERVALUE, bits(100), bits(100));
+  d.attr(DDTAT_FILTERPRIMITIVE, DDTFK_IMAGE, DDTFI_PREVIOUS | 4u << 16);
+  d.attr(DDTAT_FILTERVALUE, bits(0), bits(0)).attr(DDTAT_FILTERVALUE, bits(100), bits(100));
+  d.attr(DDTAT_FILTERIMAGE, 0, 0).colours(NONE, 0xFF0000);
+  square(d, 60, 60, 80, 80);
+  d.attr(DDTAT_FILTERIMAGEEND, 0, 0).attr(DDTAT_FILTERCONTENT, 0, 0).colours(NONE, BLACK);
+  square(d, 20, 20, 40, 40);
+  d.attr(DDTAT_GROUPEND, 0, 0).colours(NONE, GREY);
+  square(d, 85, 85, 95, 95);
+  ASSERT_EQ(save_dr2d(sys, d), 1u);
+  const drawing_test::SavedFile f = drawing_test::decode_saved(sys.file);
+  EXPECT_EQ(polygon_fills(f), (std::vector<ULONG>{BLACK, GREY}));
+  const drawing_test::SavedChunk *cmap = f.find("CMAP");
+  ASSERT_NE(cmap, nullptr);
+  EXPECT_EQ(cmap->data.size(), 6u) << "two colours, the picture's none";
+}

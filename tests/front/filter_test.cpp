@@ -38,6 +38,21 @@ TEST(Filters, RecordsAroundTheContent) {
            "<feComposite in=\"a\" in2=\"SourceAlpha\" operator=\"in\"/></filter>" + kRectElement),
        kSize + "filter 2; (-1 -2); (11 22); primitive 3 mode 0 linear in 0 0 values 8; (2 -2); (6 22); (1 0); (0 1); "
                "primitive 6 mode 1 linear in 3 2 values 4; (-1 -2); (11 22); content; nonzero; " + kRect + "; group end"},
+      {"a convolution: its matrix, target, divisor by the kernel's sum, edges, opacity kept",
+       doc("<filter id=\"f\"><feConvolveMatrix order=\"3 1\" kernelMatrix=\"1 2 3\" targetX=\"0\" edgeMode=\"wrap\" "
+           "preserveAlpha=\"true\" bias=\"0.5\" kernelUnitLength=\"2\"/></filter>" + kRectElement),
+       kSize + "filter 1; (-1 -2); (11 22); primitive 13 mode 1 linear in 0 0 values 16; (-1 -2); (11 22); (3 1); "
+               "(0 0); (6 0.5); (1 2); (2 1); (2 3); content; nonzero; " + kRect + "; group end"},
+      {"a convolution in error (a kernel of the wrong size) gives a clear result",
+       doc("<filter id=\"f\"><feConvolveMatrix kernelMatrix=\"1 2 3\"/></filter>" + kRectElement),
+       kSize + "filter 1; (-1 -2); (11 22); primitive 3 mode 0 linear in 0 0 values 8; (-1 -2); (11 22); (0 0); "
+               "(0 0); content; nonzero; " + kRect + "; group end"},
+      {"what lies under the filter, and its opacity",
+       doc("<filter id=\"f\"><feOffset in=\"BackgroundImage\"/><feBlend in=\"BackgroundAlpha\" in2=\"SourceGraphic\"/>"
+           "</filter>" + kRectElement),
+       kSize + "filter 2; (-1 -2); (11 22); primitive 2 mode 0 linear in 254 0 values 6; (-1 -2); (11 22); (0 0); "
+               "primitive 5 mode 0 linear in 255 1 values 4; (-1 -2); (11 22); content; nonzero; " + kRect +
+               "; group end"},
       {"a filter that names nothing is ignored",
        doc("<rect width=\"10\" height=\"20\" filter=\"url(#none)\"/>"), kSize + "nonzero; " + kRect},
       {"a filter without primitives leaves the element out", doc("<filter id=\"f\"/>" + kRectElement),
@@ -59,7 +74,7 @@ TEST(Filters, RecordsAroundTheContent) {
 TEST(Filters, WhatIsNotBuiltIsDrawnAndSaid) {
   const std::string unbuilt[] = {
       "<filter id=\"f\"><feTurbulence baseFrequency=\"0.1\"/></filter>",
-      "<filter id=\"f\"><feOffset in=\"BackgroundImage\"/></filter>",
+      "<filter id=\"f\"><feOffset in=\"FillPaint\"/></filter>",
       "<filter id=\"f\"><feBlend mode=\"hue\" in2=\"SourceGraphic\"/></filter>",
   };
   for (const std::string &f : unbuilt) {

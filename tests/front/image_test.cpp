@@ -277,3 +277,62 @@ TEST(Images, DataUrisAndFileReferencesAreReadAsWritten) {
 }
 
 }  // namespace
+
+// An <feImage>'s picture follows its primitive: an image placed in its subregion (in the
+// filtered element's user units) by its preserveAspectRatio, or the element its href names
+// drawn with its own transform in those units; an element that names itself is drawn once.
+TEST(Images, FilterPicturesFollowTheirPrimitive) {
+  const std::string href = uri(two_pixels());
+  const std::string rect = "<rect width='10' height='20' filter='url(#f)'/>";
+  const std::string head = "size 0 100 0 100; filter 1; (-1 -2); (11 22); ";
+  const std::string pixels = "px ffff0000 80000080";
+  struct Case {
+    const char *what;
+    std::string svg, expected;
+  } const cases[] = {
+      {"a data: URI in its subregion, meet",
+       "<filter id='f'><feImage x='0' y='0' width='20' height='20' xlink:href='" + href + "'/></filter>" + rect,
+       head + "primitive 12 mode 0 linear in 0 0 values 4; (0 0); (20 20); picture; image 2 1; [10 0]; [0 10]; [0 5]; "
+              "[0 0]; [2 1]; " + pixels + "; picture end; content; nonzero; colours none 000000; M 0 0; L 10 0; "
+              "L 10 20; L 0 20; Z; E; group end"},
+      {"sliced: cut to the subregion",
+       "<filter id='f'><feImage x='0' y='0' width='20' height='20' preserveAspectRatio='xMinYMin slice' xlink:href='" +
+           href + "'/></filter>" + rect,
+       head + "primitive 12 mode 0 linear in 0 0 values 4; (0 0); (20 20); picture; image 2 1; [20 0]; [0 20]; [0 0]; "
+              "[0 0]; [1 1]; " + pixels + "; picture end; content; nonzero; colours none 000000; M 0 0; L 10 0; "
+              "L 10 20; L 0 20; Z; E; group end"},
+      {"an element by its id, with its own transform",
+       "<defs><rect id='r' width='1' height='2' fill='red' transform='translate(3 4)'/></defs>"
+       "<filter id='f'><feImage xlink:href='#r'/></filter>" + rect,
+       head + "primitive 12 mode 0 linear in 0 0 values 4; (-1 -2); (11 22); picture; nonzero; colours none ff0000; M 3 4; "
+              "L 4 4; L 4 6; L 3 6; Z; E; picture end; content; nonzero; colours none 000000; M 0 0; L 10 0; "
+              "L 10 20; L 0 20; Z; E; group end"},
+      {"nothing for an image that cannot be read",
+       "<filter id='f'><feImage xlink:href='data:image/png;base64,AAAA'/></filter>" + rect,
+       head + "primitive 12 mode 0 linear in 0 0 values 4; (-1 -2); (11 22); content; nonzero; colours none 000000; "
+              "M 0 0; L 10 0; L 10 20; L 0 20; Z; E; group end"},
+  };
+  for (const Case &c : cases) {
+    Recorder r;
+    EXPECT_EQ(records_of(doc(c.svg), &r), c.expected) << c.what;
+    EXPECT_EQ(r.diagnostics.count(front::Diagnostic::filter), 0u) << c.what;
+  }
+  // The filtered element itself: its picture holds it once more, and no further.
+  Recorder self;
+  const std::string records =
+      records_of(doc("<filter id='f'><feImage xlink:href='#me'/></filter><rect id='me' width='10' height='20' "
+                     "filter='url(#f)'/>"), &self);
+  EXPECT_EQ(self.diagnostics[front::Diagnostic::use_cycle], 1) << records;
+  EXPECT_NE(records.find("picture; filter 1;"), std::string::npos) << records;
+  EXPECT_EQ(records.find("picture; filter 1;", records.find("picture; filter 1;") + 1), std::string::npos) << records;
+}
+
+// An <image>'s bounding box is its viewport, not the part its pixels cover: a filter's region
+// of shares of it reaches past a wide image's top and bottom.
+TEST(Images, TheBoundingBoxIsTheViewport) {
+  const std::string href = uri(two_pixels());
+  const std::string records = records_of(
+      doc("<filter id='f'><feOffset/></filter><image width='100' height='100' filter='url(#f)' xlink:href='" + href +
+          "'/>"));
+  EXPECT_EQ(records.substr(0, records.find("primitive")), "size 0 100 0 100; filter 1; (-10 -10); (110 110); ") << records;
+}

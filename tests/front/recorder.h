@@ -113,6 +113,8 @@ struct Recorder : front::Sink {
       }
       case DDTAT_PATTERNEND: add("pattern end"); break;
       case DDTAT_FILTERCONTENT: add("content"); break;
+      case DDTAT_FILTERIMAGE: add("picture"); break;
+      case DDTAT_FILTERIMAGEEND: add("picture end"); break;
       case DDTAT_CLIPPATH: add("clip"); break;
       case DDTAT_CLIPPATHEND: add("clip end"); break;
       case DDTAT_MASK: add("mask"); break;

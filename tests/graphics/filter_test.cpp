@@ -158,3 +158,106 @@ TEST(Filters, BandsAreFilteredAsTheWhole) {
   for (int y = 0; y < 40; y++)
     for (int x = 0; x < 40; x++) ASSERT_EQ(picture[size_t(y) * 40 + size_t(x)] | 0xFF000000u, whole.At(x, y) | 0xFF000000u) << x << "," << y;
 }
+
+// A picture of its own stretched over its rectangle, and convolutions: the kernel turned half
+// round, its target, the edges, the divisor and bias, the opacity kept.
+TEST(Filters, PicturesAndConvolutions) {
+  // 2 by 2 pixels over (20, 20)-(40, 40): blue, green; clear, red half opaque (premultiplied).
+  const ULONG pixels[4] = {0xFF0000FFu, 0xFF00FF00u, 0, 0x80800000u};
+  const std::vector<float> picture = {20, 20, 40, 40, 2, 2};
+  FilterPrimitive image = Primitive(FPK_IMAGE, picture);
+  image.fp_Pixels = pixels;
+  auto convolve = [](ULONG edge, const std::vector<float> &values) {
+    return Primitive(FPK_CONVOLVE, values, edge);
+  };
+  // columns, rows, target x, y, divisor, bias, keep opacity, kernel unit x, y, kernel
+  const std::vector<float> box = {3, 3, 1, 1, 9, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  const std::vector<float> right = {3, 1, 1, 0, 1, 0, 0, 0, 0, 0, 0, 1};  // turned: the pixel left
+  const std::vector<float> late = {3, 1, 2, 0, 1, 0, 0, 0, 0, 0, 0, 1};   // target last: two left
+  const std::vector<float> zero_kept = {1, 1, 0, 0, 1, 0, 1, 0, 0, 0};
+  const std::vector<float> zero = {1, 1, 0, 0, 1, 0, 0, 0, 0, 0};
+  const std::vector<float> flood = {0, 0, 1, 1};
+  struct Case {
+    const char *name;
+    std::vector<FilterPrimitive> primitives;
+    int x, y;
+    ULONG expected;
+  } const cases[] = {
+      {"picture's first pixel", {image}, 25, 25, 0xFF0000FFu},
+      {"picture's second pixel", {image}, 35, 25, 0xFF00FF00u},
+      {"picture's clear pixel", {image}, 25, 35, kWhite},
+      {"picture's translucent pixel", {image}, 35, 35, 0xFFFF7F7Fu},
+      {"nothing of the picture or the source outside it", {image}, 15, 15, kWhite},
+      {"box kernel at an edge", {convolve(FPE_DUPLICATE, box)}, 10, 15, 0xFFFF5555u},
+      {"box kernel inside", {convolve(FPE_DUPLICATE, box)}, 15, 15, kRed},
+      {"kernel turned half round", {convolve(FPE_DUPLICATE, right)}, 20, 15, kRed},
+      {"kernel turned half round, behind", {convolve(FPE_DUPLICATE, right)}, 10, 15, kWhite},
+      {"target at the end", {convolve(FPE_DUPLICATE, late)}, 21, 15, kRed},
+      {"opacity kept", {convolve(FPE_DUPLICATE, zero_kept)}, 15, 15, 0xFF000000u},
+      {"opacity convolved", {convolve(FPE_DUPLICATE, zero)}, 15, 15, kWhite},
+      {"edges repeated", {Primitive(FPK_FLOOD, flood), convolve(FPE_DUPLICATE, box)}, 0, 0, 0xFF0000FFu},
+      {"edges wrapped", {Primitive(FPK_FLOOD, flood), convolve(FPE_WRAP, box)}, 0, 0, 0xFF0000FFu},
+      // Four of the nine cells over the picture: 4/9 blue over white.
+      {"edges clear", {Primitive(FPK_FLOOD, flood), convolve(FPE_NONE, box)}, 0, 0, 0xFF8D8DFFu},
+  };
+  for (const Case &c : cases) {
+    FilterCanvas cv;
+    EXPECT_EQ(cv.Filter(c.primitives), 2u) << c.name;
+    const ULONG got = cv.At(c.x, c.y);
+    for (int shift = 0; shift <= 16; shift += 8)
+      EXPECT_NEAR(Channel(got, shift), Channel(c.expected, shift), 6) << c.name << std::hex << " got " << got;
+  }
+}
+
+TEST(Filters, PicturesAndConvolutionsThatMakeNoSenseAreNotRun) {
+  const std::vector<float> picture = {20, 20, 40, 40, 2, 2};
+  FilterPrimitive no_pixels = Primitive(FPK_IMAGE, picture);  // no pixels given
+  const std::vector<float> short_kernel = {3, 3, 1, 1, 9, 0, 0, 0, 0, 1, 1, 1};
+  const std::vector<float> target_outside = {1, 1, 1, 0, 1, 0, 0, 0, 0, 1};
+  const std::vector<float> no_divisor = {1, 1, 0, 0, 0, 0, 0, 0, 0, 1};
+  const std::vector<std::vector<FilterPrimitive>> programs = {
+      {no_pixels},
+      {Primitive(FPK_CONVOLVE, short_kernel)},
+      {Primitive(FPK_CONVOLVE, target_outside)},
+      {Primitive(FPK_CONVOLVE, no_divisor)},
+      {Primitive(FPK_CONVOLVE, target_outside, FPE_NONE + 1)},
+  };
+  for (const auto &primitives : programs) {
+    FilterCanvas cv;
+    EXPECT_EQ(cv.Filter(primitives), 1u);
+    EXPECT_EQ(cv.At(15, 15), kRed);
+  }
+}
+
+// What lay under the filter is an input: its colours, and its opacity alone; with an alpha
+// plane, only what was drawn there counts, less the white it was drawn over.
+TEST(Filters, WhatLiesUnderIsAnInput) {
+  const std::vector<float> down = {0, 10};
+  struct Case {
+    const char *name;
+    ULONG in;
+    bool alpha_plane;
+    // at (32, 16), below the blue; at (2, 36), under nothing drawn; at (15, 15), in the source
+    ULONG expected_moved, expected_empty, expected_source;
+  } const cases[] = {
+      {"image", FPI_BACKGROUND, false, 0xFF0000FFu, kWhite, kWhite},
+      {"opacity", FPI_BACKGROUNDALPHA, false, 0xFF000000u, 0xFF000000u, 0xFF000000u},
+      {"image over a clear ground", FPI_BACKGROUND, true, 0xFF0000FFu, kWhite, kWhite},
+      {"opacity over a clear ground", FPI_BACKGROUNDALPHA, true, 0xFF000000u, kWhite, kWhite},
+  };
+  for (const Case &c : cases) {
+    FilterCanvas cv;
+    if (c.alpha_plane) {
+      ASSERT_TRUE(cv.g->AddAlphaPlane(cv.bm));
+    }
+    for (int y = 4; y < 9; y++)
+      for (int x = 30; x < 36; x++) {
+        cv.bm->Pixels[y * 40 + x] = 0xFF0000FFu;
+        if (c.alpha_plane) cv.bm->Alpha[y * 40 + x] = 255;
+      }
+    cv.Filter({Primitive(FPK_OFFSET, down, 0, c.in)});
+    EXPECT_EQ(cv.At(32, 16) | 0xFF000000u, c.expected_moved) << c.name;
+    EXPECT_EQ(cv.At(2, 36) | 0xFF000000u, c.expected_empty) << c.name;
+    EXPECT_EQ(cv.At(15, 15) | 0xFF000000u, c.expected_source) << c.name << ": the source is not read";
+  }
+}

@@ -207,8 +207,9 @@ Object *make_mask(Session &s, Object *o, bool faithful) {
         filters -= groups.back();
         groups.pop_back();
       }
-      if (attr.ddta_Type == DDTAT_MASK) masks++;
-      if (attr.ddta_Type == DDTAT_MASKEND && masks) masks--;
+      // An image primitive's picture is read by its filter as a mask's records are: as it is.
+      if (attr.ddta_Type == DDTAT_MASK || attr.ddta_Type == DDTAT_FILTERIMAGE) masks++;
+      if ((attr.ddta_Type == DDTAT_MASKEND || attr.ddta_Type == DDTAT_FILTERIMAGEEND) && masks) masks--;
       if (attr.ddta_Type == DDTAT_FILTER && !filters && masks == 0) {
         attr.ddta_Data2 |= DDTFF_OPACITYONLY;
       } else if (filters || masks) {

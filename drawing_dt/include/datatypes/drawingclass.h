@@ -254,7 +254,10 @@ namespace amiga {
 // 0-7), its second input (bits 8-15) and the number of values that follow (bits 16-31). An
 // input is DDTFI_PREVIOUS (the result of the primitive before it, the content for the
 // first), DDTFI_SOURCE (the content), DDTFI_SOURCEALPHA (the content's opacity, in black),
-// or DDTFI_RESULT + n, the result of primitive n (counted from 0, before this one). The
+// DDTFI_RESULT + n, the result of primitive n (counted from 0, before this one),
+// DDTFI_BACKGROUNDIMAGE (what lies drawn under the filter's region as the filter is drawn:
+// what the drawing has drawn before it, over the ground it was drawn on; its opacity where
+// the picture keeps one) or DDTFI_BACKGROUNDALPHA (that one's opacity, in black). The
 // values, two to a DDTAT_FILTERVALUE record, are first the corners of its subregion (x0, y0,
 // x1, y1, in drawing units: its result is clear outside them), then per kind:
 //   DDTFK_BLUR: the standard deviations across x and y, in drawing units;
@@ -269,8 +272,38 @@ namespace amiga {
 //   slope, intercept; gamma: amplitude, exponent, offset);
 //   DDTFK_MORPHOLOGY (mode 0 erode, 1 dilate): the radii across x and y in drawing units;
 //   DDTFK_TILE: none (its input's subregion is repeated over its own);
-//   DDTFK_DROPSHADOW: dx, dy, the deviations across x and y, red, green, blue and opacity.
+//   DDTFK_DROPSHADOW: dx, dy, the deviations across x and y, red, green, blue and opacity;
+//   DDTFK_IMAGE: none; it reads no input, and its result is its picture (below);
+//   DDTFK_CONVOLVE (mode DDTFE_: what lies beyond its subregion, the edge pixels repeated,
+//   the picture repeated, or clear): the kernel's columns and rows (1 to 64 each), its
+//   target column and row (from 0), the divisor (not 0), the bias (0 to 1 of a full
+//   channel), 1 to keep the input's opacity and convolve its colours unpremultiplied (else
+//   0: all four channels premultiplied), the kernel unit across x and y in drawing units (0:
+//   one pixel; larger, the input is taken that much coarser, convolved, and spread back),
+//   then the columns x rows numbers of the kernel row by row, turned half round as they are
+//   applied (the last number weighs the pixel up and left of the target).
 // Kinds, modes and inputs of no known meaning make the filter draw its content unfiltered.
+//
+// A DDTFK_IMAGE primitive's picture: at once after its values, a DDTAT_FILTERIMAGE record,
+// any records of a drawing (shapes, images, groups, gradients, patterns, filters), and the
+// matching DDTAT_FILTERIMAGEEND (these nest); ddta_Data and ddta_Data2 of both are 0. The
+// records are in drawing units, as the filter's content is, drawn as if a walk began there
+// (one unit wide, opaque, even-odd, no paint in force), clear where they draw nothing; none
+// of them changes what is in force outside. Every walk passes over them (the platform's
+// drawing too), as over a pattern's content. Drawn, they are drawn once into a picture of the
+// primitive's subregion within the filter's region at the scale drawn (at most
+// DDT_FILTER_IMAGE_PIXELS pixels, coarser when it would take more), and the primitive's
+// result is that picture; a DDTFK_IMAGE without them, or with them elsewhere, gives a clear
+// result. Saved as SVG, the records are written as a group in the document's definitions
+// and the primitive as an <feImage> that names it.
+#define DDTFK_IMAGE 12
+#define DDTFK_CONVOLVE 13
+#define DDTFE_DUPLICATE 0
+#define DDTFE_WRAP 1
+#define DDTFE_NONE 2
+#define DDTAT_FILTERIMAGE 27
+#define DDTAT_FILTERIMAGEEND 28
+#define DDT_FILTER_IMAGE_PIXELS (4u * 1024u * 1024u)
 #define DDTAT_FILTERPRIMITIVE 24
 #define DDTFK_BLUR 1
 #define DDTFK_OFFSET 2
@@ -288,6 +321,8 @@ namespace amiga {
 #define DDTFI_SOURCE 1
 #define DDTFI_SOURCEALPHA 2
 #define DDTFI_RESULT 3
+#define DDTFI_BACKGROUNDIMAGE 254
+#define DDTFI_BACKGROUNDALPHA 255
 #define DDTFB_NORMAL 0
 #define DDTFB_MULTIPLY 1
 #define DDTFB_SCREEN 2

@@ -19,18 +19,33 @@ enum : ULONG {
   FPK_MORPHOLOGY = 9,   // fp_Mode 0 erode, 1 dilate; values: radius across x, across y
   FPK_TILE = 10,        // fp_In's subregion repeated over this one's
   FPK_DROPSHADOW = 11,  // values: dx, dy, deviation x, y, red, green, blue, opacity
+  FPK_IMAGE = 12,       // values: the rectangle x0, y0, x1, y1 that fp_Pixels covers, its
+                        // width and height in pixels; no input
+  FPK_CONVOLVE = 13,    // fp_Mode: FPE_; values: columns, rows, target column, target row,
+                        // divisor, bias, preserve opacity (0 or 1), kernel unit across x and
+                        // across y (0: a pixel), then the columns x rows numbers row by row
 };
+// FPK_CONVOLVE: what lies beyond the input's picture: its edge pixels repeated, the picture
+// repeated, or clear black.
+enum : ULONG { FPE_DUPLICATE, FPE_WRAP, FPE_NONE };
 enum : ULONG { FPB_NORMAL, FPB_MULTIPLY, FPB_SCREEN, FPB_DARKEN, FPB_LIGHTEN };
 enum : ULONG { FPC_OVER, FPC_IN, FPC_OUT, FPC_ATOP, FPC_XOR, FPC_ARITHMETIC };
 enum : ULONG { FPT_IDENTITY, FPT_TABLE, FPT_DISCRETE, FPT_LINEAR, FPT_GAMMA };
 // fp_In, fp_In2: the previous primitive's result (the source for the first), the source
 // (what was drawn), its opacity alone (in black), or FPI_RESULT + n: primitive n's result.
 enum : ULONG { FPI_PREVIOUS = 0, FPI_SOURCE = 1, FPI_SOURCEALPHA = 2, FPI_RESULT = 3 };
+// Also: what lay under the filter's region in the RastPort as the filter ends (opaque, but
+// where the bitmap keeps an alpha plane: its opacity there, over the white it was cleared
+// to), and its opacity alone (in black).
+enum : ULONG { FPI_BACKGROUND = 254, FPI_BACKGROUNDALPHA = 255 };
 // fp_Flags: the primitive works on linear light (its inputs converted to it, its result
 // converted back at the end); without it, on sRGB values.
 enum : ULONG { FPF_LINEARRGB = 1 };
 
 enum : ULONG { FPGF_OPACITYONLY = 1 };
+
+// The most pixels an FPK_IMAGE picture may have: a program with a larger one makes no sense.
+enum : ULONG { kFilterImagePixels = 4u << 20 };
 
 // One primitive. Lengths and positions are in the program's units (fpg_Matrix maps them).
 struct FilterPrimitive {
@@ -41,6 +56,10 @@ struct FilterPrimitive {
   float fp_Region[4];  // its subregion x0, y0, x1, y1: its result is clear outside it
   const float *fp_Values;
   ULONG fp_NumValues;
+  // FPK_IMAGE: its picture, width x height pixels row by row from the top left, each
+  // 0xAARRGGBB with its colour premultiplied by its opacity AA (sRGB). Copied when the
+  // filter begins.
+  const ULONG *fp_Pixels;
 };
 
 // A chain of primitives over a region. fpg_Matrix {sx, sy, tx, ty}: the point (x, y) of
