@@ -330,6 +330,8 @@ bool filter_program(Walk &w, FilterProgram &program, std::vector<FilterPrimitive
   // The host's numbers for kinds, modes, functions and inputs are the records' own.
   static_assert(DDTFK_BLUR == FPK_BLUR && DDTFK_DROPSHADOW == FPK_DROPSHADOW && DDTFB_LIGHTEN == FPB_LIGHTEN &&
                 DDTFC_ARITHMETIC == FPC_ARITHMETIC && DDTFT_GAMMA == FPT_GAMMA && DDTFI_RESULT == FPI_RESULT);
+  static_assert(DDTFK_TURBULENCE == FPK_TURBULENCE && DDTFK_DIFFUSE == FPK_DIFFUSE && DDTFK_SPECULAR == FPK_SPECULAR &&
+                DDTFK_DISPLACE == FPK_DISPLACE && DDTFL_SPOT == FPL_SPOT);
   for (const FilterRecords::Primitive &r : f.primitives) {
     FilterPrimitive p = {};
     p.fp_Kind = r.kind();

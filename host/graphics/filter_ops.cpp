@@ -376,6 +376,21 @@ bool FilterChain::Read(const FilterProgram &program) {
         reach_x += std::fabs(v[0] * ax) + BlurReach(v[2] * ax) + 1;
         reach_y += std::fabs(v[1] * ay) + BlurReach(v[3] * ay) + 1;
         break;
+      case FPK_TURBULENCE:
+        if (n != 15 || s.mode > 1) return false;
+        break;
+      case FPK_DIFFUSE:
+      case FPK_SPECULAR: {
+        const size_t light = s.mode == FPL_DISTANT ? 2 : s.mode == FPL_POINT ? 3 : s.mode == FPL_SPOT ? 8 : 0;
+        if (!light || n != 8 + light || v[6] < 0 || v[7] < 0) return false;
+        // The normals read the pixels around: a kernel unit's step each way.
+        reach_x += KernelStep(v[6], ax) + 1, reach_y += KernelStep(v[7], ay) + 1;
+        break;
+      }
+      case FPK_DISPLACE:
+        if (n != 2 || (s.mode & 15) > 3 || (s.mode >> 4) > 3) return false;
+        reach_x += std::fabs(v[0] * ax) / 2 + 2, reach_y += std::fabs(v[1] * ay) / 2 + 2;
+        break;
       default: return false;
     }
     steps_.push_back(std::move(s));
@@ -397,6 +412,8 @@ void FilterChain::Place(const Box &box, int dx, int dy) {
     if (!Intersect(sub, box, &s.sub)) s.sub = {0, 0, -1, -1};
     s.sx = matrix_[0];
     s.sy = matrix_[1];
+    s.tx = matrix_[2] + float(dx);
+    s.ty = matrix_[3] + float(dy);
   }
 }
 
@@ -410,7 +427,8 @@ bool FilterChain::Run(Image &&source, Image &result) const {
   };
   for (size_t i = 0; i < count; i++) {
     mark(steps_[i].in, i);
-    if (steps_[i].kind == FPK_BLEND || steps_[i].kind == FPK_COMPOSITE) mark(steps_[i].in2, i);
+    if (steps_[i].kind == FPK_BLEND || steps_[i].kind == FPK_COMPOSITE || steps_[i].kind == FPK_DISPLACE)
+      mark(steps_[i].in2, i);
     if (steps_[i].kind == FPK_MERGE)
       for (float code : steps_[i].values) mark(ULONG(code), i);
   }
@@ -521,6 +539,18 @@ bool FilterChain::Run(Image &&source, Image &result) const {
           Store(&out.px[k], Composite(FPC_OVER, nullptr, Load(&in.px[k]), Load(&moved.px[k])));
         break;
       }
+      case FPK_TURBULENCE:
+        Turbulence(out, s.sub, s.mode == 1, v, {s.sx, s.sy, s.tx, s.ty});
+        break;
+      case FPK_DIFFUSE:
+      case FPK_SPECULAR:
+        Lighting(input(s.in, i, s.linear), out, s.sub, s.kind == FPK_SPECULAR, s.mode, v, {s.sx, s.sy, s.tx, s.ty},
+                 s.linear);
+        break;
+      case FPK_DISPLACE:
+        Displace(input(s.in, i, s.linear), input(s.in2, i, s.linear), out, v[0] * s.sx, v[1] * s.sy,
+                 int(s.mode & 15), int(s.mode >> 4));
+        break;
       default: return false;
     }
     out.box = box;

@@ -48,6 +48,7 @@ class FilterChain {
     std::vector<float> values;
     Box sub{0, 0, -1, -1};      // placed: bitmap coordinates
     float sx = 1.0f, sy = 1.0f;  // placed: pixels per unit across x and y
+    float tx = 0.0f, ty = 0.0f;  // placed: the bitmap position of the program's origin
   };
 
  private:
@@ -60,5 +61,20 @@ class FilterChain {
 void GaussianBlur(const Image &in, Image &out, double sx, double sy);
 void Offset(const Image &in, Image &out, int dx, int dy);
 void Morphology(const Image &in, Image &out, bool dilate, int rx, int ry);
+
+// Where a program's units lie in the bitmap: (sx x + tx, sy y + ty).
+struct Placement {
+  double sx = 1, sy = 1, tx = 0, ty = 0;
+};
+// Light and noise (filter_light.cpp). Each writes over out's box within sub, and reads the
+// values that FilterChain::Read checked (FPK_DIFFUSE, FPK_SPECULAR, FPK_TURBULENCE).
+void Lighting(const Image &in, Image &out, const Box &sub, bool specular, ULONG light, const float *v,
+              const Placement &at, bool linear);
+void Turbulence(Image &out, const Box &sub, bool fractal, const float *v, const Placement &at);
+// in moved by the map's channels (unpremultiplied), scale in pixels; sampled between pixels.
+void Displace(const Image &in, const Image &map, Image &out, double scale_x, double scale_y, int x_channel,
+              int y_channel);
+// The spacing in pixels of the samples a light's normals are taken from.
+int KernelStep(double units, double scale);
 
 }  // namespace host::gfx

@@ -58,7 +58,7 @@ TEST(Filters, RecordsAroundTheContent) {
 
 TEST(Filters, WhatIsNotBuiltIsDrawnAndSaid) {
   const std::string unbuilt[] = {
-      "<filter id=\"f\"><feTurbulence baseFrequency=\"0.1\"/></filter>",
+      "<filter id=\"f\"><feDisplacementMap scale=\"4\" in2=\"FillPaint\"/></filter>",
       "<filter id=\"f\"><feOffset in=\"BackgroundImage\"/></filter>",
       "<filter id=\"f\"><feBlend mode=\"hue\" in2=\"SourceGraphic\"/></filter>",
   };

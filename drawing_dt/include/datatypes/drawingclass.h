@@ -264,6 +264,17 @@ namespace amiga {
 //   DDTFK_MORPHOLOGY (mode 0 erode, 1 dilate): the radii across x and y in drawing units;
 //   DDTFK_TILE: none (its input's subregion is repeated over its own);
 //   DDTFK_DROPSHADOW: dx, dy, the deviations across x and y, red, green, blue and opacity.
+//   DDTFK_TURBULENCE (mode 0 turbulence, 1 fractal noise): the matrix a, b, c, d, e, f
+//     from the noise's own units to drawing units, the base frequencies across x and y,
+//     the octaves, the seed, stitching (0 or 1) and the tile x, y, width, height (own units);
+//   DDTFK_DIFFUSE and DDTFK_SPECULAR (mode DDTFL_, the light): the surface scale, the
+//     constant, the specular exponent (0 for diffuse), the light's red, green and blue (0 to
+//     1, sRGB), the kernel unit lengths across x and y in drawing units (0: a pixel), then
+//     for DDTFL_DISTANT azimuth and elevation in degrees, for DDTFL_POINT x, y, z, for
+//     DDTFL_SPOT x, y, z, the point it aims at x, y, z, its exponent and its cone's half
+//     angle in degrees (90 or more: no cone); heights in drawing units as lengths;
+//   DDTFK_DISPLACE (mode: the channel, 0 red to 3 opacity, read for x, plus that for y
+//     times 16; the second input is the map): the scale across x and y in drawing units.
 // Kinds, modes and inputs of no known meaning make the filter draw its content unfiltered.
 #define DDTAT_FILTERPRIMITIVE 24
 #define DDTFK_BLUR 1
@@ -277,6 +288,13 @@ namespace amiga {
 #define DDTFK_MORPHOLOGY 9
 #define DDTFK_TILE 10
 #define DDTFK_DROPSHADOW 11
+#define DDTFK_TURBULENCE 14
+#define DDTFK_DIFFUSE 15
+#define DDTFK_SPECULAR 16
+#define DDTFK_DISPLACE 17
+#define DDTFL_DISTANT 0
+#define DDTFL_POINT 1
+#define DDTFL_SPOT 2
 #define DDTFF_LINEARRGB 0x10000
 #define DDTFI_PREVIOUS 0
 #define DDTFI_SOURCE 1

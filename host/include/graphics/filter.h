@@ -19,7 +19,24 @@ enum : ULONG {
   FPK_MORPHOLOGY = 9,   // fp_Mode 0 erode, 1 dilate; values: radius across x, across y
   FPK_TILE = 10,        // fp_In's subregion repeated over this one's
   FPK_DROPSHADOW = 11,  // values: dx, dy, deviation x, y, red, green, blue, opacity
+  // fp_Mode 0 turbulence, 1 fractal noise; values: the matrix a, b, c, d, e, f that maps the
+  // noise's own units to the program's ((x, y) to (a x + c y + e, b x + d y + f)), base
+  // frequency x, y, octaves, seed, stitch (0 or 1), the tile x, y, width, height (own units)
+  FPK_TURBULENCE = 14,
+  // fp_Mode: FPL_; values: surface scale, diffuse constant, 0, red, green, blue (0 to 1,
+  // sRGB), kernel unit across x, y (0: a pixel), then the light's (FPL_)
+  FPK_DIFFUSE = 15,
+  // As FPK_DIFFUSE, the specular constant and exponent in the second and third values
+  FPK_SPECULAR = 16,
+  // fp_Mode: the channel (0 red to 3 opacity) read for x, that for y times 16; fp_In2 is
+  // the map; values: the scale across x, across y
+  FPK_DISPLACE = 17,
 };
+// A light's values: FPL_DISTANT azimuth, elevation (degrees); FPL_POINT x, y, z; FPL_SPOT
+// x, y, z, the point it aims at x, y, z, its exponent and its cone's half angle (degrees,
+// 90 or more: no cone). Heights are in the program's units as lengths (scaled by the root of
+// the mean of the squared scales).
+enum : ULONG { FPL_DISTANT, FPL_POINT, FPL_SPOT };
 enum : ULONG { FPB_NORMAL, FPB_MULTIPLY, FPB_SCREEN, FPB_DARKEN, FPB_LIGHTEN };
 enum : ULONG { FPC_OVER, FPC_IN, FPC_OUT, FPC_ATOP, FPC_XOR, FPC_ARITHMETIC };
 enum : ULONG { FPT_IDENTITY, FPT_TABLE, FPT_DISCRETE, FPT_LINEAR, FPT_GAMMA };
