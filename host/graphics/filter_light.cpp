@@ -123,6 +123,8 @@ class Noise {
   double Noise2(int channel, const double vec[2], const Stitch *stitch) const {
     auto s_curve = [](double t) { return t * t * (3. - 2. * t); };
     auto lerp = [](double t, double a, double b) { return a + t * (b - a); };
+    // Points too far out for the lattice's whole numbers have no noise.
+    if (!(std::fabs(vec[0]) < 1e9 && std::fabs(vec[1]) < 1e9)) return 0;
     double t = vec[0] + kOffset;
     // Lattice points wrap back by a tile (when stitching) before they wrap round the lattice.
     int bx0 = int(t), bx1 = bx0 + 1;
@@ -161,8 +163,8 @@ class Noise {
 
 int KernelStep(double units, double scale) {
   if (!(units > 0)) return 1;
-  const double pixels = units * std::fabs(scale);
-  return int(std::clamp(std::lround(pixels), 1L, 64L));
+  const double pixels = std::min(units * std::fabs(scale), 64.0);
+  return std::max(1, int(std::lround(pixels)));
 }
 
 void Lighting(const Image &in, Image &out, const Box &sub, bool specular, ULONG light, const float *v,
@@ -237,9 +239,10 @@ void Turbulence(Image &out, const Box &sub, bool fractal, const float *v, const 
   const double ie = -(ia * e + ic * f), iff = -(ib * e + id * f);
   double freq_x = std::max(0.0, double(v[6])), freq_y = std::max(0.0, double(v[7]));
   const int octaves = int(std::clamp(v[8], 0.0f, 10.0f));
-  const Noise noise(long(std::trunc(double(v[9]))));
+  // The seed as a whole number, cut towards zero (and kept within the generator's range).
+  const Noise noise{static_cast<long>(std::trunc(std::clamp(double(v[9]), -2147483647.0, 2147483647.0)))};
   Noise::Stitch stitch{};
-  const bool stitching = v[10] != 0;
+  bool stitching = v[10] != 0;
   if (stitching) {
     const double tx = v[11], ty = v[12], tw = v[13], th = v[14];
     // Frequencies that fit a whole number of cells into the tile, so that its edges meet.
@@ -250,6 +253,13 @@ void Turbulence(Image &out, const Box &sub, bool fractal, const float *v, const 
     };
     freq_x = fit(freq_x, tw);
     freq_y = fit(freq_y, th);
+    // A tile of more cells than the lattice's whole numbers hold cannot be stitched.
+    constexpr double kMost = 1 << 20;
+    stitching = std::fabs(tw * freq_x) < kMost && std::fabs(th * freq_y) < kMost && std::fabs(tx * freq_x) < kMost &&
+                std::fabs(ty * freq_y) < kMost;
+  }
+  if (stitching) {
+    const double tx = v[11], ty = v[12], tw = v[13], th = v[14];
     stitch.width = int(tw * freq_x + 0.5);
     stitch.wrap_x = int(tx * freq_x + Noise::kOffset + stitch.width);
     stitch.height = int(th * freq_y + 0.5);
