@@ -88,23 +88,24 @@ class Noise {
     }
   }
 
-  // The sum of the octaves' noise (or of their magnitudes, for turbulence) at point.
-  double Turbulence(int channel, const double point[2], double freq_x, double freq_y, int octaves, bool fractal,
-                    const Stitch *stitch_in) const {
+  // The sums of the octaves' noise (or of their magnitudes, for turbulence) at point, for
+  // the four channels at once (they share the lattice cells, each has its own gradients).
+  void Turbulence(const double point[2], double freq_x, double freq_y, int octaves, bool fractal,
+                  const Stitch *stitch_in, double sum[4]) const {
     Stitch stitch{};
     if (stitch_in) stitch = *stitch_in;
     double vec[2] = {point[0] * freq_x, point[1] * freq_y};
-    double sum = 0, ratio = 1;
+    double ratio = 1, n[4];
+    for (int k = 0; k < 4; k++) sum[k] = 0;
     for (int o = 0; o < octaves; o++) {
-      const double n = Noise2(channel, vec, stitch_in ? &stitch : nullptr);
-      sum += (fractal ? n : std::fabs(n)) / ratio;
+      Noise2(vec, stitch_in ? &stitch : nullptr, n);
+      for (int k = 0; k < 4; k++) sum[k] += (fractal ? n[k] : std::fabs(n[k])) / ratio;
       vec[0] *= 2, vec[1] *= 2, ratio *= 2;
       if (stitch_in) {
         stitch.width *= 2, stitch.wrap_x = 2 * stitch.wrap_x - kOffset;
         stitch.height *= 2, stitch.wrap_y = 2 * stitch.wrap_y - kOffset;
       }
     }
-    return sum;
   }
 
  private:
@@ -120,11 +121,14 @@ class Noise {
     return r;
   }
 
-  double Noise2(int channel, const double vec[2], const Stitch *stitch) const {
+  void Noise2(const double vec[2], const Stitch *stitch, double out[4]) const {
     auto s_curve = [](double t) { return t * t * (3. - 2. * t); };
     auto lerp = [](double t, double a, double b) { return a + t * (b - a); };
     // Points too far out for the lattice's whole numbers have no noise.
-    if (!(std::fabs(vec[0]) < 1e9 && std::fabs(vec[1]) < 1e9)) return 0;
+    if (!(std::fabs(vec[0]) < 1e9 && std::fabs(vec[1]) < 1e9)) {
+      for (int k = 0; k < 4; k++) out[k] = 0;
+      return;
+    }
     double t = vec[0] + kOffset;
     // Lattice points wrap back by a tile (when stitching) before they wrap round the lattice.
     int bx0 = int(t), bx1 = bx0 + 1;
@@ -142,17 +146,19 @@ class Noise {
     const int i = lattice_[bx0], j = lattice_[bx1];
     const int b00 = lattice_[i + by0], b10 = lattice_[j + by0], b01 = lattice_[i + by1], b11 = lattice_[j + by1];
     const double sx = s_curve(rx0), sy = s_curve(ry0);
-    const double *q = gradient_[channel][b00];
-    double u = rx0 * q[0] + ry0 * q[1];
-    q = gradient_[channel][b10];
-    double v = rx1 * q[0] + ry0 * q[1];
-    const double a = lerp(sx, u, v);
-    q = gradient_[channel][b01];
-    u = rx0 * q[0] + ry1 * q[1];
-    q = gradient_[channel][b11];
-    v = rx1 * q[0] + ry1 * q[1];
-    const double b = lerp(sx, u, v);
-    return lerp(sy, a, b);
+    for (int channel = 0; channel < 4; channel++) {
+      const double *q = gradient_[channel][b00];
+      double u = rx0 * q[0] + ry0 * q[1];
+      q = gradient_[channel][b10];
+      double v = rx1 * q[0] + ry0 * q[1];
+      const double a = lerp(sx, u, v);
+      q = gradient_[channel][b01];
+      u = rx0 * q[0] + ry1 * q[1];
+      q = gradient_[channel][b11];
+      v = rx1 * q[0] + ry1 * q[1];
+      const double b = lerp(sx, u, v);
+      out[channel] = lerp(sy, a, b);
+    }
   }
 
   int lattice_[kSize + kSize + 2];
@@ -270,10 +276,8 @@ void Turbulence(Image &out, const Box &sub, bool fractal, const float *v, const 
     for (int x = r.x0; x <= r.x1; x++, o += 4) {
       const double point[2] = {ia * x + ic * y + ie, ib * x + id * y + iff};
       double ch[4];
-      for (int k = 0; k < 4; k++) {
-        const double n = noise.Turbulence(k, point, freq_x, freq_y, octaves, fractal, stitching ? &stitch : nullptr);
-        ch[k] = std::clamp(fractal ? (n * 255 + 255) / 2 : n * 255, 0.0, 255.0);
-      }
+      noise.Turbulence(point, freq_x, freq_y, octaves, fractal, stitching ? &stitch : nullptr, ch);
+      for (double &c : ch) c = std::clamp(fractal ? (c * 255 + 255) / 2 : c * 255, 0.0, 255.0);
       const uint8_t alpha = uint8_t(ch[3] + 0.5);
       for (int k = 0; k < 3; k++) o[k] = uint8_t((unsigned(ch[k] + 0.5) * alpha + 127) / 255);
       o[3] = alpha;
