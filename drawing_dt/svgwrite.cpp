@@ -218,6 +218,82 @@ struct SvgWalk {
     attr_numbers("flood-opacity", v + 3, 1);
   }
 
+  // The element of a light, noise or displacement primitive (none for other kinds).
+  static const char *light_name(ULONG kind) {
+    switch (kind) {
+      case DDTFK_TURBULENCE: return "feTurbulence";
+      case DDTFK_DIFFUSE: return "feDiffuseLighting";
+      case DDTFK_SPECULAR: return "feSpecularLighting";
+      case DDTFK_DISPLACE: return "feDisplacementMap";
+      default: return nullptr;
+    }
+  }
+  static const char *channel_name(ULONG c) { return c == 0 ? "R" : c == 1 ? "G" : c == 2 ? "B" : "A"; }
+
+  // The attributes (and, for lighting, the light) of a light, noise or displacement
+  // primitive; children is set when it wrote its start tag's end and a child.
+  void light_primitive(const FilterRecords::Primitive &p, const float *v, size_t count, bool &children) {
+    switch (p.kind()) {
+      case DDTFK_TURBULENCE: {
+        if (count < 15) break;
+        out.text(p.mode() == 1 ? " type=\"fractalNoise\"" : " type=\"turbulence\"");
+        // The noise's units are drawing units here: its frequencies over the matrix's scale
+        // (a turned or shifted noise is written unturned and unshifted); its tile is the
+        // subregion written above.
+        const float ax = std::sqrt(v[0] * v[0] + v[1] * v[1]), ay = std::sqrt(v[2] * v[2] + v[3] * v[3]);
+        const float freq[2] = {ax > 0.0f ? v[6] / ax : 0.0f, ay > 0.0f ? v[7] / ay : 0.0f};
+        attr_numbers("baseFrequency", freq, 2);
+        attr_numbers("numOctaves", v + 8, 1);
+        attr_numbers("seed", v + 9, 1);
+        if (v[10] != 0.0f) out.text(" stitchTiles=\"stitch\"");
+        break;
+      }
+      case DDTFK_DIFFUSE:
+      case DDTFK_SPECULAR: {
+        const bool specular = p.kind() == DDTFK_SPECULAR;
+        const size_t light = p.mode() == DDTFL_DISTANT ? 2 : p.mode() == DDTFL_POINT ? 3 : 8;
+        if (count < 8 + light) break;
+        attr_numbers("surfaceScale", v, 1);
+        attr_numbers(specular ? "specularConstant" : "diffuseConstant", v + 1, 1);
+        if (specular) attr_numbers("specularExponent", v + 2, 1);
+        ULONG rgb = 0;
+        for (int i = 3; i < 6; i++) rgb = rgb << 8 | ULONG((v[i] < 0.0f ? 0.0f : v[i] > 1.0f ? 1.0f : v[i]) * 255.0f + 0.5f);
+        out.text(" lighting-color=\"");
+        out.colour(rgb);
+        out.text("\"");
+        if (v[6] > 0.0f && v[7] > 0.0f) attr_numbers("kernelUnitLength", v + 6, 2);
+        out.text(">\n");
+        children = true;
+        const float *l = v + 8;
+        if (p.mode() == DDTFL_DISTANT) {
+          out.text("<feDistantLight");
+          attr_numbers("azimuth", l, 1), attr_numbers("elevation", l + 1, 1);
+        } else {
+          out.text(p.mode() == DDTFL_POINT ? "<fePointLight" : "<feSpotLight");
+          attr_numbers("x", l, 1), attr_numbers("y", l + 1, 1), attr_numbers("z", l + 2, 1);
+          if (p.mode() == DDTFL_SPOT) {
+            attr_numbers("pointsAtX", l + 3, 1), attr_numbers("pointsAtY", l + 4, 1);
+            attr_numbers("pointsAtZ", l + 5, 1), attr_numbers("specularExponent", l + 6, 1);
+            if (l[7] > -90.0f && l[7] < 90.0f) attr_numbers("limitingConeAngle", l + 7, 1);
+          }
+        }
+        out.text("/>\n");
+        break;
+      }
+      case DDTFK_DISPLACE:
+        input("in2", p.in2());
+        // One scale for both axes: that across x.
+        if (count >= 2) attr_numbers("scale", v, 1);
+        out.text(" xChannelSelector=\"");
+        out.text(channel_name(p.mode() & 15));
+        out.text("\" yChannelSelector=\"");
+        out.text(channel_name(p.mode() >> 4));
+        out.text("\"");
+        break;
+      default: break;
+    }
+  }
+
   // The filter whose records were read, as a <filter> element, and the <g> that its
   // content goes into; a filter whose records make none leaves the content unfiltered.
   void filter_group() {
@@ -248,10 +324,11 @@ struct SvgWalk {
       static const char *const kNames[] = {"", "feGaussianBlur", "feOffset", "feFlood", "feMerge", "feBlend",
                                            "feComposite", "feColorMatrix", "feComponentTransfer", "feMorphology",
                                            "feTile", "feDropShadow", "feImage", "feConvolveMatrix"};
-      const ULONG kind = p.kind() <= DDTFK_CONVOLVE ? p.kind() : 0;
+      const ULONG kind = p.kind() <= DDTFK_CONVOLVE || light_name(p.kind()) ? p.kind() : 0;
       if (!kind) continue;
+      const char *name = kind <= DDTFK_CONVOLVE ? kNames[kind] : light_name(kind);
       out.text("<");
-      out.text(kNames[kind]);
+      out.text(name);
       out.text(" result=\"");
       id('r', ULONG(i));
       out.text("\" color-interpolation-filters=\"");
@@ -262,7 +339,8 @@ struct SvgWalk {
       attr_numbers("y", p.values.data() + 1, 1);
       attr_numbers("width", sub, 1);
       attr_numbers("height", sub + 1, 1);
-      if (kind != DDTFK_FLOOD && kind != DDTFK_MERGE && kind != DDTFK_IMAGE) input("in", p.in());
+      if (kind != DDTFK_FLOOD && kind != DDTFK_MERGE && kind != DDTFK_IMAGE && kind != DDTFK_TURBULENCE)
+        input("in", p.in());
       const bool pair = kind == DDTFK_BLEND || kind == DDTFK_COMPOSITE;
       if (pair) input("in2", p.in2());
       bool children = false;
@@ -358,11 +436,11 @@ struct SvgWalk {
           }
           break;
         }
-        default: break;
+        default: light_primitive(p, v, count, children); break;
       }
       if (children) {
         out.text("</");
-        out.text(kNames[kind]);
+        out.text(name);
         out.text(">\n");
       } else {
         out.text("/>\n");

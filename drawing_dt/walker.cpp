@@ -353,6 +353,8 @@ bool filter_program(Walk &w, FilterProgram &program, std::vector<FilterPrimitive
                 DDTFK_CONVOLVE == FPK_CONVOLVE && DDTFE_NONE == FPE_NONE && DDTFB_LIGHTEN == FPB_LIGHTEN &&
                 DDTFI_BACKGROUNDIMAGE == FPI_BACKGROUND && DDTFI_BACKGROUNDALPHA == FPI_BACKGROUNDALPHA &&
                 DDTFC_ARITHMETIC == FPC_ARITHMETIC && DDTFT_GAMMA == FPT_GAMMA && DDTFI_RESULT == FPI_RESULT);
+  static_assert(DDTFK_TURBULENCE == FPK_TURBULENCE && DDTFK_DIFFUSE == FPK_DIFFUSE && DDTFK_SPECULAR == FPK_SPECULAR &&
+                DDTFK_DISPLACE == FPK_DISPLACE && DDTFL_SPOT == FPL_SPOT);
   for (const FilterRecords::Primitive &r : f.primitives) {
     FilterPrimitive p = {};
     p.fp_Kind = r.kind();

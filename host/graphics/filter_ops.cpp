@@ -403,6 +403,21 @@ bool FilterChain::Read(const FilterProgram &program) {
         reach_x += (cols + 1) * std::max(1.0, v[7] * ax) + 1, reach_y += (rows + 1) * std::max(1.0, v[8] * ay) + 1;
         break;
       }
+      case FPK_TURBULENCE:
+        if (n != 15 || s.mode > 1) return false;
+        break;
+      case FPK_DIFFUSE:
+      case FPK_SPECULAR: {
+        const size_t light = s.mode == FPL_DISTANT ? 2 : s.mode == FPL_POINT ? 3 : s.mode == FPL_SPOT ? 8 : 0;
+        if (!light || n != 8 + light || v[6] < 0 || v[7] < 0) return false;
+        // The normals read the pixels around: a kernel unit's step each way.
+        reach_x += KernelStep(v[6], ax) + 1, reach_y += KernelStep(v[7], ay) + 1;
+        break;
+      }
+      case FPK_DISPLACE:
+        if (n != 2 || (s.mode & 15) > 3 || (s.mode >> 4) > 3) return false;
+        reach_x += std::fabs(v[0] * ax) / 2 + 2, reach_y += std::fabs(v[1] * ay) / 2 + 2;
+        break;
       default: return false;
     }
     steps_.push_back(std::move(s));
@@ -431,6 +446,8 @@ void FilterChain::Place(const Box &box, int dx, int dy) {
       s.placed[0] = std::clamp(std::min(px0, px1), -kFar, kFar), s.placed[2] = std::clamp(std::max(px0, px1), -kFar, kFar);
       s.placed[1] = std::clamp(std::min(py0, py1), -kFar, kFar), s.placed[3] = std::clamp(std::max(py0, py1), -kFar, kFar);
     }
+    s.tx = matrix_[2] + float(dx);
+    s.ty = matrix_[3] + float(dy);
   }
 }
 
@@ -445,7 +462,8 @@ bool FilterChain::Run(Image &&source, Image &result) const {
   };
   for (size_t i = 0; i < count; i++) {
     mark(steps_[i].in, i);
-    if (steps_[i].kind == FPK_BLEND || steps_[i].kind == FPK_COMPOSITE) mark(steps_[i].in2, i);
+    if (steps_[i].kind == FPK_BLEND || steps_[i].kind == FPK_COMPOSITE || steps_[i].kind == FPK_DISPLACE)
+      mark(steps_[i].in2, i);
     if (steps_[i].kind == FPK_MERGE)
       for (float code : steps_[i].values) mark(ULONG(code), i);
   }
@@ -573,6 +591,18 @@ bool FilterChain::Run(Image &&source, Image &result) const {
         Convolve(in, out, c);
         break;
       }
+      case FPK_TURBULENCE:
+        Turbulence(out, s.sub, s.mode == 1, v, {s.sx, s.sy, s.tx, s.ty});
+        break;
+      case FPK_DIFFUSE:
+      case FPK_SPECULAR:
+        Lighting(input(s.in, i, s.linear), out, s.sub, s.kind == FPK_SPECULAR, s.mode, v, {s.sx, s.sy, s.tx, s.ty},
+                 s.linear);
+        break;
+      case FPK_DISPLACE:
+        Displace(input(s.in, i, s.linear), input(s.in2, i, s.linear), out, v[0] * s.sx, v[1] * s.sy,
+                 int(s.mode & 15), int(s.mode >> 4));
+        break;
       default: return false;
     }
     out.box = box;

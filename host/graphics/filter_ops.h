@@ -53,6 +53,7 @@ class FilterChain {
     float sx = 1.0f, sy = 1.0f;  // placed: pixels per unit across x and y
     std::vector<ULONG> pixels;   // FPK_IMAGE: its picture, copied
     double placed[4] = {};       // FPK_IMAGE: its picture's rectangle, bitmap coordinates
+    float tx = 0.0f, ty = 0.0f;  // placed: the bitmap position of the program's origin
   };
 
  private:
@@ -84,5 +85,20 @@ struct Convolution {
   double unit_x = 1, unit_y = 1;
 };
 void Convolve(const Image &in, Image &out, const Convolution &c);
+
+// Where a program's units lie in the bitmap: (sx x + tx, sy y + ty).
+struct Placement {
+  double sx = 1, sy = 1, tx = 0, ty = 0;
+};
+// Light and noise (filter_light.cpp). Each writes over out's box within sub, and reads the
+// values that FilterChain::Read checked (FPK_DIFFUSE, FPK_SPECULAR, FPK_TURBULENCE).
+void Lighting(const Image &in, Image &out, const Box &sub, bool specular, ULONG light, const float *v,
+              const Placement &at, bool linear);
+void Turbulence(Image &out, const Box &sub, bool fractal, const float *v, const Placement &at);
+// in moved by the map's channels (unpremultiplied), scale in pixels; sampled between pixels.
+void Displace(const Image &in, const Image &map, Image &out, double scale_x, double scale_y, int x_channel,
+              int y_channel);
+// The spacing in pixels of the samples a light's normals are taken from.
+int KernelStep(double units, double scale);
 
 }  // namespace host::gfx

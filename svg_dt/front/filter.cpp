@@ -223,6 +223,18 @@ bool convolve_matrix(const Document &doc, uint32_t e, ConvolveMatrix &c) {
   return std::isfinite(c.divisor) && std::isfinite(c.bias);
 }
 
+// A channel selector's channel: R, G, B or A (the default).
+ULONG channel(std::string_view name) { return name == "R" ? 0 : name == "G" ? 1 : name == "B" ? 2 : 3; }
+
+// The light of a lighting primitive: its first light child, if any.
+uint32_t light_of(const Document &doc, uint32_t e) {
+  for (uint32_t c = doc.nodes[e].first_child; c != kNone; c = doc.nodes[c].next_sibling) {
+    const Elem k = doc.nodes[c].kind;
+    if (k == Elem::feDistantLight || k == Elem::fePointLight || k == Elem::feSpotLight) return c;
+  }
+  return kNone;
+}
+
 // A rectangle of user units to drawing units: the box around its mapped corners.
 Box to_drawing(const Matrix &m, double x, double y, double w, double h) {
   const Point p[4] = {apply(m, {x, y}), apply(m, {x + w, y}), apply(m, {x, y + h}), apply(m, {x + w, y + h})};
@@ -257,15 +269,13 @@ FilterUse filter_use(const Document &doc, const Style &style, uint32_t &filter, 
   }
   for (uint32_t p : list) {
     const Elem k = doc.nodes[p].kind;
-    const bool built = k != Elem::feTurbulence && k != Elem::feDiffuseLighting && k != Elem::feSpecularLighting &&
-                       k != Elem::feDisplacementMap;
     bool inputs = supported_input(trim(doc.attr(p, Name::in))) && supported_input(trim(doc.attr(p, Name::in2)));
     if (k == Elem::feMerge)
       for (uint32_t c = doc.nodes[p].first_child; c != kNone; c = doc.nodes[c].next_sibling)
         if (doc.nodes[c].kind == Elem::feMergeNode) inputs = inputs && supported_input(trim(doc.attr(c, Name::in)));
     bool mode_known = true;
     if (k == Elem::feBlend) blend_mode(trim(doc.attr(p, Name::mode)), mode_known);
-    if (!built || !inputs || !mode_known) {
+    if (!inputs || !mode_known) {
       what = "<" + std::string(element_name(k)) + ">";
       if (!inputs) what += " input";
       if (!mode_known) what += " mode";
@@ -434,6 +444,79 @@ bool filter_records(const Document &doc, uint32_t filter, const Matrix &m, const
         flood();
         break;
       }
+      case Elem::feDiffuseLighting:
+      case Elem::feSpecularLighting: {
+        const uint32_t light = light_of(doc, p);
+        if (light == kNone) {  // lit by nothing: clear
+          head |= DDTFK_FLOOD;
+          v.insert(v.end(), {0, 0, 0, 0});
+          break;
+        }
+        const bool specular = kind == Elem::feSpecularLighting;
+        head |= specular ? DDTFK_SPECULAR : DDTFK_DIFFUSE;
+        const uint32_t rgb = style.lighting_color.current ? style.color : style.lighting_color.rgb;
+        v.insert(v.end(), {float(number_or(doc, p, Name::surfaceScale, 1)),
+                           float(number_or(doc, p, specular ? Name::specularConstant : Name::diffuseConstant, 1)),
+                           specular ? float(std::clamp(number_or(doc, p, Name::specularExponent, 1), 1.0, 128.0)) : 0.0f,
+                           float((rgb >> 16) & 0xff) / 255, float((rgb >> 8) & 0xff) / 255, float(rgb & 0xff) / 255});
+        double kx = 0, ky = 0;
+        if (!number_pair(doc, p, Name::kernelUnitLength, kx, ky) || !(kx > 0 && ky > 0)) kx = ky = 0;
+        lengths(kx, ky);
+        // Positions in primitive units to drawing units; heights scale as lengths do, by
+        // the root of the mean of the squared scales.
+        auto position = [&](Name nx, Name ny, Name nz) {
+          const double x = number_or(doc, light, nx, 0), y = number_or(doc, light, ny, 0);
+          const Point q = apply(m, bbox_primitives ? Point{bbox.x0 + x * bw, bbox.y0 + y * bh} : Point{x, y});
+          const double z_units = bbox_primitives ? std::sqrt((bw * bw + bh * bh) / 2) : 1;
+          const double z_scale = std::sqrt((m.a * m.a + m.b * m.b + m.c * m.c + m.d * m.d) / 2);
+          v.insert(v.end(), {float(q.x), float(q.y), float(number_or(doc, light, nz, 0) * z_units * z_scale)});
+        };
+        switch (doc.nodes[light].kind) {
+          case Elem::feDistantLight:
+            head |= DDTFL_DISTANT << 8;
+            v.insert(v.end(), {float(number_or(doc, light, Name::azimuth, 0)),
+                               float(number_or(doc, light, Name::elevation, 0))});
+            break;
+          case Elem::fePointLight:
+            head |= DDTFL_POINT << 8;
+            position(Name::x, Name::y, Name::z);
+            break;
+          default:
+            head |= DDTFL_SPOT << 8;
+            position(Name::x, Name::y, Name::z);
+            position(Name::pointsAtX, Name::pointsAtY, Name::pointsAtZ);
+            v.insert(v.end(), {float(number_or(doc, light, Name::specularExponent, 1)),
+                               float(number_or(doc, light, Name::limitingConeAngle, 90))});
+            break;
+        }
+        break;
+      }
+      case Elem::feTurbulence: {
+        head |= DDTFK_TURBULENCE | (trim(doc.attr(p, Name::type)) == "fractalNoise" ? 1u : 0u) << 8;
+        // The noise's own units: user units, or shares of the bounding box.
+        const Matrix own = bbox_primitives ? m * Matrix{bw, 0, 0, bh, bbox.x0, bbox.y0} : m;
+        v.insert(v.end(), {float(own.a), float(own.b), float(own.c), float(own.d), float(own.e), float(own.f)});
+        double bx = 0, by = 0;
+        if (!number_pair(doc, p, Name::baseFrequency, bx, by) || bx < 0 || by < 0) bx = by = 0;
+        const double octaves = std::trunc(number_or(doc, p, Name::numOctaves, 1));
+        v.insert(v.end(), {float(bx), float(by), float(std::clamp(octaves, 0.0, 1000.0)),
+                           float(std::trunc(number_or(doc, p, Name::seed, 0))),
+                           trim(doc.attr(p, Name::stitchTiles)) == "stitch" ? 1.0f : 0.0f});
+        if (bbox_primitives)
+          v.insert(v.end(), {float((sx - bbox.x0) / bw), float((sy - bbox.y0) / bh), float(sw / bw), float(sh / bh)});
+        else
+          v.insert(v.end(), {float(sx), float(sy), float(sw), float(sh)});
+        break;
+      }
+      case Elem::feDisplacementMap:
+        head |= DDTFK_DISPLACE | (channel(trim(doc.attr(p, Name::xChannelSelector))) |
+                                  channel(trim(doc.attr(p, Name::yChannelSelector))) << 4) << 8;
+        in2 = input(doc.attr(p, Name::in2));
+        {
+          const double scale = number_or(doc, p, Name::scale, 0);
+          offsets(scale, scale);
+        }
+        break;
       default: break;  // filter_use let nothing else through
     }
     for (float &x : v)

@@ -24,7 +24,8 @@ namespace front {
   X(feTile, "feTile") X(feDropShadow, "feDropShadow") X(feImage, "feImage")                  \
   X(feTurbulence, "feTurbulence") X(feConvolveMatrix, "feConvolveMatrix")                    \
   X(feDiffuseLighting, "feDiffuseLighting") X(feSpecularLighting, "feSpecularLighting")      \
-  X(feDisplacementMap, "feDisplacementMap")
+  X(feDisplacementMap, "feDisplacementMap")                                                  \
+  X(feDistantLight, "feDistantLight") X(fePointLight, "fePointLight") X(feSpotLight, "feSpotLight")
 
 // Attributes that are not style properties. X(id, "name")
 #define FRONT_ATTRIBUTES(X)                                                                    \
@@ -49,10 +50,17 @@ namespace front {
   X(tableValues, "tableValues") X(slope, "slope") X(intercept, "intercept")                    \
   X(amplitude, "amplitude") X(exponent, "exponent") X(radius, "radius")  \
   X(clipPathUnits, "clipPathUnits") X(maskUnits, "maskUnits")                                  \
-  X(maskContentUnits, "maskContentUnits")                                                      \
-  X(order, "order") X(kernelMatrix, "kernelMatrix") X(divisor, "divisor") X(bias, "bias")      \
-  X(targetX, "targetX") X(targetY, "targetY") X(edgeMode, "edgeMode")                          \
-  X(preserveAlpha, "preserveAlpha") X(kernelUnitLength, "kernelUnitLength")
+  X(maskContentUnits, "maskContentUnits")                                                     \
+  X(order, "order") X(kernelMatrix, "kernelMatrix") X(divisor, "divisor") X(bias, "bias")     \
+  X(targetX, "targetX") X(targetY, "targetY") X(edgeMode, "edgeMode")                         \
+  X(preserveAlpha, "preserveAlpha")                                                           \
+  X(surfaceScale, "surfaceScale") X(diffuseConstant, "diffuseConstant")                       \
+  X(specularConstant, "specularConstant") X(specularExponent, "specularExponent")             \
+  X(kernelUnitLength, "kernelUnitLength") X(azimuth, "azimuth") X(elevation, "elevation")     \
+  X(z, "z") X(pointsAtX, "pointsAtX") X(pointsAtY, "pointsAtY") X(pointsAtZ, "pointsAtZ")     \
+  X(limitingConeAngle, "limitingConeAngle") X(baseFrequency, "baseFrequency")                 \
+  X(numOctaves, "numOctaves") X(seed, "seed") X(stitchTiles, "stitchTiles") X(scale, "scale") \
+  X(xChannelSelector, "xChannelSelector") X(yChannelSelector, "yChannelSelector")
 
 // Style properties, which are also presentation attributes. X(id, "name", inherited)
 #define FRONT_PROPERTIES(X)                                                                    \
@@ -78,7 +86,8 @@ namespace front {
   X(writing_mode, "writing-mode", true)                                                        \
   X(flood_color, "flood-color", false) X(flood_opacity, "flood-opacity", false)                \
   X(color_interpolation_filters, "color-interpolation-filters", true)  \
-  X(clip_rule, "clip-rule", true)
+  X(clip_rule, "clip-rule", true)                                                             \
+  X(lighting_color, "lighting-color", false)
 
 #define FRONT_ID(id, ...) id,
 // characters: the character data inside <text>, a node of its own in document order whose

@@ -82,6 +82,7 @@ void inherit(Style &s, const Style &parent, Name property) {
       break;
     case Name::flood_color: s.flood_color = parent.flood_color; break;
     case Name::flood_opacity: s.flood_opacity = parent.flood_opacity; break;
+    case Name::lighting_color: s.lighting_color = parent.lighting_color; break;
     case Name::color_interpolation_filters: s.linear_filters = parent.linear_filters; break;
     case Name::marker_start: s.marker_start = parent.marker_start; break;
     case Name::marker_mid: s.marker_mid = parent.marker_mid; break;
@@ -151,6 +152,7 @@ Style compute_style(const Document &doc, uint32_t e, const Style &parent) {
   s.filter_value = {};
   s.flood_color = initial.flood_color;
   s.flood_opacity = initial.flood_opacity;
+  s.lighting_color = initial.lighting_color;
   s.clip_element = s.mask_element = kNone;
   s.non_scaling_stroke = initial.non_scaling_stroke;
   s.overflow_visible = initial.overflow_visible;
@@ -217,6 +219,11 @@ Style compute_style(const Document &doc, uint32_t e, const Style &parent) {
         break;
       }
       case Name::flood_opacity: parse_opacity(v, s.flood_opacity); break;
+      case Name::lighting_color: {
+        Colour c;
+        if (parse_colour(v, c)) s.lighting_color = c;
+        break;
+      }
       case Name::color_interpolation_filters:
         if (v == "sRGB") s.linear_filters = false;
         else if (v == "linearRGB" || v == "auto") s.linear_filters = true;

@@ -50,6 +50,7 @@ struct Style {
   std::string_view filter_value;  // the filter property as written, when filter is set
   Colour flood_color;
   float flood_opacity = 1.0f;
+  Colour lighting_color{0xffffff};
   // Inherited: filter primitives work on linear light unless this is cleared (sRGB).
   bool linear_filters = true;
   // The <clipPath> and <mask> that clip-path and mask name; kNone for none, or for a

@@ -217,3 +217,40 @@ TEST_F(SvgWrite, AFailingHandleGivesZero) {
   IDOS->Close(fh);
   IDataTypes->DisposeDTObject(o);
 }
+
+// Light, noise and displacement primitives written as SVG read back into the same records:
+// each light kind, a kernel unit, stitched fractal noise and a displacement by its result.
+TEST_F(SvgWrite, LightNoiseAndDisplacementReadBackAsThemselves) {
+  Object *o = open(
+      tempFile("<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
+               "<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='100' height='100'>"
+               "<feTurbulence type='fractalNoise' baseFrequency='0.25 0.5' numOctaves='3' seed='7' "
+               "stitchTiles='stitch' result='noise'/>"
+               "<feDiffuseLighting in='SourceGraphic' surfaceScale='2' diffuseConstant='0.5' "
+               "lighting-color='#ff8000' kernelUnitLength='2 3'><fePointLight x='10' y='20' z='30'/>"
+               "</feDiffuseLighting>"
+               "<feSpecularLighting in='SourceAlpha' specularConstant='1.5' specularExponent='4'>"
+               "<feSpotLight x='1' y='2' z='3' pointsAtX='4' pointsAtY='5' pointsAtZ='6' specularExponent='2' "
+               "limitingConeAngle='30'/></feSpecularLighting>"
+               "<feDiffuseLighting><feDistantLight azimuth='45' elevation='60'/></feDiffuseLighting>"
+               "<feSpecularLighting><feSpotLight x='1'/></feSpecularLighting>"
+               "<feDisplacementMap in='SourceGraphic' in2='noise' scale='8' xChannelSelector='G' "
+               "yChannelSelector='B'/></filter>"
+               "<rect width='40' height='30' fill='#102030' filter='url(#f)'/></svg>"),
+      true);
+  ASSERT_NE(o, nullptr);
+  const std::string svg = writeFile(o, DDTM_WRITESVG, ".svg");
+  const std::string doc = contents(svg);
+  EXPECT_NE(doc.find("<feSpotLight x=\"1\" y=\"2\" z=\"3\" pointsAtX=\"4\" pointsAtY=\"5\" pointsAtZ=\"6\" "
+                     "specularExponent=\"2\" limitingConeAngle=\"30\"/>"),
+            std::string::npos)
+      << doc;
+  Object *back = open(svg, true);
+  ASSERT_NE(back, nullptr);
+  const auto records = exactRecords(back);
+  EXPECT_EQ(records, exactRecords(o)) << doc;
+  // Six primitives: the records carry them (a filter of none would have none).
+  EXPECT_EQ(std::count(records.begin(), records.end(), "attr 23 6 0"), 1) << doc;
+  IDataTypes->DisposeDTObject(o);
+  IDataTypes->DisposeDTObject(back);
+}

@@ -73,8 +73,8 @@ TEST(Filters, RecordsAroundTheContent) {
 
 TEST(Filters, WhatIsNotBuiltIsDrawnAndSaid) {
   const std::string unbuilt[] = {
-      "<filter id=\"f\"><feTurbulence baseFrequency=\"0.1\"/></filter>",
       "<filter id=\"f\"><feOffset in=\"FillPaint\"/></filter>",
+      "<filter id=\"f\"><feDisplacementMap scale=\"4\" in2=\"StrokePaint\"/></filter>",
       "<filter id=\"f\"><feBlend mode=\"hue\" in2=\"SourceGraphic\"/></filter>",
   };
   for (const std::string &f : unbuilt) {

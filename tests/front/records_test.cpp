@@ -202,14 +202,14 @@ TEST(Records, DiagnosticsCountWhatIsNotDrawn) {
   front_test::Recorder r;
   const std::string svg =
       doc("<text>a</text><text>b</text><image/><linearGradient id=\"g\"><stop/></linearGradient>"
-          "<pattern id=\"p\"/><filter id=\"f\"><feTurbulence/></filter>"
+          "<pattern id=\"p\"/><filter id=\"f\"><feOffset in=\"FillPaint\"/></filter>"
           "<rect width=\"1\" height=\"1\" fill=\"url(#g)\" clip-path=\"url(#c)\"/>"
           "<rect width=\"1\" height=\"1\" fill=\"url(#p) red\" mask=\"url(#m)\" filter=\"url(#f)\"/>"
           "<path d=\"M0 0L1 1\" stroke=\"red\" marker-end=\"url(#m)\"/><path d=\"M0 0L1e400 1\"/>");
   records_of(svg, &r);
   using D = front::Diagnostic;
   // Gradients, markers and text are drawn (and a marker, clip-path or mask that names no
-  // element is none): not listed; a filter of a primitive that is not built is.
+  // element is none): not listed; a filter of an input that is not built is.
   const std::map<D, int> expected = {{D::image, 1}, {D::pattern, 1}, {D::filter, 1}, {D::bad_path, 1}};
   EXPECT_EQ(r.diagnostics, expected);
   EXPECT_NE(r.records.find("colours none ff0000"), std::string::npos);  // the pattern's fallback

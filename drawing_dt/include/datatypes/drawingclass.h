@@ -281,7 +281,18 @@ namespace amiga {
 //   0: all four channels premultiplied), the kernel unit across x and y in drawing units (0:
 //   one pixel; larger, the input is taken that much coarser, convolved, and spread back),
 //   then the columns x rows numbers of the kernel row by row, turned half round as they are
-//   applied (the last number weighs the pixel up and left of the target).
+//   applied (the last number weighs the pixel up and left of the target);
+//   DDTFK_TURBULENCE (mode 0 turbulence, 1 fractal noise): the matrix a, b, c, d, e, f
+//     from the noise's own units to drawing units, the base frequencies across x and y,
+//     the octaves, the seed, stitching (0 or 1) and the tile x, y, width, height (own units);
+//   DDTFK_DIFFUSE and DDTFK_SPECULAR (mode DDTFL_, the light): the surface scale, the
+//     constant, the specular exponent (0 for diffuse), the light's red, green and blue (0 to
+//     1, sRGB), the kernel unit lengths across x and y in drawing units (0: a pixel), then
+//     for DDTFL_DISTANT azimuth and elevation in degrees, for DDTFL_POINT x, y, z, for
+//     DDTFL_SPOT x, y, z, the point it aims at x, y, z, its exponent and its cone's half
+//     angle in degrees (90 or more: no cone); heights in drawing units as lengths;
+//   DDTFK_DISPLACE (mode: the channel, 0 red to 3 opacity, read for x, plus that for y
+//     times 16; the second input is the map): the scale across x and y in drawing units.
 // Kinds, modes and inputs of no known meaning make the filter draw its content unfiltered.
 //
 // A DDTFK_IMAGE primitive's picture: at once after its values, a DDTAT_FILTERIMAGE record,
@@ -316,6 +327,13 @@ namespace amiga {
 #define DDTFK_MORPHOLOGY 9
 #define DDTFK_TILE 10
 #define DDTFK_DROPSHADOW 11
+#define DDTFK_TURBULENCE 14
+#define DDTFK_DIFFUSE 15
+#define DDTFK_SPECULAR 16
+#define DDTFK_DISPLACE 17
+#define DDTFL_DISTANT 0
+#define DDTFL_POINT 1
+#define DDTFL_SPOT 2
 #define DDTFF_LINEARRGB 0x10000
 #define DDTFI_PREVIOUS 0
 #define DDTFI_SOURCE 1

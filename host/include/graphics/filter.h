@@ -24,7 +24,24 @@ enum : ULONG {
   FPK_CONVOLVE = 13,    // fp_Mode: FPE_; values: columns, rows, target column, target row,
                         // divisor, bias, preserve opacity (0 or 1), kernel unit across x and
                         // across y (0: a pixel), then the columns x rows numbers row by row
+  // fp_Mode 0 turbulence, 1 fractal noise; values: the matrix a, b, c, d, e, f that maps the
+  // noise's own units to the program's ((x, y) to (a x + c y + e, b x + d y + f)), base
+  // frequency x, y, octaves, seed, stitch (0 or 1), the tile x, y, width, height (own units)
+  FPK_TURBULENCE = 14,
+  // fp_Mode: FPL_; values: surface scale, diffuse constant, 0, red, green, blue (0 to 1,
+  // sRGB), kernel unit across x, y (0: a pixel), then the light's (FPL_)
+  FPK_DIFFUSE = 15,
+  // As FPK_DIFFUSE, the specular constant and exponent in the second and third values
+  FPK_SPECULAR = 16,
+  // fp_Mode: the channel (0 red to 3 opacity) read for x, that for y times 16; fp_In2 is
+  // the map; values: the scale across x, across y
+  FPK_DISPLACE = 17,
 };
+// A light's values: FPL_DISTANT azimuth, elevation (degrees); FPL_POINT x, y, z; FPL_SPOT
+// x, y, z, the point it aims at x, y, z, its exponent and its cone's half angle (degrees,
+// 90 or more: no cone). Heights are in the program's units as lengths (scaled by the root of
+// the mean of the squared scales).
+enum : ULONG { FPL_DISTANT, FPL_POINT, FPL_SPOT };
 // FPK_CONVOLVE: what lies beyond the input's picture: its edge pixels repeated, the picture
 // repeated, or clear black.
 enum : ULONG { FPE_DUPLICATE, FPE_WRAP, FPE_NONE };
