@@ -95,8 +95,30 @@ bool number_pair(const Document &doc, uint32_t e, Name name, double &x, double &
 }
 
 // BackgroundImage and BackgroundAlpha are what the drawing has drawn under the filter's
-// region before it (enable-background is not read); FillPaint and StrokePaint are not built.
-bool supported_input(std::string_view in) { return in != "FillPaint" && in != "StrokePaint"; }
+// region before it (enable-background is not read); FillPaint and StrokePaint are the
+// element's fill or stroke over the whole region, built for paints of one colour (a gradient
+// or a pattern there is not).
+bool solid(const Paint &p) { return p.kind != Paint::server; }
+bool supported_input(std::string_view in, const Style &style) {
+  return (in != "FillPaint" || solid(style.fill)) && (in != "StrokePaint" || solid(style.stroke));
+}
+
+// The inputs a primitive reads by name: in, in2, and its merge nodes' in.
+template <class Fn> void for_each_input(const Document &doc, uint32_t p, Fn fn) {
+  fn(trim(doc.attr(p, Name::in)));
+  fn(trim(doc.attr(p, Name::in2)));
+  if (doc.nodes[p].kind == Elem::feMerge)
+    for (uint32_t c = doc.nodes[p].first_child; c != kNone; c = doc.nodes[c].next_sibling)
+      if (doc.nodes[c].kind == Elem::feMergeNode) fn(trim(doc.attr(c, Name::in)));
+}
+
+// Which of FillPaint (bit 0) and StrokePaint (bit 1) the primitives read.
+unsigned paints_read(const Document &doc, const std::vector<uint32_t> &list) {
+  unsigned read = 0;
+  for (uint32_t p : list)
+    for_each_input(doc, p, [&](std::string_view in) { read |= (in == "FillPaint" ? 1u : 0u) | (in == "StrokePaint" ? 2u : 0u); });
+  return read;
+}
 
 ULONG blend_mode(std::string_view mode, bool &known) {
   known = true;
@@ -263,16 +285,15 @@ FilterUse filter_use(const Document &doc, const Style &style, uint32_t &filter, 
   const uint32_t owner = primitives_of(doc, f);
   if (owner == kNone) return FilterUse::hide;
   const std::vector<uint32_t> list = primitives(doc, owner);
-  if (list.size() > DDTF_MAXPRIMITIVES) {
+  const unsigned paints = paints_read(doc, list);
+  if (list.size() + (paints & 1) + (paints >> 1) > DDTF_MAXPRIMITIVES) {
     what = "filter of too many primitives";
     return FilterUse::unbuilt;
   }
   for (uint32_t p : list) {
     const Elem k = doc.nodes[p].kind;
-    bool inputs = supported_input(trim(doc.attr(p, Name::in))) && supported_input(trim(doc.attr(p, Name::in2)));
-    if (k == Elem::feMerge)
-      for (uint32_t c = doc.nodes[p].first_child; c != kNone; c = doc.nodes[c].next_sibling)
-        if (doc.nodes[c].kind == Elem::feMergeNode) inputs = inputs && supported_input(trim(doc.attr(c, Name::in)));
+    bool inputs = true;
+    for_each_input(doc, p, [&](std::string_view in) { inputs = inputs && supported_input(in, style); });
     bool mode_known = true;
     if (k == Elem::feBlend) blend_mode(trim(doc.attr(p, Name::mode)), mode_known);
     if (!inputs || !mode_known) {
@@ -287,16 +308,16 @@ FilterUse filter_use(const Document &doc, const Style &style, uint32_t &filter, 
 }
 
 bool filter_records(const Document &doc, uint32_t filter, const Matrix &m, const Box &bbox, bool has_bbox,
-                    const Viewport &vp, std::vector<ddtAttr> &out) {
+                    const Viewport &vp, std::vector<ddtAttr> &out, const Style *element) {
   std::vector<Record> records;
-  const bool made = filter_records(doc, filter, m, bbox, has_bbox, vp, FilterPicture(), records);
+  const bool made = filter_records(doc, filter, m, bbox, has_bbox, vp, FilterPicture(), records, element);
   out.clear();
   for (const Record &r : records) out.push_back(r.attr);  // without pictures, attributes alone
   return made;
 }
 
 bool filter_records(const Document &doc, uint32_t filter, const Matrix &m, const Box &bbox, bool has_bbox,
-                    const Viewport &vp, const FilterPicture &picture, std::vector<Record> &out) {
+                    const Viewport &vp, const FilterPicture &picture, std::vector<Record> &out, const Style *element) {
   out.clear();
   auto push = [&](const ddtAttr &a) { out.push_back({false, a, {}}); };
   const bool bbox_units = chain_attr(doc, filter, Name::filterUnits) != "userSpaceOnUse";
@@ -326,12 +347,36 @@ bool filter_records(const Document &doc, uint32_t filter, const Matrix &m, const
     push({DDTM_ADDATTR, DDTAT_FILTERVALUE, bits(static_cast<float>(a)), bits(static_cast<float>(b))});
   };
   const std::vector<uint32_t> list = primitives(doc, primitives_of(doc, filter));
-  push({DDTM_ADDATTR, DDTAT_FILTER, ULONG(list.size()), 0});
+  const unsigned paints = paints_read(doc, list);
+  const ULONG floods = (paints & 1) + (paints >> 1);
+  push({DDTM_ADDATTR, DDTAT_FILTER, ULONG(list.size()) + floods, 0});
   value_pair(region.x0, region.y0);
   value_pair(region.x1, region.y1);
+  // FillPaint and StrokePaint: floods of the element's paint over the whole region, as
+  // primitives of their own before the filter's.
+  std::unordered_map<std::string_view, ULONG> results;
+  ULONG first = 0;  // the index of the filter's first primitive
+  for (const unsigned bit : {1u, 2u}) {
+    if (!(paints & bit)) continue;
+    float rgba[4] = {0, 0, 0, 0};
+    if (element) {
+      const Paint &paint = bit == 1 ? element->fill : element->stroke;
+      const float opacity = bit == 1 ? element->fill_opacity : element->stroke_opacity;
+      const uint32_t rgb = paint.kind == Paint::current_colour ? element->color : paint.rgb;
+      if (paint.kind == Paint::colour || paint.kind == Paint::current_colour)
+        rgba[0] = float((rgb >> 16) & 0xff) / 255, rgba[1] = float((rgb >> 8) & 0xff) / 255,
+        rgba[2] = float(rgb & 0xff) / 255, rgba[3] = std::clamp(paint.alpha * opacity, 0.0f, 1.0f);
+    }
+    push({DDTM_ADDATTR, DDTAT_FILTERPRIMITIVE, DDTFK_FLOOD, ULONG{DDTFI_SOURCE} | 8u << 16});
+    value_pair(region.x0, region.y0);
+    value_pair(region.x1, region.y1);
+    value_pair(rgba[0], rgba[1]);
+    value_pair(rgba[2], rgba[3]);
+    results[bit == 1 ? "FillPaint" : "StrokePaint"] = ULONG(DDTFI_RESULT + first++);
+  }
   // Lengths of the primitives (deviations, offsets, radii) in user units.
   const double ux = bbox_primitives ? bw : 1, uy = bbox_primitives ? bh : 1;
-  std::unordered_map<std::string_view, ULONG> results;
+  bool previous_is_flood = true;
   auto input = [&](std::string_view name) -> ULONG {
     name = trim(name);
     if (name == "SourceGraphic") return DDTFI_SOURCE;
@@ -339,9 +384,13 @@ bool filter_records(const Document &doc, uint32_t filter, const Matrix &m, const
     if (name == "BackgroundImage") return DDTFI_BACKGROUNDIMAGE;
     if (name == "BackgroundAlpha") return DDTFI_BACKGROUNDALPHA;
     const auto it = results.find(name);
-    return it != results.end() ? it->second : DDTFI_PREVIOUS;  // a result of no primitive before: the previous
+    if (it != results.end()) return it->second;
+    // A result of no primitive before: the previous, which for the filter's first is what
+    // was drawn (the floods before it are not the filter's own).
+    return first && previous_is_flood ? ULONG{DDTFI_SOURCE} : ULONG{DDTFI_PREVIOUS};
   };
   for (size_t i = 0; i < list.size(); i++) {
+    previous_is_flood = i == 0;
     const uint32_t p = list[i];
     const Elem kind = doc.nodes[p].kind;
     const Style style = style_at(doc, p);
@@ -534,7 +583,7 @@ bool filter_records(const Document &doc, uint32_t filter, const Matrix &m, const
       }
     }
     const std::string_view result = trim(doc.attr(p, Name::result));
-    if (!result.empty()) results[result] = ULONG(DDTFI_RESULT + i);
+    if (!result.empty()) results[result] = ULONG(DDTFI_RESULT + first + i);
   }
   push({DDTM_ADDATTR, DDTAT_FILTERCONTENT, 0, 0});
   return true;

@@ -29,8 +29,9 @@ FilterUse filter_use(const Document &doc, const Style &style, uint32_t &filter, 
 // whose user units map to drawing units by m, whose content has the bounding box bbox (user
 // units; has_bbox false when it drew nothing), in viewport vp. False when the filter's
 // region is empty there (then the element is not drawn).
+// FillPaint and StrokePaint are the paints of element (clear without it).
 bool filter_records(const Document &doc, uint32_t filter, const Matrix &m, const Box &bbox, bool has_bbox,
-                    const Viewport &vp, std::vector<ddtAttr> &out);
+                    const Viewport &vp, std::vector<ddtAttr> &out, const Style *element = nullptr);
 
 // The records of an <feImage>'s picture, in drawing units: the element, and its subregion
 // (x, y, width, height) in the filtered element's user units.
@@ -39,6 +40,7 @@ using FilterPicture = std::function<void(uint32_t fe_image, const double sub[4],
 // The same, each <feImage>'s picture records (from picture) following its primitive;
 // without picture, an <feImage> gives a clear result.
 bool filter_records(const Document &doc, uint32_t filter, const Matrix &m, const Box &bbox, bool has_bbox,
-                    const Viewport &vp, const FilterPicture &picture, std::vector<Record> &out);
+                    const Viewport &vp, const FilterPicture &picture, std::vector<Record> &out,
+                    const Style *element = nullptr);
 
 }  // namespace front

@@ -95,7 +95,7 @@ class Walker {
       uint32_t filter = kNone;
       const FilterUse filtered = begin_filter(0, s, m, filter);
       if (filtered != FilterUse::hide) children(0, s, m, vp, 1.0);
-      end_filter(filtered, filter, m, vp);
+      end_filter(filtered, filter, s, m, vp);
     }
     for (int i = 0; i < effects; i++) emit_.end_group();
     if (s.opacity < 1) emit_.end_group();
@@ -140,14 +140,14 @@ class Walker {
     return use;
   }
 
-  void end_filter(FilterUse use, uint32_t filter, const Matrix &m, const Viewport &vp) {
+  void end_filter(FilterUse use, uint32_t filter, const Style &s, const Matrix &m, const Viewport &vp) {
     if (use != FilterUse::apply) return;
     Emitter::Held content = emit_.end_hold();
     std::vector<Record> head;
     const FilterPicture picture = [&](uint32_t fe, const double sub[4], std::vector<Record> &out) {
       filter_picture(fe, sub, m, vp, out);
     };
-    filter_records(doc_, filter, m, content.bbox, content.any, vp, picture, head);
+    filter_records(doc_, filter, m, content.bbox, content.any, vp, picture, head, &s);
     emit_.release(std::move(content), head);
   }
 
@@ -348,7 +348,7 @@ class Walker {
       case Elem::image: image(e, s, m, vp, opacity); break;
       default: shape(e, kind, s, m, vp, opacity); break;
     }
-    end_filter(filtered, filter, m, vp);
+    end_filter(filtered, filter, s, m, vp);
   }
 
   // A nested <svg>, or a <symbol> or <svg> drawn by a <use> (whose width and height win),

@@ -67,20 +67,36 @@ TEST(Filters, RecordsAroundTheContent) {
            "<rect width=\"10\" height=\"20\" opacity=\"0.5\" filter=\"url(#f)\"/>"),
        "size 0 100 0 100; group 128; filter 1; (-1 -2); (11 22); primitive 2 mode 0 linear in 0 0 values 6; "
        "(-1 -2); (11 22); (3 0); content; nonzero; " + kRect + "; group end; group end"},
+      {"the element's fill and stroke as floods over the region, before the filter's own primitives",
+       doc("<filter id=\"f\"><feOffset dx=\"1\"/><feComposite in=\"FillPaint\" in2=\"StrokePaint\"/></filter>"
+           "<rect width=\"10\" height=\"20\" fill=\"#ff0000\" fill-opacity=\"0.5\" stroke=\"none\" "
+           "filter=\"url(#f)\"/>"),
+       kSize + "filter 4; (-1 -2); (11 22); primitive 3 mode 0 srgb in 1 0 values 8; (-1 -2); (11 22); (1 0); (0 0.5); "
+               "primitive 3 mode 0 srgb in 1 0 values 8; (-1 -2); (11 22); (0 0); (0 0); "
+               "primitive 2 mode 0 linear in 1 0 values 6; (-1 -2); (11 22); (1 0); "
+               "primitive 6 mode 0 linear in 3 4 values 4; (-1 -2); (11 22); content; "
+               "opacity 255 128; nonzero; colours none ff0000; M 0 0; L 10 0; L 10 20; L 0 20; Z; E; group end"},
   };
   for (const Case &c : cases) EXPECT_EQ(records_of(c.svg), c.records) << c.what;
 }
 
 TEST(Filters, WhatIsNotBuiltIsDrawnAndSaid) {
   const std::string unbuilt[] = {
-      "<filter id=\"f\"><feOffset in=\"FillPaint\"/></filter>",
-      "<filter id=\"f\"><feDisplacementMap scale=\"4\" in2=\"StrokePaint\"/></filter>",
       "<filter id=\"f\"><feBlend mode=\"hue\" in2=\"SourceGraphic\"/></filter>",
   };
   for (const std::string &f : unbuilt) {
     front_test::Recorder r;
     EXPECT_EQ(records_of(doc(f + kRectElement), &r), kSize + "nonzero; " + kRect) << f;
     EXPECT_EQ(r.diagnostics[front::Diagnostic::filter], 1) << f;
+  }
+  // The paint of a gradient as a filter's input.
+  for (const char *in : {"FillPaint", "StrokePaint"}) {
+    front_test::Recorder r;
+    records_of(doc(std::string("<linearGradient id=\"g\"><stop stop-color=\"red\"/></linearGradient>"
+                               "<filter id=\"f\"><feOffset in=\"") + in + "\"/></filter>"
+                   "<rect width=\"10\" height=\"20\" fill=\"url(#g)\" stroke=\"url(#g)\" filter=\"url(#f)\"/>"),
+               &r);
+    EXPECT_EQ(r.diagnostics[front::Diagnostic::filter], 1) << in;
   }
   front_test::Recorder drawn;
   records_of(doc("<filter id=\"f\"><feOffset/></filter>" + kRectElement), &drawn);

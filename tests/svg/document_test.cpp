@@ -103,7 +103,7 @@ TEST_F(Document, WhatIsNotDrawnIsOneLineCountedByKindAndADebugLineEach) {
   } cases[] = {
       {"everything drawn", doc("<rect width=\"1\" height=\"1\"/>"), ""},
       {"one and more of a kind, in a fixed order",
-       doc("<filter id=\"f\"><feOffset in=\"FillPaint\"/></filter>"
+       doc("<filter id=\"f\"><feBlend mode=\"hue\" in2=\"SourceGraphic\"/></filter>"
            "<rect width=\"1\" height=\"1\" filter=\"url(#f)\"/><image width=\"1\" height=\"1\"/>"
            "<image width=\"1\" height=\"1\"/><image width=\"1\" height=\"1\"/>"),
        "3 images, 1 filter"},
@@ -135,12 +135,12 @@ TEST_F(Document, WhatIsNotDrawnIsOneLineCountedByKindAndADebugLineEach) {
   }
   // Elements are named as the document names them; other things say why.
   debug.clear();
-  ASSERT_EQ(read(doc("<image id=\"i1\" width=\"1\" height=\"1\"/><filter id=\"f\"><feOffset in=\"FillPaint\"/></filter>"
+  ASSERT_EQ(read(doc("<image id=\"i1\" width=\"1\" height=\"1\"/><filter id=\"f\"><feBlend mode=\"hue\" in2=\"SourceGraphic\"/></filter>"
                      "<g filter=\"url(#f)\"/>"
                      "<pattern id=\"p\"/><rect width=\"1\" height=\"1\" fill=\"url(#p)\"/>")),
             0);
   EXPECT_NE(debug.find("[svg.dt] not drawn: image <image id=\"i1\">: an image without a source\n"), std::string::npos) << debug;
-  EXPECT_NE(debug.find("[svg.dt] not drawn: filter <g> <feOffset> input\n"), std::string::npos) << debug;
+  EXPECT_NE(debug.find("[svg.dt] not drawn: filter <g> <feBlend> mode\n"), std::string::npos) << debug;
   EXPECT_NE(debug.find("[svg.dt] not drawn: pattern ("), std::string::npos) << debug;
   // Text is drawn: nothing is said of it.
   sent.clear();
