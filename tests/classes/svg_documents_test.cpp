@@ -758,7 +758,7 @@ TEST_F(SvgDocuments, LengthsAndOpacitiesFollowTheNumberGrammar) {
 TEST_F(SvgDocuments, WhatIsNotDrawnIsSaidInOneLineAndListedInTheDebugOutput) {
   const std::string body =
       "<defs><pattern id='p' width='1' height='1'/><clipPath id='c'><rect width='1' height='1'/></clipPath>"
-      "<filter id='f'><feOffset in='FillPaint'/></filter>"
+      "<filter id='f'><feBlend mode='hue' in2='SourceGraphic'/></filter>"
       "<text>inside defs: not read</text></defs>"
       "<text id='t1'>a</text><text>b</text><g><text>c</text></g>"
       "<rect width='1' height='1' fill='url(#p)'/>"
@@ -783,7 +783,7 @@ TEST_F(SvgDocuments, WhatIsNotDrawnIsSaidInOneLineAndListedInTheDebugOutput) {
       // says why.
       EXPECT_STREQ(reinterpret_cast<const char *>(text), "1 image, 1 pattern, 1 filter");
       for (const char *line : {"[svg.dt] not drawn: pattern (", "[svg.dt] not drawn: image <image id=\"photo\">: an image without a source\n",
-                               "[svg.dt] not drawn: filter <g> <feOffset> input\n"})
+                               "[svg.dt] not drawn: filter <g> <feBlend> mode\n"})
         EXPECT_NE(debug.find(line), std::string::npos) << line;
       EXPECT_EQ(debug.find("not drawn: text"), std::string::npos);
       EXPECT_EQ(debug.find("not drawn: clip path"), std::string::npos);
