@@ -37,6 +37,43 @@ static void MakePresent(void *memory, size_t bytes) {
 #endif
 }
 
+// Memory of a bitmap's pixels or alpha plane, cleared. From half a megabyte up it is mapped
+// on its own in whole huge pages (2 MB), where the system gives them on request: a picture
+// is then a few pages to make present rather than a thousand, which on a virtual machine
+// is the difference between half a millisecond and ten. mapped gets the mapping's length,
+// 0 for memory of calloc's (smaller, or when no mapping could be had).
+static void *AllocPlane(size_t bytes, ULONG &mapped) {
+  mapped = 0;
+#ifdef MADV_HUGEPAGE
+  constexpr size_t kHuge = size_t(2) << 20, kFrom = size_t(512) << 10, kMost = size_t(1) << 30;
+  if (bytes >= kFrom && bytes <= kMost) {
+    const size_t length = (bytes + kHuge - 1) & ~(kHuge - 1);
+    // A mapping a huge page longer than needed holds one that starts on a boundary; the
+    // rest of it is given back at once.
+    void *raw = mmap(nullptr, length + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw != MAP_FAILED) {
+      const uintptr_t start = (uintptr_t(raw) + kHuge - 1) & ~uintptr_t(kHuge - 1);
+      if (start > uintptr_t(raw)) munmap(raw, start - uintptr_t(raw));
+      const uintptr_t end = uintptr_t(raw) + length + kHuge;
+      if (end > start + length) munmap(reinterpret_cast<void *>(start + length), end - (start + length));
+      void *memory = reinterpret_cast<void *>(start);
+      madvise(memory, length, MADV_HUGEPAGE);
+      MakePresent(memory, bytes);
+      mapped = ULONG(length);
+      return memory;
+    }
+  }
+#endif
+  void *memory = std::calloc(bytes, 1);
+  if (memory) MakePresent(memory, bytes);
+  return memory;
+}
+
+static void FreePlane(void *memory, ULONG mapped) {
+  if (mapped) munmap(memory, mapped);
+  else std::free(memory);
+}
+
 // A new bitmap is cleared: every pixel 0.
 BitMap *AllocBitMap(Interface *, ULONG width, ULONG height) {
   auto *bm = static_cast<BitMap *>(std::calloc(1, sizeof(BitMap)));
@@ -45,12 +82,11 @@ BitMap *AllocBitMap(Interface *, ULONG width, ULONG height) {
   bm->Height = height;
   bm->BytesPerRow = width * 4;
   if (width && height) {
-    bm->Pixels = static_cast<ULONG *>(std::calloc(size_t(width) * height, sizeof(ULONG)));
+    bm->Pixels = static_cast<ULONG *>(AllocPlane(size_t(width) * height * sizeof(ULONG), bm->PixelsMapped));
     if (!bm->Pixels) {
       std::free(bm);
       return nullptr;
     }
-    MakePresent(bm->Pixels, size_t(width) * height * sizeof(ULONG));
   }
   return bm;
 }
@@ -58,7 +94,7 @@ BitMap *AllocBitMap(Interface *, ULONG width, ULONG height) {
 BOOL AddAlphaPlane(Interface *, BitMap *bm) {
   if (!bm) return FALSE;
   if (!bm->Alpha && bm->Width && bm->Height) {
-    bm->Alpha = static_cast<UBYTE *>(std::calloc(size_t(bm->Width) * bm->Height, 1));
+    bm->Alpha = static_cast<UBYTE *>(AllocPlane(size_t(bm->Width) * bm->Height, bm->AlphaMapped));
     if (!bm->Alpha) return FALSE;
   }
   bm->Flags |= BMF_ANTIALIAS | BMF_ALPHA;
@@ -67,8 +103,8 @@ BOOL AddAlphaPlane(Interface *, BitMap *bm) {
 
 void FreeBitMap(Interface *, BitMap *bm) {
   if (!bm) return;
-  std::free(bm->Alpha);
-  std::free(bm->Pixels);
+  FreePlane(bm->Alpha, bm->AlphaMapped);
+  FreePlane(bm->Pixels, bm->PixelsMapped);
   std::free(bm);
 }
 

@@ -21,6 +21,9 @@ struct BitMap {
   // This host's own: the alpha plane of a smooth bitmap (BMF_ALPHA), one byte a pixel, rows
   // Width bytes apart and banded as Pixels are; NULL unless AddAlphaPlane gave the bitmap one.
   UBYTE *Alpha;
+  // This host's own: how AllocBitMap and AddAlphaPlane got the memory of Pixels and Alpha
+  // (FreeBitMap gives it back); 0 for memory of malloc's.
+  ULONG PixelsMapped, AlphaMapped;
 };
 
 // Flags of a BitMap (this host's own). BMF_ANTIALIAS: area fills and lines drawn into it
