@@ -532,6 +532,24 @@ PatternGeometry pattern_geometry(const Walk &w, const MinNode *begin) {
   return g;
 }
 
+// Records from first up to end drawn as a walk of their own into a picture of width by
+// height pixels (a pattern's tile, an image primitive's picture), one level of patterns
+// deeper: the drawing's (0, 0) at (origin_x, origin_y), scaled by scale.
+void walk_picture(const Walk &w, RastPort *rp, Scale scale, float origin_x, float origin_y, ULONG width,
+                  ULONG height, MinNode *first, const MinNode *end) {
+  Walk sub{w.base, w.data, rp, nullptr, scale};
+  sub.faithful = true;
+  sub.origin_x = origin_x;
+  sub.origin_y = origin_y;
+  sub.pattern_depth = w.pattern_depth + 1;
+  sub.view_known = true;
+  sub.view_x1 = float(width);
+  sub.view_y1 = float(height);
+  walk_records(sub, first, end);
+  if (sub.shape) finish_shape(sub, sub.last_step);
+  end_groups(sub);
+}
+
 // The tile of the pattern begun at begin, drawn for this walk's scale the first time it is
 // asked for.
 const PatternTile &pattern_tile(Walk &w, const MinNode *begin) {
@@ -567,17 +585,7 @@ const PatternTile &pattern_tile(Walk &w, const MinNode *begin) {
   const ULONG width = ULONG(across), height = ULONG(down);
   const Scale scale = {float(across) / tw, float(down) / th};
   auto draw = [&](RastPort *rp) {
-    Walk sub{w.base, w.data, rp, nullptr, scale};
-    sub.faithful = true;
-    sub.origin_x = -x * scale.x;
-    sub.origin_y = -y * scale.y;
-    sub.pattern_depth = w.pattern_depth + 1;
-    sub.view_known = true;
-    sub.view_x1 = float(width);
-    sub.view_y1 = float(height);
-    walk_records(sub, content, end);
-    if (sub.shape) finish_shape(sub, sub.last_step);
-    end_groups(sub);
+    walk_picture(w, rp, scale, -x * scale.x, -y * scale.y, width, height, content, end);
   };
   if (!draw_clear(w.base, width, height, draw, tile.pixels)) return tile;
   // Picture pixels to tile space, then to pixels of the RastPort.
@@ -619,17 +627,8 @@ void filter_picture(Walk &w, const FilterRecords::Primitive &r, FilterPicture &o
   MinNode *first = w.base->IExec->GetSucc(static_cast<MinNode *>(const_cast<void *>(r.picture)));
   const auto *end = static_cast<const MinNode *>(r.picture_end);
   auto draw = [&](RastPort *rp) {
-    Walk sub_walk{w.base, w.data, rp, nullptr, {w.scale.x * fx, w.scale.y * fy}};
-    sub_walk.faithful = true;
-    sub_walk.origin_x = float((w.origin_x - x0) * fx);
-    sub_walk.origin_y = float((w.origin_y - y0) * fy);
-    sub_walk.pattern_depth = w.pattern_depth + 1;
-    sub_walk.view_known = true;
-    sub_walk.view_x1 = float(width);
-    sub_walk.view_y1 = float(height);
-    walk_records(sub_walk, first, end);
-    if (sub_walk.shape) finish_shape(sub_walk, sub_walk.last_step);
-    end_groups(sub_walk);
+    walk_picture(w, rp, {w.scale.x * fx, w.scale.y * fy}, float((w.origin_x - x0) * fx),
+                 float((w.origin_y - y0) * fy), width, height, first, end);
   };
   if (!draw_clear(w.base, width, height, draw, out.pixels)) {
     clear();

@@ -5,26 +5,14 @@
 #include <vector>
 
 #include "canvas.h"
+#include "filter_primitive.h"
 
 namespace {
 
 int Channel(ULONG pixel, int shift) { return int((pixel >> shift) & 0xFF); }
 int Red(ULONG pixel) { return Channel(pixel, 16); }
 
-// A primitive over the whole of a 40 by 40 picture (in the program's units); it points at
-// values, which must outlive it.
-FilterPrimitive Primitive(ULONG kind, const std::vector<float> &values, ULONG mode = 0, ULONG in = FPI_PREVIOUS,
-                          ULONG in2 = FPI_PREVIOUS) {
-  FilterPrimitive p = {};
-  p.fp_Kind = kind;
-  p.fp_Mode = mode;
-  p.fp_In = in;
-  p.fp_In2 = in2;
-  p.fp_Region[2] = p.fp_Region[3] = 40;
-  p.fp_Values = values.data();
-  p.fp_NumValues = ULONG(values.size());
-  return p;
-}
+using graphics_test::Primitive;
 
 // Lighting values: surface scale, constant, exponent, colour, no kernel unit, the light's.
 std::vector<float> Light(float surface, float constant, float exponent, std::vector<float> rgb,

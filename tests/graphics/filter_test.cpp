@@ -6,26 +6,13 @@
 #include <cstdlib>
 
 #include "canvas.h"
+#include "filter_primitive.h"
 
 namespace {
 
-
 int Channel(ULONG pixel, int shift) { return int((pixel >> shift) & 0xFF); }
 
-// A primitive over the whole of a 40 by 40 picture; it points at values, which must outlive it.
-FilterPrimitive Primitive(ULONG kind, const std::vector<float> &values, ULONG mode = 0, ULONG in = FPI_PREVIOUS,
-                          ULONG in2 = FPI_PREVIOUS, ULONG flags = 0) {
-  FilterPrimitive p = {};
-  p.fp_Kind = kind;
-  p.fp_Mode = mode;
-  p.fp_Flags = flags;
-  p.fp_In = in;
-  p.fp_In2 = in2;
-  p.fp_Region[2] = p.fp_Region[3] = 40;
-  p.fp_Values = values.data();
-  p.fp_NumValues = ULONG(values.size());
-  return p;
-}
+using graphics_test::Primitive;
 
 struct FilterCanvas : Canvas {
   FilterCanvas() : Canvas(40, 40) {
