@@ -41,18 +41,11 @@ void Emitter::pattern(const PatternRecords &p, bool outline) {
 
 void Emitter::capture(std::vector<Record> *into) {
   // A pattern's content goes to its capture, not to the holds begun outside it.
-  saved_.push_back({width_, stroke_alpha_, fill_alpha_, nonzero_, line_style_, miterlimit_,
-                    {pen_[0], pen_[1], pen_[2], pen_[3]}, pending_groups_, open_groups_, out_, std::move(holds_)});
+  saved_.push_back({in_force_, pending_groups_, open_groups_, out_, std::move(holds_)});
   holds_.clear();
   captures_.push_back(std::make_unique<Capture>(sink_, into));
   out_ = captures_.back().get();
-  width_ = 1.0f;
-  stroke_alpha_ = fill_alpha_ = 255;
-  nonzero_ = false;
-  line_style_ = DDTL_STYLE(DDTLC_BUTT, DDTLJ_MITRE);
-  miterlimit_ = 4.0f;
-  const float round[4] = {1.0f, 0.0f, 0.0f, 1.0f};
-  std::memcpy(pen_, round, sizeof pen_);
+  in_force_ = State{};
   pending_groups_.clear();
   open_groups_ = 0;
 }
@@ -64,13 +57,7 @@ void Emitter::end_capture() {
     attr({DDTM_ADDATTR, DDTAT_GROUPEND, 0, 0});
   }
   InForce &s = saved_.back();
-  width_ = s.width;
-  stroke_alpha_ = s.stroke_alpha;
-  fill_alpha_ = s.fill_alpha;
-  nonzero_ = s.nonzero;
-  line_style_ = s.line_style;
-  miterlimit_ = s.miterlimit;
-  std::memcpy(pen_, s.pen, sizeof pen_);
+  in_force_ = s.in_force;
   holds_ = std::move(s.holds);
   pending_groups_ = std::move(s.pending_groups);
   open_groups_ = s.open_groups;
@@ -104,13 +91,7 @@ void Emitter::begin_hold(const Matrix &to_user) {
   Held c;
   c.to_user = to_user;
   c.outer_groups.swap(pending_groups_);
-  c.width = width_;
-  c.stroke_alpha = stroke_alpha_;
-  c.fill_alpha = fill_alpha_;
-  c.nonzero = nonzero_;
-  c.line_style = line_style_;
-  c.miterlimit = miterlimit_;
-  std::memcpy(c.pen, pen_, sizeof pen_);
+  c.in_force = in_force_;
   holds_.push_back(std::move(c));
 }
 
@@ -129,13 +110,7 @@ void Emitter::release(Held &&c, const std::vector<ddtAttr> &head) {
 
 void Emitter::release(Held &&c, const std::vector<Record> &head) {
   if (head.empty()) {  // nothing was sent: what is in force is what was before
-    width_ = c.width;
-    stroke_alpha_ = c.stroke_alpha;
-    fill_alpha_ = c.fill_alpha;
-    nonzero_ = c.nonzero;
-    line_style_ = c.line_style;
-    miterlimit_ = c.miterlimit;
-    std::memcpy(pen_, c.pen, sizeof pen_);
+    in_force_ = c.in_force;
     return;
   }
   send_pending();
@@ -258,9 +233,9 @@ bool Emitter::image(const Pixels &pixels, const Matrix &m, const double part[4],
   send_pending();
   for (size_t i = 0; i + 1 < points_.size(); i += 2) note_point({points_[i], points_[i + 1]});
   // The fill opacity in force is the image's; the outline's stays as it is.
-  if (opacity != fill_alpha_) {
-    fill_alpha_ = opacity;
-    attr({DDTM_ADDATTR, DDTAT_OPACITY, stroke_alpha_, fill_alpha_});
+  if (opacity != in_force_.fill_alpha) {
+    in_force_.fill_alpha = opacity;
+    attr({DDTM_ADDATTR, DDTAT_OPACITY, in_force_.stroke_alpha, in_force_.fill_alpha});
   }
   attr({DDTM_ADDATTR, DDTAT_IMAGE, pixels.width | (pixelated ? ULONG{DDTIF_PIXELATED} : 0), pixels.height});
   for (int i = 0; i < 10; i += 2)
@@ -312,40 +287,40 @@ bool Emitter::shape(const Path &path, const Matrix &m, const ShapeStyle &style) 
   }
   send_pending();
   for (size_t i = 0; i + 1 < points_.size(); i += 2) note_point({points_[i], points_[i + 1]});
-  if (style.stroke != DRAWING_NOCOLOUR && style.width != width_) {
-    width_ = style.width;
+  if (style.stroke != DRAWING_NOCOLOUR && style.width != in_force_.width) {
+    in_force_.width = style.width;
     ddtAttr a = {DDTM_ADDATTR, DDTAT_LINEWIDTH, 0, 0};
-    std::memcpy(&a.ddta_Data, &width_, sizeof width_);
+    std::memcpy(&a.ddta_Data, &in_force_.width, sizeof in_force_.width);
     attr(a);
   }
   if (style.stroke != DRAWING_NOCOLOUR) {
     const ULONG cap = style.cap == Style::round_cap ? DDTLC_ROUND : style.cap == Style::square ? DDTLC_SQUARE : DDTLC_BUTT;
     const ULONG join = style.join == Style::round_join ? DDTLJ_ROUND : style.join == Style::bevel ? DDTLJ_BEVEL : DDTLJ_MITRE;
     const ULONG line_style = DDTL_STYLE(cap, join);
-    if (std::memcmp(style.pen, pen_, sizeof pen_) != 0) {
-      std::memcpy(pen_, style.pen, sizeof pen_);
-      attr({DDTM_ADDATTR, DDTAT_PEN, bits(pen_[0]), bits(pen_[1])});
-      attr({DDTM_ADDATTR, DDTAT_PEN, bits(pen_[2]), bits(pen_[3])});
+    if (std::memcmp(style.pen, in_force_.pen, sizeof in_force_.pen) != 0) {
+      std::memcpy(in_force_.pen, style.pen, sizeof in_force_.pen);
+      attr({DDTM_ADDATTR, DDTAT_PEN, bits(in_force_.pen[0]), bits(in_force_.pen[1])});
+      attr({DDTM_ADDATTR, DDTAT_PEN, bits(in_force_.pen[2]), bits(in_force_.pen[3])});
     }
-    if (line_style != line_style_ || style.miterlimit != miterlimit_) {
-      line_style_ = line_style;
-      miterlimit_ = style.miterlimit;
+    if (line_style != in_force_.line_style || style.miterlimit != in_force_.miterlimit) {
+      in_force_.line_style = line_style;
+      in_force_.miterlimit = style.miterlimit;
       ddtAttr a = {DDTM_ADDATTR, DDTAT_LINESTYLE, line_style, 0};
-      std::memcpy(&a.ddta_Data2, &miterlimit_, sizeof miterlimit_);
+      std::memcpy(&a.ddta_Data2, &in_force_.miterlimit, sizeof in_force_.miterlimit);
       attr(a);
     }
   }
   // The opacity of a part that is not drawn stays as it is, saving a record.
-  const uint32_t stroke_alpha = style.stroke != DRAWING_NOCOLOUR ? style.stroke_alpha : stroke_alpha_;
-  const uint32_t fill_alpha = style.fill != DRAWING_NOCOLOUR ? style.fill_alpha : fill_alpha_;
-  if (stroke_alpha != stroke_alpha_ || fill_alpha != fill_alpha_) {
-    stroke_alpha_ = stroke_alpha;
-    fill_alpha_ = fill_alpha;
+  const uint32_t stroke_alpha = style.stroke != DRAWING_NOCOLOUR ? style.stroke_alpha : in_force_.stroke_alpha;
+  const uint32_t fill_alpha = style.fill != DRAWING_NOCOLOUR ? style.fill_alpha : in_force_.fill_alpha;
+  if (stroke_alpha != in_force_.stroke_alpha || fill_alpha != in_force_.fill_alpha) {
+    in_force_.stroke_alpha = stroke_alpha;
+    in_force_.fill_alpha = fill_alpha;
     attr({DDTM_ADDATTR, DDTAT_OPACITY, stroke_alpha, fill_alpha});
   }
-  if (style.fill != DRAWING_NOCOLOUR && style.nonzero != nonzero_) {
-    nonzero_ = style.nonzero;
-    attr({DDTM_ADDATTR, DDTAT_FILLRULE, nonzero_ ? ULONG{DDTFR_NONZERO} : ULONG{DDTFR_EVENODD}, 0});
+  if (style.fill != DRAWING_NOCOLOUR && style.nonzero != in_force_.nonzero) {
+    in_force_.nonzero = style.nonzero;
+    attr({DDTM_ADDATTR, DDTAT_FILLRULE, in_force_.nonzero ? ULONG{DDTFR_NONZERO} : ULONG{DDTFR_EVENODD}, 0});
   }
   attr({DDTM_ADDATTR, DDTAT_COLOURS, style.stroke, style.fill});
   if (style.fill_gradient && style.fill != DRAWING_NOCOLOUR) gradient(*style.fill_gradient, false);

@@ -62,6 +62,18 @@ class Emitter {
   void capture(std::vector<Record> *into);
   void end_capture();
 
+  // What the last records sent set, which later records need not repeat; a walk of the
+  // records starts with the defaults here. A capture and a hold each keep a copy, to put
+  // back in force when they end (a capture always, a hold when its records are dropped).
+  struct State {
+    float width = 1.0f;
+    uint32_t stroke_alpha = 255, fill_alpha = 255;
+    bool nonzero = false;
+    ULONG line_style = DDTL_STYLE(DDTLC_BUTT, DDTLJ_MITRE);
+    float miterlimit = 4.0f;
+    float pen[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+  };
+
   // Records gathered instead of sent, with the bounding box of their points in the units
   // that to_user maps drawing units to (a filter's content, whose records wait for its
   // region). Holds nest.
@@ -73,13 +85,7 @@ class Emitter {
     Box bbox;
     bool any = false;  // a point was sent
     std::vector<std::vector<Record>> outer_groups;  // groups begun before, not yet sent
-    // What was in force when the capture began.
-    float width;
-    uint32_t stroke_alpha, fill_alpha;
-    bool nonzero;
-    ULONG line_style;
-    float miterlimit;
-    float pen[4];
+    State in_force;  // what was in force when the hold began
   };
   void begin_hold(const Matrix &to_user);
   Held end_hold();
@@ -132,12 +138,7 @@ class Emitter {
     void diagnostic(Diagnostic kind, const char *detail) override { sink.diagnostic(kind, detail); }
   };
   struct InForce {
-    float width;
-    uint32_t stroke_alpha, fill_alpha;
-    bool nonzero;
-    ULONG line_style;
-    float miterlimit;
-    float pen[4];
+    State in_force;
     std::vector<std::vector<Record>> pending_groups;
     size_t open_groups;
     Sink *out;
@@ -148,13 +149,7 @@ class Emitter {
   Sink *out_ = &sink_;
   std::vector<InForce> saved_;
   std::vector<std::unique_ptr<Capture>> captures_;
-  // What a walk of the records starts with, and then what the last records set.
-  float width_ = 1.0f;
-  uint32_t stroke_alpha_ = 255, fill_alpha_ = 255;
-  bool nonzero_ = false;
-  ULONG line_style_ = DDTL_STYLE(DDTLC_BUTT, DDTLJ_MITRE);
-  float miterlimit_ = 4.0f;
-  float pen_[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+  State in_force_;
   std::vector<float> points_;
   void gradient(const GradientRecords &g, bool outline);
   // Groups begun and not sent yet, each as the records that begin it.
