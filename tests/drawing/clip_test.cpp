@@ -14,15 +14,12 @@ using drawing_test::fake_class;
 using drawing_test::FakeSystem;
 using drawing_test::Pixels;
 using drawing_test::TestDrawing;
+using drawing_test::NONE;
+using drawing_test::BLACK;
+using drawing_test::square;
+using drawing_test::save_dr2d;
 
 namespace {
-
-constexpr ULONG NONE = DRAWING_NOCOLOUR;
-constexpr ULONG BLACK = 0x000000;
-
-void square(TestDrawing &d, float x0, float y0, float x1, float y1) {
-  d.move(x0, y0).line(x1, y0).line(x1, y1).line(x0, y1).close().end();
-}
 
 // A clip group's head: its shapes, squares given as x0, y0, x1, y1, filled by rule.
 void clip(TestDrawing &d, std::initializer_list<std::array<float, 4>> squares, ULONG rule = DDTFR_NONZERO) {
@@ -136,11 +133,6 @@ TEST(ClipPixels, ThePlatformsDrawingPassesClipsAndMasksOverAndDrawsTheContent) {
 }
 
 namespace {
-
-ULONG save_dr2d(FakeSystem &sys, TestDrawing &d) {
-  dtWrite msg = {DTM_WRITE, nullptr, (BPTR)0x1234, DTWM_IFF, nullptr};
-  return write(&sys.base, fake_class(), d.object(), &msg);
-}
 
 const char *approximated(TestDrawing &d) {
   IPTR text = 0;

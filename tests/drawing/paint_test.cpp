@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <host/host.h>
 #include <interfaces/graphics.h>
@@ -15,17 +14,15 @@ using drawing_test::fake_class;
 using drawing_test::FakeSystem;
 using drawing_test::Pixels;
 using drawing_test::TestDrawing;
+using drawing_test::NONE;
+using drawing_test::BLACK;
+using drawing_test::GREY;
+using drawing_test::bits;
+using drawing_test::square;
+using drawing_test::save_svg_of;
+using drawing_test::save_dr2d;
 
 namespace {
-
-constexpr ULONG NONE = DRAWING_NOCOLOUR;
-constexpr ULONG BLACK = 0x000000, GREY = 0x808080;
-
-ULONG bits(float f) {
-  ULONG b;
-  std::memcpy(&b, &f, sizeof b);
-  return b;
-}
 
 struct Stop {
   float offset;
@@ -44,10 +41,6 @@ void gradient(TestDrawing &d, ULONG head, std::initializer_list<float> geometry,
 void black_to_white(TestDrawing &d, ULONG spread, float x1, float x2) {
   gradient(d, DDTGK_LINEAR | spread << 8, {x1, 0, x2, 0, 1, 0, 0, 1, 0, 0},
            {{0, 0xFF000000}, {1, 0xFFFFFFFF}});
-}
-
-void square(TestDrawing &d, float x0, float y0, float x1, float y1) {
-  d.move(x0, y0).line(x1, y0).line(x1, y1).line(x0, y1).close().end();
 }
 
 }  // namespace
@@ -228,17 +221,6 @@ TEST(GroupPixels, ALayerCoversOnlyTheBandDrawn) {
   EXPECT_NEAR(p.grey(50, 80), 127, 2);
   EXPECT_EQ(p.grey(50, 95), 255);
 }
-
-namespace {
-
-ULONG save_svg_of(FakeSystem &sys, TestDrawing &d) { return save_svg(&sys.base, &d.data, true, (BPTR)0x1234); }
-
-ULONG save_dr2d(FakeSystem &sys, TestDrawing &d) {
-  dtWrite msg = {DTM_WRITE, nullptr, (BPTR)0x1234, DTWM_IFF, nullptr};
-  return write(&sys.base, fake_class(), d.object(), &msg);
-}
-
-}  // namespace
 
 TEST(GradientSave, SvgGetsGradientElementsInDrawingUnitsAndGroups) {
   FakeSystem sys;

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
-#include <cstring>
 #include <string>
 #include <host/host.h>
 #include <interfaces/graphics.h>
@@ -16,21 +15,17 @@ using drawing_test::fake_class;
 using drawing_test::FakeSystem;
 using drawing_test::Pixels;
 using drawing_test::TestDrawing;
+using drawing_test::NONE;
+using drawing_test::RED;
+using drawing_test::BLUE;
+using drawing_test::GREEN;
+using drawing_test::WHITE;
+using drawing_test::bits;
+using drawing_test::square;
+using drawing_test::save_svg_of;
+using drawing_test::save_dr2d;
 
 namespace {
-
-constexpr ULONG NONE = DRAWING_NOCOLOUR;
-constexpr ULONG RED = 0xFF0000, BLUE = 0x0000FF, GREEN = 0x00FF00, WHITE = 0xFFFFFF;
-
-ULONG bits(float f) {
-  ULONG b;
-  std::memcpy(&b, &f, sizeof b);
-  return b;
-}
-
-void square(TestDrawing &d, float x0, float y0, float x1, float y1) {
-  d.move(x0, y0).line(x1, y0).line(x1, y1).line(x0, y1).close().end();
-}
 
 // A pattern's first records: the head and its geometry (the tile, then the transform).
 void begin_pattern(TestDrawing &d, ULONG head, std::initializer_list<float> geometry) {
@@ -48,13 +43,6 @@ void half_red(TestDrawing &d, ULONG head, float x, float y, std::initializer_lis
   d.colours(NONE, RED);
   square(d, x, y, x + 5, y + 10);
   d.attr(DDTAT_PATTERNEND, 0, 0);
-}
-
-ULONG save_svg_of(FakeSystem &sys, TestDrawing &d) { return save_svg(&sys.base, &d.data, true, (BPTR)0x1234); }
-
-ULONG save_dr2d(FakeSystem &sys, TestDrawing &d) {
-  dtWrite msg = {DTM_WRITE, nullptr, (BPTR)0x1234, DTWM_IFF, nullptr};
-  return write(&sys.base, fake_class(), d.object(), &msg);
 }
 
 }  // namespace

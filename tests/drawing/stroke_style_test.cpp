@@ -2,7 +2,6 @@
 // smooth bitmap, and written by the SVG writer.
 #include <gtest/gtest.h>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 #include <host/host.h>
@@ -13,18 +12,8 @@
 using drawing_test::FakeSystem;
 using drawing_test::Pixels;
 using drawing_test::TestDrawing;
-
-namespace {
-
-constexpr ULONG NONE = DRAWING_NOCOLOUR;
-
-ULONG bits(float f) {
-  ULONG b;
-  std::memcpy(&b, &f, sizeof b);
-  return b;
-}
-
-}  // namespace
+using drawing_test::NONE;
+using drawing_test::bits;
 
 TEST(StrokeStyle, CapsAreDrawnAsTheRecordSaysAndAWalkStartsButt) {
   // A line 20 wide from (20, 50) to (80, 50). Left of its start: (15, 50) is inside a square

@@ -2,16 +2,15 @@
 // and failed writes.
 #include <gtest/gtest.h>
 #include <cmath>
-#include <cstring>
 #include <regex>
 #include "drawing_fakes.h"
 
 using drawing_test::FakeSystem;
 using drawing_test::TestDrawing;
+using drawing_test::NONE;
+using drawing_test::bits;
 
 namespace {
-
-constexpr ULONG NONE = DRAWING_NOCOLOUR;
 
 ULONG save(FakeSystem &sys, TestDrawing &d, bool faithful = false) {
   return save_svg(&sys.base, &d.data, faithful, (BPTR)0x1234);
@@ -23,12 +22,6 @@ std::vector<std::string> paths(const std::string &doc) {
   for (size_t at = doc.find("<path"); at != std::string::npos; at = doc.find("<path", at + 1))
     out.push_back(doc.substr(at, doc.find('\n', at) - at));
   return out;
-}
-
-ULONG width_bits(float w) {
-  ULONG b;
-  std::memcpy(&b, &w, 4);
-  return b;
 }
 
 }  // namespace
@@ -70,10 +63,10 @@ TEST(SvgWrite, FaithfulWritesShapesWholeWithTheirLineWidths) {
   FakeSystem sys;
   TestDrawing d{{0, 0, 0, 0}, {0, 0, 10, 10}};
   d.colours(0xFF, 0xFF00).move(0, 0).line(9, 0).line(9, 9).close().move(2, 2).line(4, 2).line(4, 4).close().end();
-  d.attr(DDTAT_LINEWIDTH, width_bits(2.5f), 0).colours(0xFF, NONE).move(1, 1).line(2, 2).end();
-  d.attr(DDTAT_LINEWIDTH, width_bits(1.0f), 0).move(3, 3).line(4, 4).end();
-  d.attr(DDTAT_LINEWIDTH, width_bits(NAN), 0).move(5, 5).line(6, 6).end();
-  d.attr(DDTAT_LINEWIDTH, width_bits(3.0f), 0).colours(NONE, 0xFF).move(7, 7).line(8, 8).end();
+  d.attr(DDTAT_LINEWIDTH, bits(2.5f), 0).colours(0xFF, NONE).move(1, 1).line(2, 2).end();
+  d.attr(DDTAT_LINEWIDTH, bits(1.0f), 0).move(3, 3).line(4, 4).end();
+  d.attr(DDTAT_LINEWIDTH, bits(NAN), 0).move(5, 5).line(6, 6).end();
+  d.attr(DDTAT_LINEWIDTH, bits(3.0f), 0).colours(NONE, 0xFF).move(7, 7).line(8, 8).end();
   save(sys, d, true);
   const auto p = paths(sys.written);
   ASSERT_EQ(p.size(), 5u);
@@ -156,7 +149,7 @@ TEST(SvgWrite, SizeIsTheExactExtentAndTheViewBoxTheBounds) {
 TEST(SvgWrite, NumbersHaveNoExponent) {
   FakeSystem sys;
   TestDrawing d{{0, 0, 0, 0}, {0, 0, 5e6f, 5e6f}};
-  d.attr(DDTAT_LINEWIDTH, width_bits(1e6f), 0).attr(DDTAT_OPACITY, 255, 1);
+  d.attr(DDTAT_LINEWIDTH, bits(1e6f), 0).attr(DDTAT_OPACITY, 255, 1);
   d.colours(0xFF, 0xFF00).move(1e-7f, 4e6f).curve(1e-10f, 2e9f, 3e-5f, 1.5e7f, 2e38f, 1e-38f).end();
   save(sys, d, true);
   EXPECT_FALSE(std::regex_search(sys.written, std::regex("[0-9.][eE][-+]?[0-9]"))) << sys.written;

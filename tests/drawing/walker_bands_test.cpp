@@ -4,7 +4,6 @@
 // over the shapes it cannot see).
 #include <gtest/gtest.h>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <host/host.h>
 #include <interfaces/graphics.h>
@@ -12,18 +11,13 @@
 
 using drawing_test::FakeSystem;
 using drawing_test::TestDrawing;
+using drawing_test::NONE;
+using drawing_test::BLACK;
+using drawing_test::bits;
 
 namespace {
 
-constexpr ULONG NONE = DRAWING_NOCOLOUR;
-constexpr ULONG BLACK = 0x000000;
 constexpr int SIZE = 100;  // pixels and drawing units, both ways
-
-ULONG bits(float f) {
-  ULONG b;
-  std::memcpy(&b, &f, sizeof b);
-  return b;
-}
 
 // A white smooth bitmap of rows top .. top + rows - 1 of a picture SIZE pixels square.
 struct Band {

@@ -5,12 +5,12 @@
 using drawing_test::area_port;
 using drawing_test::FakeSystem;
 using drawing_test::TestDrawing;
+using drawing_test::NONE;
+using drawing_test::RED;
+using drawing_test::GREEN;
 using Calls = std::vector<std::string>;
 
 namespace {
-
-constexpr ULONG NONE = DRAWING_NOCOLOUR;
-constexpr ULONG RED = 0xFF0000, GREEN = 0x00FF00;
 
 // A box at (10, 20) of 200 by 100 pixels for a drawing 100 by 50: both scales 2.
 TestDrawing &square(TestDrawing &d, ULONG outline, ULONG fill) {

@@ -3,7 +3,6 @@
 // polygon chunk per shape and the line width in ATTR.
 #include <gtest/gtest.h>
 #include <algorithm>
-#include <cstring>
 #include "drawing_dr2d.h"
 #include "drawing_fakes.h"
 #include "geometry.h"
@@ -12,18 +11,13 @@ using drawing_test::entry_texts;
 using drawing_test::area_port;
 using drawing_test::FakeSystem;
 using drawing_test::TestDrawing;
+using drawing_test::NONE;
+using drawing_test::RED;
+using drawing_test::GREEN;
+using drawing_test::bits;
 using Calls = std::vector<std::string>;
 
 namespace {
-
-constexpr ULONG NONE = DRAWING_NOCOLOUR;
-constexpr ULONG RED = 0xFF0000, GREEN = 0x00FF00;
-
-ULONG bits(float f) {
-  ULONG b;
-  std::memcpy(&b, &f, sizeof b);
-  return b;
-}
 
 // A ring: an outer square and a hole, one shape.
 TestDrawing &ring(TestDrawing &d) {

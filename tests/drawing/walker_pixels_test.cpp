@@ -2,7 +2,6 @@
 // out of fractions of a pixel, thin and wide outlines, fill rules and very large shapes.
 #include <gtest/gtest.h>
 #include <cstdlib>
-#include <cstring>
 #include <host/host.h>
 #include <interfaces/graphics.h>
 #include "drawing_fakes.h"
@@ -11,19 +10,9 @@
 using drawing_test::FakeSystem;
 using drawing_test::Pixels;
 using drawing_test::TestDrawing;
-
-namespace {
-
-constexpr ULONG NONE = DRAWING_NOCOLOUR;
-constexpr ULONG BLACK = 0x000000;
-
-ULONG bits(float f) {
-  ULONG b;
-  std::memcpy(&b, &f, sizeof b);
-  return b;
-}
-
-}  // namespace
+using drawing_test::NONE;
+using drawing_test::BLACK;
+using drawing_test::bits;
 
 TEST(WalkerPixels, EdgesFallWhereTheyAreWithExactCoverage) {
   Pixels p;

@@ -8,11 +8,10 @@ using drawing_test::entry_texts;
 using drawing_test::FakeSystem;
 using drawing_test::SavedFile;
 using drawing_test::TestDrawing;
+using drawing_test::NONE;
 using Texts = std::vector<std::string>;
 
 namespace {
-
-constexpr ULONG NONE = DRAWING_NOCOLOUR;
 
 // Runs the walker inside a FORM on the fake writer and returns the file and the result.
 SavedFile save_walk(FakeSystem &sys, TestDrawing &d, LONG *result = nullptr) {

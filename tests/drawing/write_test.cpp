@@ -8,12 +8,11 @@ using drawing_test::fake_class;
 using drawing_test::FakeSystem;
 using drawing_test::SavedFile;
 using drawing_test::TestDrawing;
+using drawing_test::NONE;
 using Bytes = std::vector<UBYTE>;
 using Texts = std::vector<std::string>;
 
 namespace {
-
-constexpr ULONG NONE = DRAWING_NOCOLOUR;
 
 ULONG save(FakeSystem &sys, TestDrawing &d, ULONG mode = DTWM_IFF) {
   dtWrite msg = {DTM_WRITE, nullptr, (BPTR)0x1234, mode, nullptr};

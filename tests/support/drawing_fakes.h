@@ -1,6 +1,7 @@
 // Recording fakes of the exec, graphics, layers, iffparse and newlib interfaces for tests of
 // the drawing class, a library base that uses them, and drawings made by hand.
 #pragma once
+#include <cstring>
 #include <deque>
 #include <map>
 #include <set>
@@ -118,5 +119,30 @@ struct TestDrawing {
  private:
   void append(ULONG kind, APTR record);
 };
+
+// Colours of records made by hand: none, and 0xRRGGBB values.
+constexpr ULONG NONE = DRAWING_NOCOLOUR;
+constexpr ULONG BLACK = 0x000000, GREY = 0x808080, WHITE = 0xFFFFFF;
+constexpr ULONG RED = 0xFF0000, GREEN = 0x00FF00, BLUE = 0x0000FF;
+
+// A float as a record's value holds it.
+inline ULONG bits(float f) {
+  ULONG b;
+  std::memcpy(&b, &f, sizeof b);
+  return b;
+}
+
+// A shape: the rectangle from (x0, y0) to (x1, y1), closed.
+inline void square(TestDrawing &d, float x0, float y0, float x1, float y1) {
+  d.move(x0, y0).line(x1, y0).line(x1, y1).line(x0, y1).close().end();
+}
+
+// Saves d as a DR2D file through the class's write method, or as the faithful SVG, on a
+// file handle the fake DOS takes.
+inline ULONG save_dr2d(FakeSystem &sys, TestDrawing &d) {
+  dtWrite msg = {DTM_WRITE, nullptr, (BPTR)0x1234, DTWM_IFF, nullptr};
+  return write(&sys.base, fake_class(), d.object(), &msg);
+}
+inline ULONG save_svg_of(FakeSystem &sys, TestDrawing &d) { return save_svg(&sys.base, &d.data, true, (BPTR)0x1234); }
 
 }  // namespace drawing_test
