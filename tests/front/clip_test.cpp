@@ -6,12 +6,11 @@
 using front_test::doc;
 using front_test::Case;
 using front_test::check;
+using front_test::kSize;
 using front_test::records_of;
 
 namespace {
 
-
-const std::string kSize = "size 0 100 0 100; ";
 // The records that begin a clip group; those of a black square at 0..10.
 const std::string kClip = "clip; ";
 const std::string kSquare = "nonzero; colours none 000000; M 0 0; L 10 0; L 10 10; L 0 10; Z; E";

@@ -6,24 +6,19 @@
 #include "recorder.h"
 
 using front_test::doc;
-using front_test::records_of;
+using front_test::check;
+using front_test::kSize;
 
 namespace {
 
-const std::string kSize = "size 0 100 0 100; ";
 const std::string kRectElement = "<rect width=\"10\" height=\"20\" filter=\"url(#f)\"/>";
 const std::string kRect = "colours none 000000; M 0 0; L 10 0; L 10 20; L 0 20; Z; E";
 const std::string kUserRegion = "<filter id=\"f\" filterUnits=\"userSpaceOnUse\" x=\"0\" y=\"0\" width=\"50\" height=\"40\">";
 
-struct Case {
-  const char *what;
-  std::string svg, records;
-};
-
 }  // namespace
 
 TEST(FilterLights, RecordsOfLightNoiseAndDisplacement) {
-  const Case cases[] = {
+  check({
       {"a point light in shares of the bounding box, its height by the box's mean side; the exponent kept "
        "within 128",
        doc("<filter id=\"f\" primitiveUnits=\"objectBoundingBox\"><feSpecularLighting surfaceScale=\"5\" "
@@ -68,6 +63,5 @@ TEST(FilterLights, RecordsOfLightNoiseAndDisplacement) {
            "transform=\"scale(2 1)\"/>"),
        kSize + "filter 1; (-2 -2); (22 22); primitive 17 mode 16 linear in 0 2 values 6; (-2 -2); (22 22); (8 4); "
                "content; nonzero; colours none 000000; M 0 0; L 20 0; L 20 20; L 0 20; Z; E; group end"},
-  };
-  for (const Case &c : cases) EXPECT_EQ(records_of(c.svg), c.records) << c.what;
+  });
 }

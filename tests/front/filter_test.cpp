@@ -6,23 +6,19 @@
 #include "recorder.h"
 
 using front_test::doc;
+using front_test::check;
+using front_test::kSize;
 using front_test::records_of;
 
 namespace {
 
-const std::string kSize = "size 0 100 0 100; ";
 const std::string kRect = "colours none 000000; M 0 0; L 10 0; L 10 20; L 0 20; Z; E";
 const std::string kRectElement = "<rect width=\"10\" height=\"20\" filter=\"url(#f)\"/>";
-
-struct Case {
-  const char *what;
-  std::string svg, records;
-};
 
 }  // namespace
 
 TEST(Filters, RecordsAroundTheContent) {
-  const Case cases[] = {
+  check({
       {"a blur over the bounding box widened by a tenth each way",
        doc("<filter id=\"f\"><feGaussianBlur stdDeviation=\"2 3\"/></filter>" + kRectElement),
        kSize + "filter 1; (-1 -2); (11 22); primitive 1 mode 0 linear in 0 0 values 6; (-1 -2); (11 22); (2 3); "
@@ -76,8 +72,7 @@ TEST(Filters, RecordsAroundTheContent) {
                "primitive 2 mode 0 linear in 1 0 values 6; (-1 -2); (11 22); (1 0); "
                "primitive 6 mode 0 linear in 3 4 values 4; (-1 -2); (11 22); content; "
                "opacity 255 128; nonzero; colours none ff0000; M 0 0; L 10 0; L 10 20; L 0 20; Z; E; group end"},
-  };
-  for (const Case &c : cases) EXPECT_EQ(records_of(c.svg), c.records) << c.what;
+  });
 }
 
 TEST(Filters, WhatIsNotBuiltIsDrawnAndSaid) {

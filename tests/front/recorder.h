@@ -152,6 +152,9 @@ inline std::string doc(const std::string &content, const std::string &root = "wi
          content + "</svg>";
 }
 
+// The size record of a document of doc()'s default size.
+inline const std::string kSize = "size 0 100 0 100; ";
+
 // A document and the records it should give, for tables of cases.
 struct Case {
   const char *what;
