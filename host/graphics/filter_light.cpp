@@ -188,7 +188,9 @@ void Lighting(const Image &in, Image &out, const Box &sub, bool specular, ULONG 
   constexpr double kDegree = std::numbers::pi / 180;
   // Heights scale as lengths do, by the root of the mean of the squared scales.
   const double z_scale = std::sqrt((at.sx * at.sx + at.sy * at.sy) / 2);
-  const Vec position{at.sx * l[0] + at.tx, at.sy * l[1] + at.ty, l[2] * z_scale};
+  // A distant light has two values (its angles), the others a position first.
+  const Vec position =
+      light == FPL_DISTANT ? Vec{} : Vec{at.sx * l[0] + at.tx, at.sy * l[1] + at.ty, l[2] * z_scale};
   Vec distant{}, aim{};
   double cone_cos = -1, spot_exponent = 1;
   if (light == FPL_DISTANT) {
