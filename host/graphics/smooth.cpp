@@ -133,6 +133,30 @@ inline unsigned Div255(unsigned x) {
   return (x + (x >> 8)) >> 8;
 }
 
+// (n + d / 2) / d, rounded, for n up to 255 * 255 and d from 1 to 255: a multiplication by
+// 2^32 / d (rounded up) in place of a division, exact for numbers this small.
+struct Reciprocals {
+  uint64_t of[256] = {};
+  constexpr Reciprocals() {
+    for (uint64_t d = 1; d < 256; d++) of[d] = (uint64_t(1) << 32) / d + 1;
+  }
+};
+constexpr Reciprocals kReciprocals;
+
+constexpr unsigned DivideRounded(unsigned n, unsigned d) {
+  return unsigned((n + d / 2) * kReciprocals.of[d] >> 32);
+}
+
+// Exact: with m = (2^32 + e) / d, N m / 2^32 = N / d + N e / (d 2^32), which keeps the
+// whole part of N / d (whose fraction is at most (d - 1) / d) while N e < 2^32.
+constexpr bool DividesExactly() {
+  constexpr uint64_t largest = 255 * 255 + 127;  // n + d / 2
+  for (uint64_t d = 1; d < 256; d++)
+    if (largest * (kReciprocals.of[d] * d - (uint64_t(1) << 32)) >= (uint64_t(1) << 32)) return false;
+  return true;
+}
+static_assert(DividesExactly());
+
 // Each channel of under and colour mixed as (under * (255 - a) + colour * a) / 255, rounded;
 // red and blue side by side in one word (each sum stays below 65536), green alone.
 inline ULONG Mix(ULONG under, ULONG colour, unsigned a) {
@@ -159,7 +183,7 @@ inline unsigned CoverWeight(ULONG pixel, unsigned a, unsigned opacity, unsigned 
   // A translucent share lets what is under it show anyway: it is blended by its own share,
   // which keeps the seam between two translucent shapes within the square of the opacity.
   if (opacity != 255) return Div255(a * opacity);
-  return a >= rest ? 255 : (a * 255 + rest / 2) / rest;
+  return a >= rest ? 255 : DivideRounded(a * 255, rest);
 }
 
 // The alpha of a pixel after a colour is laid over it by weight w: "over" blending, the

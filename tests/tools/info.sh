@@ -66,19 +66,16 @@ $DRAWDT info --json --partial cut.dr2d > /dev/null 2>&1
 check "a file cut short with --partial: status 0" [ $? -eq 0 ]
 check "the text form stays" grep -q '^nominal size:   40 x 20$' text.txt
 
-# A file of a megabyte or more: drawdt starts itself again once with the C library's
-# huge-page heap; what it says is the same as when that was asked for from the start, and
-# other tunables of the caller's are kept.
+# A file of a megabyte or more, read into the heap's reserve of huge pages: every shape
+# counted, and the same whatever the C library's tunables say of huge pages.
 python3 -c '
 print("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\">")
 for i in range(20000): print(f"<rect x=\"{i % 90}\" y=\"{i % 97}\" width=\"3\" height=\"2\" fill=\"#{i % 4096:03x}\"/>")
 print("</svg>")' > large.svg
 check "the large file is past a megabyte" [ "$(stat -c %s large.svg)" -ge 1048576 ]
-env -u GLIBC_TUNABLES timeout 60 $DRAWDT info large.svg > large.txt 2>&1
+timeout 60 $DRAWDT info large.svg > large.txt 2>&1
 check "a large file: status 0 ($?)" [ $? -eq 0 ]
-GLIBC_TUNABLES=glibc.malloc.hugetlb=1 $DRAWDT info large.svg > large-asked.txt 2>&1
-check "a large file says the same whether or not it started again" cmp -s large.txt large-asked.txt
-GLIBC_TUNABLES=glibc.malloc.check=0 timeout 60 $DRAWDT info large.svg > large-other.txt 2>&1
-check "another tunable of the caller's" cmp -s large.txt large-other.txt
 check "the large file's shapes counted" grep -q '^colour records: 20000$' large.txt
+GLIBC_TUNABLES=glibc.malloc.hugetlb=1 timeout 60 $DRAWDT info large.svg > large-asked.txt 2>&1
+check "the C library's own huge pages: the same" cmp -s large.txt large-asked.txt
 finish

@@ -278,6 +278,37 @@ void put_on_ground(const uint32_t *drawing, size_t drawingStride, const uint32_t
 
 void put_on_ground_alpha(uint32_t *drawing, size_t stride, const uint8_t *alpha, size_t alphaStride, size_t width,
                          size_t rows, const Ground &ground) {
-  put_rows(drawing, stride, drawing, stride, width, rows, ground,
-           [&](size_t x, size_t y) { return 255u - alpha[y * alphaStride + x]; });
+  const unsigned g = ground.alpha;
+  const unsigned premultiplied[3] = {div255(((ground.colour >> 16) & 0xFF) * g), div255(((ground.colour >> 8) & 0xFF) * g),
+                                     div255((ground.colour & 0xFF) * g)};
+  // Where nothing covers a pixel it is the ground alone, whatever the drawing holds there.
+  const uint32_t bare = on_ground(0, 255, premultiplied, g);
+  // Most of a picture is covered whole or not at all: such pixels are taken 16 at a time.
+  constexpr size_t kRun = 16;
+  for (size_t y = 0; y < rows; y++) {
+    uint32_t *d = drawing + y * stride;
+    const uint8_t *a = alpha + y * alphaStride;
+    size_t x = 0;
+    while (x < width) {
+      if (x + kRun <= width) {
+        uint64_t half[2];
+        std::memcpy(half, a + x, sizeof half);
+        if ((half[0] & half[1]) == ~uint64_t(0)) {
+          for (size_t i = x; i < x + kRun; i++) d[i] |= 0xFF000000u;
+          x += kRun;
+          continue;
+        }
+        if ((half[0] | half[1]) == 0) {
+          std::fill(d + x, d + x + kRun, bare);
+          x += kRun;
+          continue;
+        }
+      }
+      const size_t end = std::min(width, x + kRun);
+      for (; x < end; x++) {
+        const unsigned u = 255u - a[x];
+        d[x] = u == 0 ? (d[x] | 0xFF000000u) : on_ground(d[x], u, premultiplied, g);
+      }
+    }
+  }
 }

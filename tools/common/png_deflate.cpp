@@ -252,6 +252,8 @@ class Encoder {
       : width_(width), bytesPerPixel_(alpha ? 4 : 3), kept_(alpha ? kColourAlpha : kColour),
         rowBytes_(1 + bytesPerPixel_ * uint64_t(width)), out_(out) {
     tokens_.reserve(kTokens);
+    left_ = DistanceOf(bytesPerPixel_);
+    if (rowBytes_ <= kWindow) up_ = DistanceOf(uint32_t(rowBytes_));
   }
 
   // One row; up is the row before it, or null. True when the row is the one above.
@@ -336,7 +338,7 @@ class Encoder {
   void Flush() {
     if (mode_ == kNone) return;
     const uint32_t distance = mode_ == kUp ? uint32_t(rowBytes_) : bytesPerPixel_;
-    const uint32_t dsym = DistanceOf(distance).symbol;
+    const uint32_t dsym = (mode_ == kUp ? up_ : left_).symbol;
     for (uint64_t left = pending_; left;) {
       uint32_t n = uint32_t(std::min<uint64_t>(left, kMaxMatch));
       if (left - n && left - n < 3) n = uint32_t(left - 3);
@@ -377,6 +379,7 @@ class Encoder {
   const uint32_t bytesPerPixel_;  // 3, or 4 with alpha
   const uint32_t kept_;           // what of a pixel is written
   const uint64_t rowBytes_;
+  DistanceCode left_{}, up_{};  // the codes of the two distances a match has
   Mode mode_ = kNone;
   uint64_t pending_ = 0;  // bytes of the match in progress
   std::vector<uint32_t> tokens_;
@@ -470,14 +473,12 @@ void Encoder::EmitBlock() {
   }
   BuildCodes(litLen, ncodes, litCode);
   BuildCodes(distLen, 30, distCode);
-  uint32_t distance = 0;  // the last match's, whose code is d
-  DistanceCode d{};
   for (const uint32_t t : tokens_) {
     if (t & kMatch) {
       const uint32_t len = (t >> 16) & 0x1FF, sym = kLengths.symbol[len];
       Put(litCode[sym], litLen[sym]);
       Put(kLengths.extra[len], kLengthExtra[sym - 257]);
-      if ((t & 0xFFFF) != distance) d = DistanceOf(distance = t & 0xFFFF);
+      const DistanceCode &d = (t & 0xFFFF) == bytesPerPixel_ ? left_ : up_;
       Put(distCode[d.symbol], distLen[d.symbol]);
       Put(d.extra, d.bits);
     } else if (t & kPixel) {

@@ -20,6 +20,7 @@
 #include <vector>
 #include "cleanup.h"
 #include "commands.h"
+#include "heap.h"
 #include "inputs.h"
 #include "messages.h"
 #include "processors.h"
@@ -127,6 +128,7 @@ sigset_t interrupting_signals() {
   set_temp_file_observer(announce_temp_file);
 #ifndef DRAWDT_ADDRESS_SANITIZER  // the sanitizer reserves far more address space than it uses
   if (opt.memoryLimit > 0) {
+    release_heap_reserve();  // what a file takes counts from here
     const rlim_t bytes = rlim_t(opt.memoryLimit) << 20;
     struct rlimit limit = {bytes, bytes};
     setrlimit(RLIMIT_AS, &limit);

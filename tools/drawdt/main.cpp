@@ -4,12 +4,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <host/host.h>
 #include "cleanup.h"
 #include "commands.h"
 #include "drawing_object.h"
+#include "heap.h"
 #include "messages.h"
 #include "options.h"
 #include "streams.h"
@@ -182,34 +181,10 @@ int run(Args all) {
 
 }  // namespace
 
-// A large drawing is read into tens of megabytes of small allocations, and on a virtual
-// machine every new 4 KB page of the heap costs more than the work done in it (a 4 MB SVG
-// reads in 0.13 s instead of 0.33). The C library maps its heap in huge pages when its
-// tunable says so, which it reads only as a program starts: a run given a file of a
-// megabyte or more starts itself again once, the same arguments and descriptors, with the
-// tunable added. When that cannot be done it goes on as it is.
-static void use_huge_heap(char **argv) {
-  constexpr off_t kLarge = off_t(1) << 20;
-  const char *tunables = std::getenv("GLIBC_TUNABLES");
-  if (tunables && std::strstr(tunables, "glibc.malloc.hugetlb")) return;  // asked for, or started again
-  bool large = false;
-  for (char **a = argv + 1; *a && !large; a++) {
-    struct stat st;
-    large = ::stat(*a, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= kLarge;
-  }
-  if (!large) return;
-  const std::string before = tunables ? tunables : "";
-  const std::string with = before.empty() ? "glibc.malloc.hugetlb=1" : before + ":glibc.malloc.hugetlb=1";
-  if (::setenv("GLIBC_TUNABLES", with.c_str(), 1) != 0) return;
-  ::execv("/proc/self/exe", argv);
-  if (tunables) ::setenv("GLIBC_TUNABLES", before.c_str(), 1);
-  else ::unsetenv("GLIBC_TUNABLES");
-}
-
 int main(int argc, char **argv) {
   // Before anything is opened: nothing may become standard input or output by chance.
   open_standard_descriptors();
-  use_huge_heap(argv);
+  reserve_huge_heap();
   install_interrupt_handlers();
   int status = run(Args(argv + 1, argv + argc));
   // Whatever went to standard output must have arrived there.
