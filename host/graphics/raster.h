@@ -32,6 +32,7 @@ class Target {
   bool Empty() const { return count_ == 0; }
   bool Smooth() const { return bm_ && (bm_->Flags & BMF_ANTIALIAS); }
   const Box &Bounds() const { return bounds_; }  // encloses all clip rectangles
+  bool OneRectangle() const { return count_ == 1; }  // the clip is its bounds
   // The RastPort's paint (RPTAG_Paint), or NULL for its pen colour.
   const SmoothPaint *Paint() const { return paint_; }
   int OffsetX() const { return dx_; }
@@ -42,6 +43,8 @@ class Target {
   void Span(int y, int x0, int x1, ULONG pixel, UBYTE alpha = 255) const;
   // Sets one pixel (bitmap coordinates), opaque, if it is inside the clip; false otherwise.
   bool Plot(int x, int y, ULONG pixel) const;
+  // The pixels of row y (bitmap coordinates), for drawing within the clip.
+  ULONG *RowPixels(int y) const { return Row(y); }
   // The alpha plane's bytes of row y (bitmap coordinates), or NULL when the bitmap has none.
   UBYTE *AlphaRow(int y) const {
     return alpha_ ? alpha_ + size_t(y - bm_->TopRow) * (bm_->BytesPerRow / 4) : nullptr;

@@ -58,7 +58,8 @@ struct Scratch {
 // between lo and hi + 1 (cells 0 .. hi + 1 - lo); x0 <= x1.
 inline void AddSegment(float *cell, float x0, float x1, float d, int &minx, int &maxx) {
   const int x0i = int(x0);
-  if (x1 - x0 < 1e-6f || int(std::ceil(x1)) <= x0i + 1) {
+  const int x1i = int(x1) + (float(int(x1)) < x1);  // ceil(x1), x1 >= 0
+  if (x1 - x0 < 1e-6f || x1i <= x0i + 1) {
     const float mid = 0.5f * (x0 + x1) - float(x0i);
     cell[x0i] += d * (1.0f - mid);
     cell[x0i + 1] += d * mid;
@@ -66,7 +67,6 @@ inline void AddSegment(float *cell, float x0, float x1, float d, int &minx, int 
     maxx = std::max(maxx, x0i + 1);
     return;
   }
-  const int x1i = int(std::ceil(x1));
   const float s = 1.0f / (x1 - x0);
   const float x0f = x0 - float(x0i), x1f = x1 - float(x1i) + 1.0f;
   const float a0 = 0.5f * s * (1.0f - x0f) * (1.0f - x0f);
@@ -220,31 +220,35 @@ void PaintPart(const Target &t, const SmoothPaint &paint, ULONG *row, UBYTE *alp
   }
 }
 
-// Pixels x0..x1 of row y covered by the share alpha (1..255) of the shape: its colour
-// (0x00RRGGBB) blended over what is there by that share times its opacity (the top byte of
-// pixel, 255: opaque), or by the RastPort's paint where it has one. Where a span's coverage
-// becomes pixels.
-void PaintSpan(const Target &t, int y, int x0, int x1, unsigned alpha, ULONG pixel) {
-  const ULONG colour = pixel & 0x00FFFFFFu, solid = colour | 0xFF000000u;
+// Pixels a..b of a row (within the clip) covered by the share alpha (1..255) of the shape:
+// its colour (0x00RRGGBB) blended over what is there by that share times its opacity (the
+// top byte of pixel, 255: opaque), or by the paint where there is one. Where a span's
+// coverage becomes pixels.
+inline void PaintRun(const Target &t, const SmoothPaint *paint, ULONG *row, UBYTE *alphaRow, int y, int a, int b,
+                     unsigned alpha, ULONG pixel) {
+  const ULONG colour = pixel & 0x00FFFFFFu;
   const unsigned opacity = pixel >> 24;
-  const SmoothPaint *paint = t.Paint();
+  if (paint) {
+    PaintPart(t, *paint, row, alphaRow, y, a, b, alpha, opacity);
+  } else if (alpha >= 255 && opacity == 255) {
+    std::fill(row + a, row + b + 1, colour | 0xFF000000u);
+    if (alphaRow) std::memset(alphaRow + a, 255, size_t(b - a + 1));
+  } else if (alpha >= 255) {
+    for (int i = a; i <= b; i++) row[i] = 0xFF000000u | Mix(row[i], colour, opacity);
+    if (alphaRow)
+      for (int i = a; i <= b; i++) alphaRow[i] = Over(alphaRow[i], opacity);
+  } else if (alphaRow) {
+    for (int i = a; i <= b; i++) row[i] = Cover(row[i], colour, alpha, opacity, alphaRow + i);
+  } else {
+    for (int i = a; i <= b; i++) row[i] = Cover(row[i], colour, alpha, opacity, nullptr);
+  }
+}
+
+// The same for pixels x0..x1 of row y anywhere: each part within the clip.
+void PaintSpan(const Target &t, int y, int x0, int x1, unsigned alpha, ULONG pixel) {
   UBYTE *alphaRow = t.AlphaRow(y);
-  t.ForEachPart(y, x0, x1, [&](ULONG *row, int a, int b) {
-    if (paint) {
-      PaintPart(t, *paint, row, alphaRow, y, a, b, alpha, opacity);
-    } else if (alpha >= 255 && opacity == 255) {
-      std::fill(row + a, row + b + 1, solid);
-      if (alphaRow) std::memset(alphaRow + a, 255, size_t(b - a + 1));
-    } else if (alpha >= 255) {
-      for (int i = a; i <= b; i++) row[i] = 0xFF000000u | Mix(row[i], colour, opacity);
-      if (alphaRow)
-        for (int i = a; i <= b; i++) alphaRow[i] = Over(alphaRow[i], opacity);
-    } else if (alphaRow) {
-      for (int i = a; i <= b; i++) row[i] = Cover(row[i], colour, alpha, opacity, alphaRow + i);
-    } else {
-      for (int i = a; i <= b; i++) row[i] = Cover(row[i], colour, alpha, opacity, nullptr);
-    }
-  });
+  t.ForEachPart(y, x0, x1,
+                [&](ULONG *row, int a, int b) { PaintRun(t, t.Paint(), row, alphaRow, y, a, b, alpha, pixel); });
 }
 
 }  // namespace
@@ -296,6 +300,10 @@ void FillSmooth(const Target &t, const PointF *points, const int *ends, int poly
   int y = std::max(int(std::floor(s.edges.front().yTop)), clip.y0);
   if ((pixel >> 24) == 0) return;  // the top byte: how opaque the shape is
 
+  // Where the clip is one rectangle, every span lies within it (the cells cover its columns,
+  // the rows its rows): the pixels are painted straight into the row.
+  const bool whole = t.OneRectangle();
+  const SmoothPaint *paint = t.Paint();
   s.active.clear();
   size_t next = 0;
   for (; y <= yLast; y++) {
@@ -324,6 +332,8 @@ void FillSmooth(const Target &t, const PointF *points, const int *ends, int poly
       // The winding along the row, folded by parity into coverage; it changes only at the
       // cells an edge reached, so the pixels between are painted as one span.
       const int last = std::min(maxx, hi - lo);
+      ULONG *row = whole ? t.RowPixels(y) : nullptr;
+      UBYTE *alphaRow = whole ? t.AlphaRow(y) : nullptr;
       float winding = 0.0f;
       for (int x = minx; x <= last;) {
         winding += cell[x];
@@ -337,7 +347,8 @@ void FillSmooth(const Target &t, const PointF *points, const int *ends, int poly
           if (c > 1.0f) c = 2.0f - c;
         }
         const unsigned alpha = unsigned(c * 255.0f + 0.5f);
-        if (alpha) PaintSpan(t, y, x + lo, run + lo, alpha, pixel);
+        if (alpha && whole) PaintRun(t, paint, row, alphaRow, y, x + lo, run + lo, alpha, pixel);
+        else if (alpha) PaintSpan(t, y, x + lo, run + lo, alpha, pixel);
         x = run + 1;
       }
       for (int x = last + 1; x <= maxx; x++) cell[x] = 0.0f;
