@@ -51,10 +51,13 @@ long band_pixels() {
 // the last.
 constexpr long kThreadPixels = 256L << 10;
 constexpr unsigned kMaxWorkers = 4;
-// ...and only when the bands' pixels outweigh the walk that every band repeats: at least
-// this many pixels for each piece of outline the walk makes. A drawing of a great many
-// curves drawn small (one path of 27,000 curves at 1000 wide) draws sooner on one thread.
-constexpr long kPixelsPerPiece = 16;
+// ...and only when the bands' pixels outweigh the walk that every band repeats (and the
+// second canvas and thread): at least this many pixels for each piece of outline the walk
+// makes. A drawing of a great many curves drawn small (one path of 27,000 curves at 1000
+// wide) draws sooner on one thread; so does the tiger (20,000 pieces) at 1000x800, 40 pixels
+// a piece: two threads took 8% more processor time and no less wall time. At 1400x1120 (80
+// a piece) they take 10% less wall time, at 2000x1600 20%.
+constexpr long kPixelsPerPiece = 48;
 
 // The picture written, or the reason it was not.
 bool close_picture(FILE *f, bool ok, std::string &error) {
