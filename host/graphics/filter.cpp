@@ -43,12 +43,6 @@ namespace {
 
 constexpr size_t kMaxDepth = 8;
 
-bool Intersect(const Box &a, const Box &b, Box *out) {
-  Box r{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
-  *out = r;
-  return r.x0 <= r.x1 && r.y0 <= r.y1;
-}
-
 // The pixels a rectangle of the program's units covers (rounded out), in bitmap
 // coordinates; empty when it is not a rectangle of numbers.
 Box PixelBox(const float m[4], const float r[4], int dx, int dy) {

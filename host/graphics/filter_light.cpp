@@ -10,13 +10,6 @@ namespace host::gfx {
 
 namespace {
 
-bool Intersect(const Box &a, const Box &b, Box *out) {
-  *out = {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
-  return out->x0 <= out->x1 && out->y0 <= out->y1;
-}
-
-double ToLinear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
-
 uint8_t Byte(double v) { return uint8_t(std::clamp(v, 0.0, 255.0) + 0.5); }
 
 struct Vec {
@@ -265,13 +258,12 @@ void Turbulence(Image &out, const Box &sub, bool fractal, const float *v, const 
     constexpr double kMost = 1 << 20;
     stitching = std::fabs(tw * freq_x) < kMost && std::fabs(th * freq_y) < kMost && std::fabs(tx * freq_x) < kMost &&
                 std::fabs(ty * freq_y) < kMost;
-  }
-  if (stitching) {
-    const double tx = v[11], ty = v[12], tw = v[13], th = v[14];
-    stitch.width = int(tw * freq_x + 0.5);
-    stitch.wrap_x = int(tx * freq_x + Noise::kOffset + stitch.width);
-    stitch.height = int(th * freq_y + 0.5);
-    stitch.wrap_y = int(ty * freq_y + Noise::kOffset + stitch.height);
+    if (stitching) {
+      stitch.width = int(tw * freq_x + 0.5);
+      stitch.wrap_x = int(tx * freq_x + Noise::kOffset + stitch.width);
+      stitch.height = int(th * freq_y + 0.5);
+      stitch.wrap_y = int(ty * freq_y + Noise::kOffset + stitch.height);
+    }
   }
   for (int y = r.y0; y <= r.y1; y++) {
     uint8_t *o = out.At(r.x0, y);

@@ -7,12 +7,9 @@
 
 namespace host::gfx {
 
-namespace {
+double ToLinear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
 
-bool Intersect(const Box &a, const Box &b, Box *out) {
-  *out = {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
-  return out->x0 <= out->x1 && out->y0 <= out->y1;
-}
+namespace {
 
 // Clears what lies outside sub and notes sub as the picture's subregion.
 void ClipTo(Image &img, const Box &sub) {
@@ -40,9 +37,8 @@ struct Curves {
   Curves() {
     for (int i = 0; i < 256; i++) {
       const double c = i / 255.0;
-      const double lin = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
       const double s = c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
-      to_linear[i] = uint8_t(std::lround(lin * 255));
+      to_linear[i] = uint8_t(std::lround(ToLinear(c) * 255));
       to_srgb[i] = uint8_t(std::lround(s * 255));
     }
   }
@@ -51,8 +47,6 @@ const Curves &curves() {
   static const Curves c;
   return c;
 }
-
-double ToLinear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
 
 void ConvertSpace(Image &img, bool linear) {
   if (img.linear == linear) return;

@@ -101,4 +101,7 @@ void Displace(const Image &in, const Image &map, Image &out, double scale_x, dou
 // The spacing in pixels of the samples a light's normals are taken from.
 int KernelStep(double units, double scale);
 
+// An sRGB value (0 to 1) in linear light.
+double ToLinear(double c);
+
 }  // namespace host::gfx

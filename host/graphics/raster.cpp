@@ -9,13 +9,6 @@
 
 namespace host::gfx {
 
-static bool Intersect(const Box &a, const Box &b, Box *out) {
-  Box r{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
-  if (r.x0 > r.x1 || r.y0 > r.y1) return false;
-  *out = r;
-  return true;
-}
-
 Target::Target(const RastPort *rp) {
   if (!rp || !rp->BitMap || !rp->BitMap->Pixels) return;
   bm_ = rp->BitMap;

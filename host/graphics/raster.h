@@ -1,6 +1,7 @@
 // What the drawing calls share: the pixels a RastPort reaches and the rectangles that
 // drawing through it may touch, both in bitmap coordinates.
 #pragma once
+#include <algorithm>
 #include <vector>
 #include <graphics/clip.h>
 #include <graphics/rastport.h>
@@ -12,6 +13,12 @@ namespace host::gfx {
 struct Box {
   int x0, y0, x1, y1;
 };
+
+// The overlap of a and b in *out; false when they do not overlap.
+inline bool Intersect(const Box &a, const Box &b, Box *out) {
+  *out = {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+  return out->x0 <= out->x1 && out->y0 <= out->y1;
+}
 
 // A colour as it is stored in a pixel: red, green and blue of the pen, always opaque.
 inline ULONG PixelColor(ULONG argb) { return 0xFF000000u | (argb & 0x00FFFFFFu); }

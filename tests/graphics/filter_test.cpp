@@ -36,6 +36,24 @@ struct FilterCanvas : Canvas {
   }
 };
 
+// A filter program and the pixel it leaves at (x, y), within a few levels per channel.
+struct PixelCase {
+  const char *name;
+  std::vector<FilterPrimitive> primitives;
+  int x, y;
+  ULONG expected;
+};
+
+void ExpectPixels(const std::vector<PixelCase> &cases) {
+  for (const PixelCase &c : cases) {
+    FilterCanvas cv;
+    EXPECT_EQ(cv.Filter(c.primitives), 2u) << c.name;
+    const ULONG got = cv.At(c.x, c.y);
+    for (int shift = 0; shift <= 16; shift += 8)
+      EXPECT_NEAR(Channel(got, shift), Channel(c.expected, shift), 6) << c.name << std::hex << " got " << got;
+  }
+}
+
 }  // namespace
 
 TEST(Filters, PrimitivesChangeWhatWasDrawn) {
@@ -43,13 +61,7 @@ TEST(Filters, PrimitivesChangeWhatWasDrawn) {
   // Red to green, opacity kept (over unpremultiplied values).
   const std::vector<float> swap = {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0};
   const std::vector<float> none, radius = {2, 2}, merge = {float(FPI_RESULT + 0), float(FPI_SOURCE)};
-  struct Case {
-    const char *name;
-    std::vector<FilterPrimitive> primitives;
-    int x, y;
-    ULONG expected;  // within a few levels per channel
-  }
-  const cases[] = {
+  ExpectPixels({
       {"offset moves", {Primitive(FPK_OFFSET, offset)}, 22, 21, kRed},
       {"offset leaves", {Primitive(FPK_OFFSET, offset)}, 11, 11, kWhite},
       {"flood covers", {Primitive(FPK_FLOOD, flood)}, 2, 2, 0xFF7F7FFFu},
@@ -71,14 +83,7 @@ TEST(Filters, PrimitivesChangeWhatWasDrawn) {
        5, 5, 0xFF7F7FFFu},
       {"dilate", {Primitive(FPK_MORPHOLOGY, radius, 1)}, 21, 21, kRed},
       {"erode", {Primitive(FPK_MORPHOLOGY, radius, 0)}, 11, 11, kWhite},
-  };
-  for (const Case &c : cases) {
-    FilterCanvas cv;
-    EXPECT_EQ(cv.Filter(c.primitives), 2u) << c.name;
-    const ULONG got = cv.At(c.x, c.y);
-    for (int shift = 0; shift <= 16; shift += 8)
-      EXPECT_NEAR(Channel(got, shift), Channel(c.expected, shift), 6) << c.name << std::hex << " got " << got;
-  }
+  });
 }
 
 TEST(Filters, ResultIsCutToTheRegion) {
@@ -164,12 +169,7 @@ TEST(Filters, PicturesAndConvolutions) {
   const std::vector<float> zero_kept = {1, 1, 0, 0, 1, 0, 1, 0, 0, 0};
   const std::vector<float> zero = {1, 1, 0, 0, 1, 0, 0, 0, 0, 0};
   const std::vector<float> flood = {0, 0, 1, 1};
-  struct Case {
-    const char *name;
-    std::vector<FilterPrimitive> primitives;
-    int x, y;
-    ULONG expected;
-  } const cases[] = {
+  ExpectPixels({
       {"picture's first pixel", {image}, 25, 25, 0xFF0000FFu},
       {"picture's second pixel", {image}, 35, 25, 0xFF00FF00u},
       {"picture's clear pixel", {image}, 25, 35, kWhite},
@@ -186,14 +186,7 @@ TEST(Filters, PicturesAndConvolutions) {
       {"edges wrapped", {Primitive(FPK_FLOOD, flood), convolve(FPE_WRAP, box)}, 0, 0, 0xFF0000FFu},
       // Four of the nine cells over the picture: 4/9 blue over white.
       {"edges clear", {Primitive(FPK_FLOOD, flood), convolve(FPE_NONE, box)}, 0, 0, 0xFF8D8DFFu},
-  };
-  for (const Case &c : cases) {
-    FilterCanvas cv;
-    EXPECT_EQ(cv.Filter(c.primitives), 2u) << c.name;
-    const ULONG got = cv.At(c.x, c.y);
-    for (int shift = 0; shift <= 16; shift += 8)
-      EXPECT_NEAR(Channel(got, shift), Channel(c.expected, shift), 6) << c.name << std::hex << " got " << got;
-  }
+  });
 }
 
 TEST(Filters, PicturesAndConvolutionsThatMakeNoSenseAreNotRun) {
